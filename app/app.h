@@ -1,0 +1,23 @@
+// The application object: start-up checks, then the main window.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <wx/app.h>
+
+namespace vt {
+
+class VintaroDownloaderApp : public wxApp {
+public:
+    bool OnInit() override;
+    int OnExit() override;
+};
+
+// Start-up before the window, for an executable at `exe`: finds the engine
+// (beside it, else on `path_var`), fixes the paths and creates the default
+// download folder. Returns an empty text on success, else the German reason
+// the program cannot start.
+std::string prepare_startup(const std::filesystem::path& exe, const std::string& path_var);
+
+}  // namespace vt

@@ -1,0 +1,67 @@
+#include "app/engine_locate.h"
+
+#include <system_error>
+
+#include "app/utf8.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+static constexpr const char* kEngineFile = "yt-dlp.exe";
+static constexpr char kListSep = ';';
+#else
+static constexpr const char* kEngineFile = "yt-dlp";
+static constexpr char kListSep = ':';
+#endif
+
+static bool is_runnable_file(const fs::path& p) {
+    std::error_code ec;
+    auto st = fs::status(p, ec);
+    if (ec || !fs::is_regular_file(st)) return false;
+#ifndef _WIN32
+    using fs::perms;
+    if ((st.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) == perms::none)
+        return false;
+#endif
+    return true;
+}
+
+fs::path locate_engine(const fs::path& base_dir, const std::string& path_var) {
+    if (!base_dir.empty() && is_runnable_file(base_dir / kEngineFile)) return base_dir / kEngineFile;
+    size_t start = 0;
+    while (start <= path_var.size()) {
+        size_t end = path_var.find(kListSep, start);
+        if (end == std::string::npos) end = path_var.size();
+        std::string dir = path_var.substr(start, end - start);
+        // An empty PATH element means the current folder; a program that is
+        // started from anywhere must not pick up an engine from there.
+        if (!dir.empty()) {
+            fs::path dirp = u8path_of(dir);
+            if (dirp.is_absolute() && is_runnable_file(dirp / kEngineFile)) return dirp / kEngineFile;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+static fs::path& engine_slot() {
+    static fs::path* p = new fs::path();  // never destroyed: read by late threads
+    return *p;
+}
+
+const fs::path& engine_path() { return engine_slot(); }
+void set_engine_path(const fs::path& p) { engine_slot() = p; }
+
+std::string missing_engine_text() {
+#ifdef _WIN32
+    return "Fehler: Das Modul yt-dlp ist nicht installiert. "
+           "Bitte yt-dlp.exe herunterladen und in den Ordner des Programms legen.";
+#else
+    return "Fehler: Das Modul yt-dlp ist nicht installiert. "
+           "Bitte das Paket yt-dlp installieren, zum Beispiel mit \"sudo apt install yt-dlp\".";
+#endif
+}
+
+}  // namespace vt

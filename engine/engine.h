@@ -1,0 +1,32 @@
+// The boundary to the media engine: one yt-dlp process per operation.
+// probe: link + options -> information record, nothing (null), or a failure
+// with a message; download: link + options -> files on disk, with every
+// progress report handed to the options' progress hooks while it runs.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/options.h"
+
+namespace vt {
+
+struct EngineResult {
+    bool ok = false;
+    std::string message;                 // failure text when !ok
+    std::optional<nlohmann::json> info;  // probe only; nullopt for a null answer
+};
+
+struct Engine {
+    std::filesystem::path exe;                  // yt-dlp executable
+    std::map<std::string, std::string> env;     // extra environment for the child only
+
+    EngineResult probe(const std::string& url, const EngineOptions& opts) const;
+    EngineResult download(const std::string& url, const EngineOptions& opts) const;
+};
+
+}  // namespace vt

@@ -1,0 +1,104 @@
+// Runs one child process from an argument vector (never through a shell),
+// streams its standard output and standard error line by line to callbacks
+// while it runs, and returns the exit status with everything it printed.
+// Children are started in a process group (POSIX) or a kill-on-close Job
+// Object (Windows) and registered, so that shutdown_children() ends every
+// running child and all it started when the program quits.
+//
+// Contract of run_process():
+//  - blocks until both output streams reach end of file and the child has
+//    been waited for; standard input is the null device;
+//  - lines are split at '\n', a trailing '\r' is removed; bytes are passed
+//    through unchanged (no re-encoding);
+//  - the environment is the parent's with opts.env added or replaced;
+//  - may be called from several threads at once; callbacks run on the
+//    calling thread (Windows: standard error lines on a helper thread);
+//  - an exception thrown by a callback kills the child, which is then
+//    waited for, and propagates to the caller;
+//  - on Windows, closing the job when the child has ended also ends any
+//    process it left running; on POSIX such leftovers keep running unless
+//    shutdown_children() catches them while the child is still registered.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vt {
+
+struct ProcessResult {
+    bool started = false;        // false: the child could not be started
+    std::string start_error;     // German reason when !started
+    int exit_code = -1;          // exit status; -1 when killed by a signal
+    int term_signal = 0;         // POSIX: the signal that ended the child, else 0
+    std::string std_out;         // everything printed on standard output
+    std::string std_err;         // everything printed on standard error
+};
+
+struct ProcessOptions {
+    // Extra or replaced environment variables for the child only.
+    std::map<std::string, std::string> env;
+    // Called on the reading thread for each complete line (without its line
+    // end) and for a last unterminated line at the end.
+    std::function<void(const std::string&)> on_stdout_line;
+    std::function<void(const std::string&)> on_stderr_line;
+    // Keep std_out / std_err in the result (large answers are wanted for
+    // probes; progress streams need only the callbacks).
+    bool keep_stdout = true;
+    bool keep_stderr = true;
+};
+
+// argv[0] is the program path; it is not looked up on the PATH.
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& opts = {});
+
+// Ends every running child (and its process group / job) and refuses to
+// start new ones from then on. Safe to call from any thread, more than once.
+void shutdown_children();
+
+// Quotes one argument by the Microsoft C runtime's rules (CommandLineToArgvW),
+// so that the child's argv gets exactly this text back. Pure; tested on every
+// platform.
+std::wstring quote_windows_arg(const std::wstring& arg);
+std::wstring windows_command_line(const std::vector<std::wstring>& args);
+
+// UTF-8 to wide characters (UTF-16 on Windows, UTF-32 elsewhere); invalid
+// bytes become U+FFFD.
+std::wstring utf8_to_wide(std::string_view text);
+
+// Shared by the platform layers; not for use elsewhere.
+namespace detail {
+
+inline constexpr const char* kShuttingDownMessage = "Das Programm wird beendet.";
+std::string start_error_text(const std::string& program, const std::string& reason);
+
+// Calls `start` under the registry lock unless shutdown_children() has been
+// called (then returns false without calling it). `start` returns a function
+// that kills what it started, or an empty function when nothing was started;
+// a non-empty one is registered under `id` until unregister_child(id).
+bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id);
+void unregister_child(std::uint64_t id);
+
+// Collects one output stream: keeps the bytes if asked and hands complete
+// lines to the callback.
+class LineSplitter {
+public:
+    LineSplitter(const std::function<void(const std::string&)>& on_line, std::string* keep)
+        : on_line_(on_line), keep_(keep) {}
+    void feed(const char* data, std::size_t size);
+    void finish();  // end of file: hands over an unterminated last line
+
+private:
+    void emit();
+    const std::function<void(const std::string&)>& on_line_;
+    std::string* keep_;
+    std::string partial_;
+};
+
+}  // namespace detail
+
+}  // namespace vt

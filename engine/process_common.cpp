@@ -1,0 +1,94 @@
+// Platform-neutral part of the child-process layer: the registry of running
+// children that shutdown_children() ends, and line splitting.
+#include "engine/process.h"
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace vt {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    bool shutting_down = false;
+    std::uint64_t next_id = 1;
+    std::unordered_map<std::uint64_t, std::function<void()>> killers;
+};
+
+// Never destroyed: reader threads may still run while statics are torn down
+// at exit.
+Registry& registry() {
+    static Registry* instance = new Registry;
+    return *instance;
+}
+
+}  // namespace
+
+void shutdown_children() {
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    reg.shutting_down = true;
+    for (auto& [id, kill] : reg.killers) kill();
+}
+
+namespace detail {
+
+std::string start_error_text(const std::string& program, const std::string& reason) {
+    return "Das Programm '" + program + "' konnte nicht gestartet werden: " + reason;
+}
+
+bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id) {
+    id = 0;
+    Registry& reg = registry();
+    // Starting under the lock means a child is either refused or registered
+    // before shutdown_children() can walk the registry.
+    std::lock_guard lock(reg.mutex);
+    if (reg.shutting_down) return false;
+    std::function<void()> kill = start();
+    if (kill) {
+        id = reg.next_id++;
+        reg.killers.emplace(id, std::move(kill));
+    }
+    return true;
+}
+
+void unregister_child(std::uint64_t id) {
+    if (id == 0) return;
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    reg.killers.erase(id);
+}
+
+void LineSplitter::feed(const char* data, std::size_t size) {
+    if (keep_) keep_->append(data, size);
+    if (!on_line_) return;
+    const char* p = data;
+    const char* end = data + size;
+    while (p < end) {
+        const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (!nl) {
+            partial_.append(p, end);
+            break;
+        }
+        const char* line_end = static_cast<const char*>(nl);
+        partial_.append(p, line_end);
+        emit();
+        p = line_end + 1;
+    }
+}
+
+void LineSplitter::finish() {
+    if (on_line_ && !partial_.empty()) emit();
+}
+
+void LineSplitter::emit() {
+    if (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
+    // Cleared before the call so a throwing callback leaves no stale line.
+    std::string line;
+    line.swap(partial_);
+    on_line_(line);
+}
+
+}  // namespace detail
+}  // namespace vt

@@ -1,0 +1,280 @@
+// Windows child processes: CreateProcessW into a kill-on-close Job Object,
+// standard output read on the calling thread, standard error on a helper
+// thread.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "engine/process.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <exception>
+#include <thread>
+#include <utility>
+
+namespace vt {
+namespace {
+
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE h) : h_(h) {}
+    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.h_, nullptr));
+        return *this;
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { reset(); }
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+    void reset(HANDLE h = nullptr) {
+        if (*this) ::CloseHandle(h_);
+        h_ = h;
+    }
+
+private:
+    HANDLE h_ = nullptr;
+};
+
+std::string wide_to_utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                          nullptr);
+    return out;
+}
+
+std::string system_message(DWORD error) {
+    wchar_t* buffer = nullptr;
+    DWORD len = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = len && buffer ? std::wstring(buffer, len) : std::wstring();
+    if (buffer) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                             text.back() == L'.'))
+        text.pop_back();
+    if (text.empty()) return "Fehler " + std::to_string(error);
+    return wide_to_utf8(text);
+}
+
+// Variable names compare case-insensitively on Windows.
+int compare_names(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE);
+}
+
+std::wstring environment_block(const std::map<std::string, std::string>& extra) {
+    std::vector<std::pair<std::wstring, std::wstring>> vars;  // name, "name=value"
+    if (wchar_t* block = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* p = block; *p; p += std::wcslen(p) + 1) {
+            std::wstring entry(p);
+            // Per-drive directories look like "=C:=C:\dir": the name starts with '='.
+            std::wstring name = entry.substr(0, entry.find(L'=', 1));
+            vars.emplace_back(std::move(name), std::move(entry));
+        }
+        ::FreeEnvironmentStringsW(block);
+    }
+    for (const auto& [key, value] : extra) {
+        std::wstring name = utf8_to_wide(key);
+        std::wstring entry = name + L"=" + utf8_to_wide(value);
+        auto same = std::find_if(vars.begin(), vars.end(),
+                                 [&](const auto& v) { return compare_names(v.first, name) == CSTR_EQUAL; });
+        if (same != vars.end()) *same = {std::move(name), std::move(entry)};
+        else vars.emplace_back(std::move(name), std::move(entry));
+    }
+    // CreateProcess expects the block sorted by name.
+    std::stable_sort(vars.begin(), vars.end(), [](const auto& a, const auto& b) {
+        return compare_names(a.first, b.first) == CSTR_LESS_THAN;
+    });
+    std::wstring out;
+    for (const auto& v : vars) {
+        out += v.second;
+        out.push_back(L'\0');
+    }
+    if (vars.empty()) out.push_back(L'\0');
+    out.push_back(L'\0');
+    return out;
+}
+
+// Returns 0 or a Windows error code.
+DWORD make_pipe(Handle& read_end, Handle& write_end) {
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE r = nullptr;
+    HANDLE w = nullptr;
+    if (!::CreatePipe(&r, &w, &sa, 0)) return ::GetLastError();
+    read_end.reset(r);
+    write_end.reset(w);
+    // Only the child's end may be inherited.
+    if (!::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0)) return ::GetLastError();
+    return 0;
+}
+
+struct Spawned {
+    Handle process;
+    Handle job;
+    Handle out;
+    Handle err;
+};
+
+// Runs under the registry lock. Returns 0 or a Windows error code.
+DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                  Spawned& child) {
+    Handle out_r, out_w, err_r, err_w;
+    if (DWORD e = make_pipe(out_r, out_w)) return e;
+    if (DWORD e = make_pipe(err_r, err_w)) return e;
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    Handle null_in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
+                                 0, nullptr));
+    if (!null_in) return ::GetLastError();
+
+    Handle job(::CreateJobObjectW(nullptr, nullptr));
+    if (!job) return ::GetLastError();
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
+        return ::GetLastError();
+
+    // Inherit exactly these three handles, not whatever other threads have
+    // made inheritable at the moment.
+    HANDLE inherited[3] = {null_in.get(), out_w.get(), err_w.get()};
+    SIZE_T list_size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+    std::vector<char> list_storage(list_size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_storage.data());
+    if (!::InitializeProcThreadAttributeList(list, 1, 0, &list_size)) return ::GetLastError();
+    if (!::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof(inherited),
+                                     nullptr, nullptr)) {
+        DWORD e = ::GetLastError();
+        ::DeleteProcThreadAttributeList(list);
+        return e;
+    }
+
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof(si);
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = null_in.get();
+    si.StartupInfo.hStdOutput = out_w.get();
+    si.StartupInfo.hStdError = err_w.get();
+    si.lpAttributeList = list;
+
+    std::vector<std::wstring> wide_args;
+    for (const std::string& a : argv) wide_args.push_back(utf8_to_wide(a));
+    std::wstring command_line = windows_command_line(wide_args);
+    std::wstring env_block = environment_block(env);
+
+    PROCESS_INFORMATION pi{};
+    BOOL ok = ::CreateProcessW(wide_args[0].c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                               CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
+                                   EXTENDED_STARTUPINFO_PRESENT,
+                               env_block.data(), nullptr, &si.StartupInfo, &pi);
+    DWORD create_error = ok ? 0 : ::GetLastError();
+    ::DeleteProcThreadAttributeList(list);
+    if (!ok) return create_error;
+
+    Handle process(pi.hProcess);
+    Handle thread(pi.hThread);
+    // Into the job before it runs, so everything it starts is in the job too.
+    if (!::AssignProcessToJobObject(job.get(), process.get())) {
+        DWORD e = ::GetLastError();
+        ::TerminateProcess(process.get(), 1);
+        return e;
+    }
+    if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+        DWORD e = ::GetLastError();
+        ::TerminateJobObject(job.get(), 1);
+        return e;
+    }
+    child.process = std::move(process);
+    child.job = std::move(job);
+    child.out = std::move(out_r);
+    child.err = std::move(err_r);
+    return 0;  // our copies of the write ends close here, so EOF can arrive
+}
+
+void drain(HANDLE pipe, detail::LineSplitter& sink) {
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) break;
+        if (got > 0) sink.feed(buffer.data(), got);
+    }
+    sink.finish();
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& opts) {
+    ProcessResult result;
+    if (argv.empty()) {
+        result.start_error = "Es wurde kein Programm zum Starten angegeben.";
+        return result;
+    }
+
+    Spawned child;
+    DWORD spawn_error = 0;
+    std::uint64_t id = 0;
+    bool allowed = detail::start_registered(
+        [&]() -> std::function<void()> {
+            spawn_error = spawn_child(argv, opts.env, child);
+            if (spawn_error) return {};
+            HANDLE job = child.job.get();
+            return [job] { ::TerminateJobObject(job, 1); };
+        },
+        id);
+    if (!allowed) {
+        result.start_error = detail::kShuttingDownMessage;
+        return result;
+    }
+    if (spawn_error) {
+        result.start_error = detail::start_error_text(argv[0], system_message(spawn_error));
+        return result;
+    }
+    result.started = true;
+
+    detail::LineSplitter out(opts.on_stdout_line, opts.keep_stdout ? &result.std_out : nullptr);
+    detail::LineSplitter err(opts.on_stderr_line, opts.keep_stderr ? &result.std_err : nullptr);
+    std::exception_ptr failure;
+    std::exception_ptr err_failure;
+    std::thread err_reader([&] {
+        try {
+            drain(child.err.get(), err);
+        } catch (...) {
+            err_failure = std::current_exception();
+            ::TerminateJobObject(child.job.get(), 1);
+        }
+    });
+    try {
+        drain(child.out.get(), out);
+    } catch (...) {
+        failure = std::current_exception();
+        // Ends the writers, so the standard error reader sees EOF.
+        ::TerminateJobObject(child.job.get(), 1);
+    }
+    err_reader.join();
+
+    ::WaitForSingleObject(child.process.get(), INFINITE);
+    DWORD code = 0;
+    if (::GetExitCodeProcess(child.process.get(), &code)) result.exit_code = static_cast<int>(code);
+    detail::unregister_child(id);  // before the job handle closes
+    child.job.reset();
+
+    if (failure) std::rethrow_exception(failure);
+    if (err_failure) std::rethrow_exception(err_failure);
+    return result;
+}
+
+}  // namespace vt
+
+#endif  // _WIN32

@@ -1,0 +1,93 @@
+#include "engine/ytdlp_output.h"
+
+#include "engine/ytdlp_args.h"
+
+namespace vt {
+
+std::string strip_ansi(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+            // CSI: ESC [ parameters... final byte in 0x40..0x7E
+            size_t j = i + 2;
+            while (j < s.size() && !(static_cast<unsigned char>(s[j]) >= 0x40 &&
+                                     static_cast<unsigned char>(s[j]) <= 0x7E))
+                ++j;
+            i = j;
+            continue;
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+static std::string rtrim(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
+    return s;
+}
+
+ProbeAnswer parse_probe_output(const std::string& std_out) {
+    ProbeAnswer a;
+    // The answer is the last non-empty line; anything a misbehaving extractor
+    // printed before it is not part of the JSON.
+    size_t end = std_out.size();
+    while (end > 0 && (std_out[end - 1] == '\n' || std_out[end - 1] == '\r' || std_out[end - 1] == ' '))
+        --end;
+    size_t begin = std_out.rfind('\n', end == 0 ? 0 : end - 1);
+    begin = (begin == std::string::npos) ? 0 : begin + 1;
+    if (end <= begin) {
+        a.message = "Die Antwort von yt-dlp war leer.";
+        return a;
+    }
+    nlohmann::json j = nlohmann::json::parse(std_out.begin() + static_cast<std::ptrdiff_t>(begin),
+                                             std_out.begin() + static_cast<std::ptrdiff_t>(end),
+                                             nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded()) {
+        a.message = "Die Antwort von yt-dlp ist kein gültiges JSON.";
+        return a;
+    }
+    if (j.is_null()) {
+        a.ok = true;
+        return a;
+    }
+    if (!j.is_object()) {
+        a.message = "Die Antwort von yt-dlp hat ein unerwartetes Format.";
+        return a;
+    }
+    a.ok = true;
+    a.info = std::move(j);
+    return a;
+}
+
+std::optional<nlohmann::json> parse_progress_line(const std::string& line) {
+    const std::string marker = PROGRESS_MARKER;
+    if (line.compare(0, marker.size(), marker) != 0) return std::nullopt;
+    nlohmann::json j = nlohmann::json::parse(line.begin() + static_cast<std::ptrdiff_t>(marker.size()),
+                                             line.end(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return j;
+}
+
+std::string failure_message(const std::string& std_err, int exit_code, int term_signal) {
+    std::string last_error, last_line;
+    size_t pos = 0;
+    while (pos < std_err.size()) {
+        size_t nl = std_err.find_first_of("\r\n", pos);
+        if (nl == std::string::npos) nl = std_err.size();
+        std::string line = rtrim(strip_ansi(std_err.substr(pos, nl - pos)));
+        if (!line.empty()) {
+            last_line = line;
+            if (line.compare(0, 6, "ERROR:") == 0) last_error = line;
+        }
+        pos = nl + 1;
+    }
+    if (!last_error.empty()) return last_error;
+    if (!last_line.empty()) return last_line;
+    if (term_signal != 0)
+        return "yt-dlp wurde durch das Signal " + std::to_string(term_signal) + " beendet.";
+    return "yt-dlp wurde mit dem Fehlercode " + std::to_string(exit_code) + " beendet.";
+}
+
+}  // namespace vt

@@ -1,0 +1,33 @@
+// Pure parsers for what yt-dlp prints: the probe's JSON answer, progress
+// lines, and the message of a failed run.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace vt {
+
+struct ProbeAnswer {
+    bool ok = false;                   // false: message holds the reason
+    std::optional<nlohmann::json> info;  // nullopt: the engine answered null
+    std::string message;
+};
+
+// stdout of `--dump-single-json`: one JSON value (an object or null).
+ProbeAnswer parse_probe_output(const std::string& std_out);
+
+// A progress line "[vt-progress] {json}" -> the progress record; any other
+// line -> nullopt.
+std::optional<nlohmann::json> parse_progress_line(const std::string& line);
+
+// The message of a failed run: the last line that begins with "ERROR:" (as
+// printed, minus colour codes and trailing blanks), else the last non-empty
+// line of standard error, else a German text with the exit code.
+std::string failure_message(const std::string& std_err, int exit_code, int term_signal = 0);
+
+// Removes ANSI terminal escape sequences (colour codes).
+std::string strip_ansi(const std::string& s);
+
+}  // namespace vt

@@ -1,0 +1,40 @@
+// Turning the engine's answer into video entries and list labels, and the
+// per-entry fallbacks for link and title. Records are loose: every key may be
+// missing, empty or of an unexpected type.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vt {
+
+using VideoEntry = nlohmann::json;
+
+// A non-empty "entries" list gives its non-null elements in order; anything
+// else means the answer itself is the one entry.
+std::vector<VideoEntry> entries_from_answer(nlohmann::json answer);
+
+// Text of a key if it is a non-empty string (numbers, e.g. numeric ids, are
+// written in decimal), else empty.
+std::string text_of(const VideoEntry& e, const char* key);
+
+// "{title} ({min}:{sec:02} Min.)", or the title alone for no or zero duration;
+// the title falls back to "id", then "Unbenanntes Video".
+std::string entry_label(const VideoEntry& e);
+
+// Title for status texts: "title", else "id", else "Video".
+std::string entry_title(const VideoEntry& e);
+
+// Download link: "webpage_url", else "url", else the analysed link.
+std::string download_link(const VideoEntry& e, const std::string& source_url);
+
+// When the link is the analysed page itself and the entry knows its place in
+// the page's list, the download must be restricted to that item.
+std::optional<int> playlist_item_for(const VideoEntry& e, const std::string& link, const std::string& source_url);
+
+std::string found_status(size_t count);
+
+}  // namespace vt

@@ -1,0 +1,55 @@
+#include "jobs/download.h"
+
+#include <exception>
+
+#include "jobs/progress.h"
+
+namespace vt {
+
+FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
+                       const std::string& cookie_file, const FfmpegPlace& ffmpeg) {
+    try {
+        EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
+        opts.set("extract_flat", std::string("in_playlist"));
+        EngineResult r = engine.probe(url, opts);
+        if (!r.ok) return r.message;
+        if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
+        return entries_from_answer(std::move(*r.info));
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+}
+
+int run_downloads(const Engine& engine, const DownloadRun& run, const FfmpegPlace& ffmpeg, const RunSink& sink) {
+    const int total = static_cast<int>(run.checked_entries.size());
+    int pos = 0;
+    for (const VideoEntry& entry : run.checked_entries) {
+        ++pos;
+        const std::string link = download_link(entry, run.source_url);
+        const std::string title = entry_title(entry);
+        sink.set_status("Lade " + std::to_string(pos) + " von " + std::to_string(total) + ": " + title);
+        std::string error;
+        try {
+            ItemChoice c{run.output_dir, run.quality_label, run.format_label, run.browser_cookies,
+                         run.cookie_file, playlist_item_for(entry, link, run.source_url)};
+            ProgressHook hook = [&sink, pos, total, title](const ProgressReport& d) {
+                if (auto u = progress_update(d, pos, total, title)) {
+                    sink.set_gauge(u->gauge);  // the gauge first, then its text
+                    sink.set_status(u->status);
+                }
+            };
+            EngineResult r = engine.download(link, build_item_opts(c, std::move(hook), ffmpeg));
+            if (!r.ok) error = r.message;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (!error.empty()) sink.set_status("Fehler bei '" + title + "': " + error);
+    }
+    return total;
+}
+
+std::string finished_status(int total) {
+    return "Download abgeschlossen. " + std::to_string(total) + " Video(s) verarbeitet.";
+}
+
+}  // namespace vt

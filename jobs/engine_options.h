@@ -1,0 +1,64 @@
+// How the user's choices become engine options: quiet operation, the cookie
+// source, the FFmpeg folder, the format selection, output names and progress.
+// The file-system tests of the cookie and FFmpeg rules run each time options
+// are built.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/options.h"
+
+namespace vt {
+
+// The browser cookie setting: one browser key, e.g. {"firefox"}.
+using BrowserCookies = std::optional<std::vector<std::string>>;
+
+struct FfmpegPlace {
+    std::filesystem::path dir;   // handed to the engine
+    std::filesystem::path flag;  // its existence means "ready"
+};
+
+// Titles of posts are often the whole post, far longer than a file name may
+// be (255 bytes on Linux, 255 UTF-16 units on Windows). The title field of the
+// file name is cut to FILE_TITLE_BYTES bytes of UTF-8 (whatever the letters,
+// and also when the title holds dots, which defeat the engine's own trimming),
+// and --trim-filenames cuts the name to FILE_TITLE_CHARS characters after the
+// engine has replaced "/", quotes and the like by 3-byte look-alikes. The
+// engine's temporary suffixes (up to about 40 bytes) still fit.
+inline constexpr int FILE_TITLE_BYTES = 150;
+inline constexpr int FILE_TITLE_CHARS = 70;
+inline constexpr const char* FILE_NAME_TEMPLATE = "%(title).150B.%(ext)s";
+
+BrowserCookies cookies_from_browser_label(const std::string& label);
+
+void apply_cookie_rule(EngineOptions& o, const BrowserCookies& browser_cookies, const std::string& cookie_file);
+void apply_ffmpeg_rule(EngineOptions& o, const FfmpegPlace& ffmpeg);
+
+EngineOptions build_engine_opts_base(const BrowserCookies& browser_cookies, const std::string& cookie_file,
+                                     const FfmpegPlace& ffmpeg);
+
+// "bestvideo[height<=H]+bestaudio/best[height<=H]" or "bestvideo+bestaudio/best".
+std::string format_selector(const std::string& quality_label);
+
+// The output template: the folder joined with FILE_NAME_TEMPLATE.
+std::string output_template(const std::filesystem::path& output_dir);
+
+struct ItemChoice {
+    std::filesystem::path output_dir;
+    std::string quality_label;
+    std::string format_label;
+    BrowserCookies browser_cookies;
+    std::string cookie_file;
+    // Restricts the download to one item of a page's list (1-based), for
+    // entries whose link is the analysed page itself.
+    std::optional<int> playlist_item;
+};
+
+bool is_audio_format(const std::string& format_label);
+
+EngineOptions build_item_opts(const ItemChoice& c, ProgressHook hook, const FfmpegPlace& ffmpeg);
+
+}  // namespace vt

@@ -1,0 +1,58 @@
+#include "jobs/progress.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vt {
+
+static std::string trim(const std::string& s) {
+    const char* ws = " \t\r\n\f\v";
+    size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+double percent_value(const std::string& percent_text) {
+    std::string t;
+    for (char c : percent_text)
+        if (c != '%') t.push_back(c);
+    t = trim(t);
+    if (t.empty()) return 0;
+    // A decimal number with a dot, whatever the locale; the whole text must
+    // be the number.
+    const char* first = t.data();
+    if (*first == '+') ++first;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), v);
+    if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v)) return 0;
+    return v;
+}
+
+static int drop_fraction(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v > 1e9) return 1000000000;
+    if (v < -1e9) return -1000000000;
+    return static_cast<int>(v);  // truncates toward zero
+}
+
+std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, int total, const std::string& title) {
+    if (!d.is_object() || total <= 0) return std::nullopt;
+    auto st = d.find("status");
+    if (st == d.end() || !st->is_string()) return std::nullopt;
+    const std::string status = st->get<std::string>();
+    const std::string head = "Video " + std::to_string(pos) + " von " + std::to_string(total);
+    if (status == "downloading") {
+        std::string text = "0%";
+        auto it = d.find("_percent_str");
+        if (it != d.end()) text = it->is_string() ? it->get<std::string>() : it->dump();
+        text = trim(text);
+        double overall = ((pos - 1) * 100.0 + percent_value(text)) / total;
+        return ProgressUpdate{drop_fraction(overall), head + " (" + title + "): " + text};
+    }
+    if (status == "finished")
+        return ProgressUpdate{drop_fraction(pos * 100.0 / total), head + " fertig: " + title};
+    return std::nullopt;
+}
+
+}  // namespace vt

@@ -1,0 +1,139 @@
+// Settings file: defaults, loading and atomic saving (see config.h).
+#include "settings/config.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace vt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The path as UTF-8 bytes. u8string() converts from the native encoding
+// (wide on Windows) without going through the narrow code page.
+std::string path_to_utf8(const fs::path& p) {
+    const std::u8string u8 = p.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+// A fresh file name beside `target` for the temp file: "<name>.tmp-<hex>".
+// Unique enough for several program instances saving at once.
+fs::path temp_path_beside(const fs::path& target, unsigned attempt) {
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t seed = static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    seed ^= counter.fetch_add(1) * 0x9E3779B97F4A7C15ull;
+    seed ^= static_cast<std::uint64_t>(attempt) << 48;
+    try {
+        std::random_device rd;
+        seed ^= (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+    } catch (...) {
+        // no random device: the clock and counter must do
+    }
+    std::mt19937_64 gen(seed);
+    static const char hex[] = "0123456789abcdef";
+    std::string suffix = ".tmp-";
+    std::uint64_t r = gen();
+    for (int i = 0; i < 12; ++i, r >>= 4) suffix += hex[r & 0xF];
+    fs::path tmp = target;
+    tmp += suffix;  // ASCII only, so the narrow-to-native conversion is safe
+    return tmp;
+}
+
+// Writes text to path as bytes; true only if everything reached the OS.
+bool write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) return false;
+    out.close();
+    return !out.fail();
+}
+
+}  // namespace
+
+IniDocument default_config(const fs::path& default_download_dir) {
+    IniDocument doc;
+    doc.set("settings", "output_dir", path_to_utf8(default_download_dir));
+    // UTF-8 spelled out so that no compiler's source charset can change it.
+    doc.set("settings", "quality", "Beste verf\xC3\xBCgbare Qualit\xC3\xA4t");  // "Beste verfügbare Qualität"
+    doc.set("settings", "format", "mp4 (Video)");
+    doc.set("settings", "cookie_file", "");
+    doc.set("settings", "cookie_browser", "Keine (manuell/kein Login)");
+    return doc;
+}
+
+IniDocument load_config(const fs::path& config_file, const fs::path& default_download_dir) {
+    try {
+        IniDocument doc = default_config(default_download_dir);
+        std::error_code ec;
+        if (!fs::is_regular_file(config_file, ec) || ec) return doc;
+
+        std::ifstream in(config_file, std::ios::binary);
+        if (!in) return doc;
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) return doc;  // a read error: keep the defaults only
+
+        IniDocument merged = doc;  // read into a copy so a failure leaves the defaults whole
+        read_ini(text, merged);
+        return merged;
+    } catch (...) {
+        try {
+            return default_config(default_download_dir);
+        } catch (...) {
+            return IniDocument{};
+        }
+    }
+}
+
+bool save_config(const IniDocument& doc, const fs::path& config_file) {
+    fs::path tmp;
+    try {
+        if (!config_file.has_filename()) return false;
+        const std::string text = write_ini(doc, platform_eol());
+
+        // Pick a temp name that is not taken (the folder must exist; it is
+        // not created).
+        std::error_code ec;
+        for (unsigned attempt = 0; attempt < 16; ++attempt) {
+            fs::path candidate = temp_path_beside(config_file, attempt);
+            const bool taken = fs::exists(candidate, ec);  // "not found" is no error
+            if (ec) return false;  // e.g. the folder cannot be searched
+            if (!taken) {
+                tmp = std::move(candidate);
+                break;
+            }
+        }
+        if (tmp.empty()) return false;
+
+        if (!write_file(tmp, text)) {
+            fs::remove(tmp, ec);
+            return false;
+        }
+        // rename() replaces an existing file in one step (POSIX rename;
+        // MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows).
+        fs::rename(tmp, config_file, ec);
+        if (ec) {
+            std::error_code ignored;
+            fs::remove(tmp, ignored);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        if (!tmp.empty()) {
+            std::error_code ignored;
+            fs::remove(tmp, ignored);
+        }
+        return false;
+    }
+}
+
+}  // namespace vt

@@ -1,0 +1,274 @@
+// Reading and writing of the settings record (see ini.h). Standard library
+// only; works on bytes, so invalid UTF-8 is carried through unchanged.
+#include "settings/ini.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace vt {
+
+namespace {
+
+// "Blanks": space and tab, plus form feed and vertical tab.
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+}
+
+std::string_view strip_left(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && is_blank(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string_view strip_right(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && is_blank(s[n - 1])) --n;
+    return s.substr(0, n);
+}
+
+std::string_view strip(std::string_view s) {
+    return strip_right(strip_left(s));
+}
+
+// ASCII lower-casing; every other byte (non-ASCII, invalid UTF-8) stays as is.
+std::string lower_ascii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// Sets key (already lower case) and returns the index of its entry.
+std::size_t set_at(IniSection& sec, const std::string& key, std::string_view value) {
+    for (std::size_t i = 0; i < sec.entries.size(); ++i) {
+        if (sec.entries[i].first == key) {
+            sec.entries[i].second.assign(value);
+            return i;
+        }
+    }
+    sec.entries.emplace_back(key, std::string(value));
+    return sec.entries.size() - 1;
+}
+
+// The section to fill for a header: "DEFAULT" is held apart, a repeated
+// section merges into the first one of that name, a new one goes to the end.
+IniSection& section_for_header(IniDocument& doc, const std::string& name) {
+    if (IniSection* s = doc.section(name)) return *s;
+    doc.sections.push_back(IniSection{name, {}});
+    return doc.sections.back();
+}
+
+// Appends a value as written: every line break ("\n", and for safety also
+// "\r\n" or a lone "\r", which a value read from a file never holds) becomes
+// eol followed by a tab, so the next line reads back as a continuation.
+void append_value(std::string& out, const std::string& value, const std::string& eol) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+            out += eol;
+            out += '\t';
+        } else {
+            out += c;
+        }
+    }
+}
+
+void append_section(std::string& out, const std::string& name, const IniSection& sec,
+                    const std::string& eol) {
+    out += '[';
+    out += name;
+    out += ']';
+    out += eol;
+    for (const auto& [key, value] : sec.entries) {
+        out += key;
+        out += " = ";
+        append_value(out, value, eol);
+        out += eol;
+    }
+    out += eol;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// IniSection / IniDocument
+// ---------------------------------------------------------------------------
+
+// Keys are held in lower case; look-ups and sets lower-case the given key too,
+// so that "Quality" and "quality" are one key, as in the file.
+const std::string* IniSection::find(const std::string& key) const {
+    const std::string k = lower_ascii(key);
+    for (const auto& [ek, ev] : entries) {
+        if (ek == k) return &ev;
+    }
+    return nullptr;
+}
+
+void IniSection::set(const std::string& key, const std::string& value) {
+    set_at(*this, lower_ascii(key), value);
+}
+
+// Section names are exact (case and blanks count). "DEFAULT" names the
+// section held apart in `defaults`.
+IniSection* IniDocument::section(const std::string& name) {
+    if (name == "DEFAULT") return &defaults;
+    for (IniSection& s : sections) {
+        if (s.name == name) return &s;
+    }
+    return nullptr;
+}
+
+const IniSection* IniDocument::section(const std::string& name) const {
+    if (name == "DEFAULT") return &defaults;
+    for (const IniSection& s : sections) {
+        if (s.name == name) return &s;
+    }
+    return nullptr;
+}
+
+const std::string* IniDocument::get(const std::string& section_name, const std::string& key) const {
+    const IniSection* s = section(section_name);
+    return s ? s->find(key) : nullptr;
+}
+
+void IniDocument::set(const std::string& section_name, const std::string& key, const std::string& value) {
+    section_for_header(*this, section_name).set(key, value);
+}
+
+bool IniDocument::operator==(const IniDocument& other) const {
+    return defaults == other.defaults && sections == other.sections;
+}
+
+bool operator==(const IniSection& a, const IniSection& b) {
+    return a.name == b.name && a.entries == b.entries;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------
+//
+// The rules, in the order in which each line is judged:
+//  1. Empty (all-blank) lines and lines whose first non-blank character is
+//     '#' or ';' are skipped. An empty line while an entry is open is counted;
+//     it becomes an empty line of the value only if a continuation line
+//     follows (so empty lines after a value's last line are dropped).
+//  2. A line indented further (leading blanks, a tab counting as one) than
+//     the last entry line continues that entry's value: "\n" + stripped text,
+//     never split at '=' or ':'. Only while an entry is open, i.e. one has
+//     been read since the last header.
+//  3. "[" ... "]" (the last "]") with a non-empty name is a section header;
+//     text after the last "]" is ignored. "[]" is no header and falls to 4.
+//  4. Otherwise an entry: key = text before the first '=' or ':', right-
+//     stripped and ASCII lower-cased (must not be empty); value = text after
+//     it, stripped.
+//
+// Lenient choices where the rules leave things open:
+//  - A UTF-8 byte-order mark at the very start is skipped.
+//  - An entry before the first section header is skipped, and so are its
+//    continuation lines (they continue an entry that is not kept).
+//  - A malformed line (no '=' or ':', empty key, or a lone "[]") is skipped
+//    and closes the open entry: a malformed line says the file is not what
+//    the writer produced, so indented lines after it are not glued onto a
+//    value read before it; they are judged as headers/entries of their own.
+//    Pending empty lines are dropped with it.
+//  - A repeated section merges into the first of that name; a repeated key
+//    (also one differing only in case) keeps the later value at the first
+//    key's position.
+void read_ini(const std::string& text, IniDocument& doc) {
+    std::string_view rest(text);
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+
+    // What a further-indented line continues.
+    enum class Open { none, skipped, entry };
+    Open open = Open::none;
+    IniSection* current = nullptr;   // section being filled; null before the first header
+    std::size_t entry_index = 0;     // valid when open == Open::entry
+    std::size_t entry_indent = 0;    // indentation of the last entry line
+    std::size_t pending_empty = 0;   // empty lines seen inside the open value
+
+    while (!rest.empty()) {
+        // Split off one line at LF, CR LF or a lone CR.
+        std::size_t end = 0;
+        while (end < rest.size() && rest[end] != '\n' && rest[end] != '\r') ++end;
+        const std::string_view raw = rest.substr(0, end);
+        std::size_t next = end;
+        if (next < rest.size()) {
+            if (rest[next] == '\r' && next + 1 < rest.size() && rest[next + 1] == '\n') ++next;
+            ++next;
+        }
+        rest.remove_prefix(next);
+
+        std::size_t indent = 0;
+        while (indent < raw.size() && is_blank(raw[indent])) ++indent;
+        const std::string_view line = strip(raw);
+
+        // Rule 1: empty lines and comments.
+        if (line.empty()) {
+            if (open == Open::entry) ++pending_empty;
+            continue;
+        }
+        if (line.front() == '#' || line.front() == ';') continue;
+
+        // Rule 2: continuation.
+        if (open != Open::none && indent > entry_indent) {
+            if (open == Open::entry) {
+                std::string& value = current->entries[entry_index].second;
+                value.append(pending_empty, '\n');
+                value += '\n';
+                value += line;
+            }
+            pending_empty = 0;
+            continue;
+        }
+        pending_empty = 0;
+
+        // Rule 3: section header.
+        if (line.front() == '[') {
+            const std::size_t close = line.rfind(']');
+            if (close != std::string_view::npos && close > 1) {
+                current = &section_for_header(doc, std::string(line.substr(1, close - 1)));
+                open = Open::none;
+                continue;
+            }
+        }
+
+        // Rule 4: entry.
+        const std::size_t sep = line.find_first_of("=:");
+        const std::string key =
+            sep == std::string_view::npos ? std::string() : lower_ascii(strip_right(line.substr(0, sep)));
+        if (key.empty()) {
+            open = Open::none;  // malformed: skipped, closes the open entry
+            continue;
+        }
+        entry_indent = indent;
+        if (current == nullptr) {
+            open = Open::skipped;  // before the first header
+            continue;
+        }
+        entry_index = set_at(*current, key, strip(line.substr(sep + 1)));
+        open = Open::entry;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+std::string write_ini(const IniDocument& doc, const std::string& eol) {
+    std::string out;
+    if (!doc.defaults.entries.empty()) append_section(out, "DEFAULT", doc.defaults, eol);
+    for (const IniSection& s : doc.sections) append_section(out, s.name, s, eol);
+    return out;
+}
+
+const char* platform_eol() {
+#ifdef _WIN32
+    return "\r\n";
+#else
+    return "\n";
+#endif
+}
+
+}  // namespace vt

@@ -1,0 +1,94 @@
+#include "tests/gui_support.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+
+#include "app/engine_locate.h"
+#include "app/paths.h"
+
+namespace vt::test {
+
+namespace fs = std::filesystem;
+
+TempRoot::TempRoot(bool with_engine) {
+    std::random_device rd;
+    root = fs::temp_directory_path() / ("vt-test-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(root / "programm");
+    AppPaths p = compute_paths(root / "programm" / "vintaro-downloader");
+    fs::create_directories(p.DEFAULT_DOWNLOAD_DIR);
+    init_paths(p);
+    wxString path_var;
+    wxGetEnv("PATH", &path_var);
+    set_engine_path(with_engine ? locate_engine({}, path_var.utf8_string()) : fs::path());
+}
+
+TempRoot::~TempRoot() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+void TempRoot::write_config(const std::string& text) const {
+    std::ofstream(paths().CONFIG_FILE, std::ios::binary) << text;
+}
+
+std::string TempRoot::read_config() const {
+    std::ifstream in(paths().CONFIG_FILE, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void pump(std::chrono::milliseconds how_long) {
+    auto end = std::chrono::steady_clock::now() + how_long;
+    do {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        pump(std::chrono::milliseconds(5));
+    }
+    return pred();
+}
+
+std::string utf8(const wxString& s) { return s.utf8_string(); }
+
+FrameUnderTest::FrameUnderTest() {
+    frame = new MainFrame();
+    weak_ = frame;
+    frame->status_shown = [this](const std::string& t) { statuses.push_back(t); };
+}
+
+FrameUnderTest::~FrameUnderTest() {
+    if (!closed()) close();
+}
+
+std::string FrameUnderTest::status() const { return closed() ? std::string() : utf8(frame->status_label->GetLabelText()); }
+
+void FrameUnderTest::click(wxButton* button) {
+    ASSERT_TRUE(button->IsEnabled()) << utf8(button->GetLabel()) << " is disabled";
+    wxCommandEvent ev(wxEVT_BUTTON, button->GetId());
+    ev.SetEventObject(button);
+    button->ProcessWindowEvent(ev);
+}
+
+void FrameUnderTest::close() {
+    if (closed()) return;
+    frame->Close(true);
+    wait_until([this] { return closed(); }, std::chrono::seconds(5));
+}
+
+bool FrameUnderTest::closed() const { return weak_.get() == nullptr; }
+
+}  // namespace vt::test

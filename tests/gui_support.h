@@ -1,0 +1,49 @@
+// Helpers for tests of the real window inside the real event loop: a
+// temporary program root, waiting for outcomes with a timeout, clicks.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/wx.h>
+
+#include "ui/main_frame.h"
+
+namespace vt::test {
+
+// A fresh root folder laid out as the program expects it:
+// <root>/programm/<exe>, <root>/downloads, settings in <root>. Sets the
+// program-wide paths and the engine (the real yt-dlp, or none).
+struct TempRoot {
+    explicit TempRoot(bool with_engine = true);
+    ~TempRoot();
+    std::filesystem::path root;
+    void write_config(const std::string& text) const;
+    std::string read_config() const;
+};
+
+// Pumps the event loop until pred() holds or the timeout passes.
+bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// Pumps pending events (queued calls, idle work) for a short while.
+void pump(std::chrono::milliseconds how_long = std::chrono::milliseconds(50));
+
+// A window that records every status text it shows.
+struct FrameUnderTest {
+    FrameUnderTest();
+    ~FrameUnderTest();  // closes the window if it is still open
+    MainFrame* frame = nullptr;
+    std::vector<std::string> statuses;
+    std::string status() const;  // the status line as shown
+    void click(wxButton* button);
+    void close();                // as the user does: close event, then destruction
+    bool closed() const;
+private:
+    wxWeakRef<MainFrame> weak_;
+};
+
+std::string utf8(const wxString& s);
+
+}  // namespace vt::test

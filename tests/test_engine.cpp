@@ -1,0 +1,137 @@
+// The yt-dlp boundary without a child: options into arguments, and the
+// engine's output (real lines of yt-dlp 2023.03.04) back into records.
+#include <gtest/gtest.h>
+
+#include "engine/ytdlp_args.h"
+#include "engine/ytdlp_output.h"
+#include "jobs/engine_options.h"
+
+namespace vt {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(EngineArgs, EveryOptionMapsToYtDlpsOwn) {
+    EngineOptions o;
+    o.set("quiet", true);
+    o.set("no_warnings", true);
+    o.set("noplaylist", false);
+    o.set("extract_flat", std::string("in_playlist"));
+    o.set("cookiesfrombrowser", std::vector<std::string>{"firefox"});
+    o.set("ffmpeg_location", std::string("/r/ffmpeg_bin"));
+    EXPECT_EQ(probe_args(o, "https://vimeo.com/1"),
+              (Args{"--ignore-config", "--no-colors", "--encoding", "utf-8", "--quiet", "--no-warnings",
+                    "--yes-playlist", "--flat-playlist", "--cookies-from-browser", "firefox",
+                    "--ffmpeg-location", "/r/ffmpeg_bin", "--dump-single-json", "--", "https://vimeo.com/1"}));
+
+    EngineOptions d;
+    d.set("quiet", true);
+    d.set("outtmpl", std::string("/out/%(title)s.%(ext)s"));
+    d.set("progress_hooks", std::vector<ProgressHook>{[](const ProgressReport&) {}});
+    d.set("cookiefile", std::string("/c.txt"));
+    d.set("format", std::string("bestaudio/best"));
+    d.set("postprocessors", std::vector<PostProcessor>{{"FFmpegExtractAudio", "mp3", "192"}});
+    d.set("merge_output_format", std::string("mp4"));
+    d.set("playlist_items", std::string("2"));
+    d.set("trim_file_name", 50);
+    EXPECT_EQ(download_args(d, "-rf"),
+              (Args{"--ignore-config", "--no-colors", "--encoding", "utf-8", "--quiet", "--paths",
+                    "home:/out", "--output", "%(title)s.%(ext)s", "--progress", "--newline", "--progress-template",
+                    "download:[vt-progress] %(progress)j", "--cookies", "/c.txt", "--format", "bestaudio/best",
+                    "--extract-audio", "--audio-format", "mp3", "--audio-quality", "192",
+                    "--merge-output-format", "mp4", "--playlist-items", "2", "--trim-filenames", "50", "--",
+                    "-rf"}))
+        << "a link that begins with \"-\" comes after \"--\"";
+}
+
+TEST(EngineArgs, OutputFolderIsAPlainPath) {
+    auto args_for = [](const std::string& tmpl) {
+        EngineOptions o;
+        o.set("outtmpl", tmpl);
+        return option_args(o);
+    };
+    EXPECT_EQ(args_for("/home/u/50%(id)s Rabatt/%(title).150B.%(ext)s"),
+              (Args{"--paths", "home:/home/u/50%(id)s Rabatt", "--output", "%(title).150B.%(ext)s"}));
+    EXPECT_EQ(args_for("/%(title)s.%(ext)s"), (Args{"--paths", "home:/", "--output", "%(title)s.%(ext)s"}));
+    EXPECT_EQ(args_for("%(title)s.%(ext)s"), (Args{"--output", "%(title)s.%(ext)s"}));
+}
+
+TEST(EngineArgs, UnknownKeysAndValuesAreProgrammingErrors) {
+    auto with = [](const char* key, EngineValue v) {
+        EngineOptions o;
+        o.set(key, std::move(v));
+        return o;
+    };
+    EXPECT_THROW(option_args(with("exec", std::string("rm -rf ~"))), std::invalid_argument);
+    EXPECT_THROW(option_args(with("quiet", std::string("yes"))), std::invalid_argument);
+    EXPECT_THROW(option_args(with("extract_flat", std::string("discard"))), std::invalid_argument);
+    EXPECT_THROW(option_args(with("cookiesfrombrowser", std::vector<std::string>{})), std::invalid_argument);
+    EXPECT_THROW(option_args(with("postprocessors", std::vector<PostProcessor>{{"Exec", "", ""}})),
+                 std::invalid_argument);
+}
+
+TEST(EngineArgs, EveryKeyTheJobsBuildIsKnown) {
+    // Whatever the option builders produce must map; a new key without a
+    // mapping fails here rather than being dropped.
+    FfmpegPlace ff{"/nope", "/nope/.ffmpeg_ready"};
+    ItemChoice video{"/out", "720p", "mp4 (Video)", std::nullopt, "", 3};
+    ItemChoice audio{"/out", "720p", "mp3 (nur Audio)", std::vector<std::string>{"chrome"}, "", std::nullopt};
+    EngineOptions base = build_engine_opts_base(std::vector<std::string>{"edge"}, "", ff);
+    base.set("extract_flat", std::string("in_playlist"));
+    EXPECT_NO_THROW(probe_args(base, "u"));
+    EXPECT_NO_THROW(download_args(build_item_opts(video, [](const ProgressReport&) {}, ff), "u"));
+    EXPECT_NO_THROW(download_args(build_item_opts(audio, [](const ProgressReport&) {}, ff), "u"));
+}
+
+TEST(EngineOutput, ProbeAnswers) {
+    auto single = parse_probe_output(
+        R"({"id": "clip", "title": "clip", "duration": 2.0, "webpage_url": "http://127.0.0.1:8000/clip.mp4"})"
+        "\n");
+    ASSERT_TRUE(single.ok);
+    ASSERT_TRUE(single.info);
+    EXPECT_EQ((*single.info)["title"], "clip");
+
+    auto null_answer = parse_probe_output("null\n");
+    EXPECT_TRUE(null_answer.ok);
+    EXPECT_FALSE(null_answer.info);
+
+    for (const char* bad : {"", "\n", "{\"title\": \"abgeschnitten", "[1, 2]", "\xff\xfe{}"}) {
+        SCOPED_TRACE(bad);
+        auto a = parse_probe_output(bad);
+        EXPECT_FALSE(a.ok);
+        EXPECT_FALSE(a.message.empty());
+    }
+}
+
+TEST(EngineOutput, ProgressLines) {
+    auto p = parse_progress_line(
+        R"([vt-progress] {"status": "downloading", "downloaded_bytes": 1024, "total_bytes": 4096, "_percent_str": " 25.0%"})");
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)["_percent_str"], " 25.0%");
+    EXPECT_FALSE(parse_progress_line("[download]  25.0% of 4.00KiB"));
+    EXPECT_FALSE(parse_progress_line("[vt-progress] {kaputt"));
+    EXPECT_FALSE(parse_progress_line(""));
+}
+
+TEST(EngineOutput, FailureMessages) {
+    struct Case { const char* std_err; int code; int sig; const char* expected; const char* why; };
+    const Case cases[] = {
+        {"ERROR: [generic] Unable to download webpage: HTTP Error 404: File not found (caused by "
+         "<HTTPError 404: 'File not found'>)\n",
+         1, 0,
+         "ERROR: [generic] Unable to download webpage: HTTP Error 404: File not found (caused by "
+         "<HTTPError 404: 'File not found'>)",
+         "the engine's own error line"},
+        {"\x1b[0;31mERROR:\x1b[0m [generic] kaputt   \n", 1, 0, "ERROR: [generic] kaputt", "colour codes and trailing blanks go"},
+        {"ERROR: erste\nnoch etwas\nERROR: zweite\nTraceback danach\n", 1, 0, "ERROR: zweite", "the last ERROR line wins"},
+        {"Usage: yt-dlp [OPTIONS] URL\n\nyt-dlp: error: no such option: --bogus\n\n", 2, 0,
+         "yt-dlp: error: no such option: --bogus", "else the last non-empty line"},
+        {"", 3, 0, "yt-dlp wurde mit dem Fehlercode 3 beendet.", "else the exit code"},
+        {"", -1, 9, "yt-dlp wurde durch das Signal 9 beendet.", "a killed engine"},
+        {"line\r\nERROR: windows line ends\r\n", 1, 0, "ERROR: windows line ends", "CR LF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failure_message(c.std_err, c.code, c.sig), c.expected) << c.why;
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,246 @@
+// Pure logic of the jobs and the shell: engine options, entries and labels,
+// progress arithmetic, fixed paths, start-up and finding the engine.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "app/app.h"
+#include "app/engine_locate.h"
+#include "app/paths.h"
+#include "app/tables.h"
+#include "app/utf8.h"
+#include "jobs/analysis.h"
+#include "jobs/download.h"
+#include "jobs/engine_options.h"
+#include "jobs/progress.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::random_device rd;
+        path = fs::temp_directory_path() / ("vt-unit-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path file(const std::string& name, const std::string& text = "x") const {
+        std::ofstream(path / name) << text;
+        return path / name;
+    }
+};
+
+std::string describe(const EngineOptions& o) {
+    std::string s;
+    for (const auto& [k, v] : o.items) {
+        s += k + "=";
+        if (auto b = std::get_if<bool>(&v)) s += *b ? "true" : "false";
+        else if (auto i = std::get_if<int>(&v)) s += std::to_string(*i);
+        else if (auto t = std::get_if<std::string>(&v)) s += *t;
+        else if (auto l = std::get_if<std::vector<std::string>>(&v)) s += "[" + (l->empty() ? "" : (*l)[0]) + "]";
+        else if (auto p = std::get_if<std::vector<PostProcessor>>(&v))
+            s += "[" + (*p)[0].key + "," + (*p)[0].preferredcodec + "," + (*p)[0].preferredquality + "]";
+        else s += "<hooks>";
+        s += ";";
+    }
+    return s;
+}
+
+TEST(EngineOptions, AnalysisBaseCookieAndFfmpegRules) {
+    TempDir d;
+    const std::string cookie = d.file("cookies.txt").string();
+    FfmpegPlace absent{d.path / "ffmpeg_bin", d.path / "ffmpeg_bin" / ".ffmpeg_ready"};
+    fs::create_directories(d.path / "ready");
+    std::ofstream(d.path / "ready" / ".ffmpeg_ready");
+    FfmpegPlace ready{d.path / "ready", d.path / "ready" / ".ffmpeg_ready"};
+    const std::string head = "quiet=true;no_warnings=true;noplaylist=false;";
+    struct Case { BrowserCookies browser; std::string cookie_file; FfmpegPlace ff; std::string expected; const char* why; };
+    const Case cases[] = {
+        {std::vector<std::string>{"firefox"}, cookie, absent, head + "cookiesfrombrowser=[firefox];", "browser beats cookie file"},
+        {std::nullopt, cookie, absent, head + "cookiefile=" + cookie + ";", "an existing cookie file"},
+        {std::nullopt, d.path.string(), absent, head, "a folder is no cookie file"},
+        {std::nullopt, (d.path / "fehlt.txt").string(), absent, head, "a missing cookie file is skipped"},
+        {std::nullopt, "", ready, head + "ffmpeg_location=" + (d.path / "ready").string() + ";", "FFmpeg flag present"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(describe(build_engine_opts_base(c.browser, c.cookie_file, c.ff)), c.expected) << c.why;
+    EXPECT_EQ(cookies_from_browser_label("Firefox"), (std::vector<std::string>{"firefox"}));
+    EXPECT_FALSE(cookies_from_browser_label("Keine (manuell/kein Login)"));
+    EXPECT_FALSE(cookies_from_browser_label("firefox")) << "lookups are case-sensitive";
+    EXPECT_FALSE(cookies_from_browser_label(""));
+}
+
+TEST(EngineOptions, PerItemDownload) {
+    FfmpegPlace none{"/nope", "/nope/.ffmpeg_ready"};
+    auto item = [&](const char* quality, const char* format, std::optional<int> index = std::nullopt) {
+        ItemChoice c{"/ziel", quality, format, std::nullopt, "", index};
+        return describe(build_item_opts(c, [](const ProgressReport&) {}, none));
+    };
+    const std::string head = "quiet=true;no_warnings=true;outtmpl=/ziel/%(title).150B.%(ext)s;progress_hooks=<hooks>;";
+    EXPECT_EQ(item("1080p", "mp4 (Video)"),
+              head + "format=bestvideo[height<=1080]+bestaudio/best[height<=1080];merge_output_format=mp4;trim_file_name=70;");
+    EXPECT_EQ(item("360p", "mp3 (nur Audio)"),
+              head + "format=bestaudio/best;postprocessors=[FFmpegExtractAudio,mp3,192];trim_file_name=70;")
+        << "audio ignores the quality";
+    EXPECT_EQ(item("Beste verfügbare Qualität", "mp4 (Video)", 2),
+              head + "format=bestvideo+bestaudio/best;merge_output_format=mp4;trim_file_name=70;playlist_items=2;");
+    for (auto [label, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"720p", "bestvideo[height<=720]+bestaudio/best[height<=720]"},
+             {"480p", "bestvideo[height<=480]+bestaudio/best[height<=480]"},
+             {"360p", "bestvideo[height<=360]+bestaudio/best[height<=360]"},
+             {"Beste verfügbare Qualität", "bestvideo+bestaudio/best"},
+             {"720P", "bestvideo+bestaudio/best"},
+             {"", "bestvideo+bestaudio/best"}})
+        EXPECT_EQ(format_selector(label), expected) << label;
+    EXPECT_FALSE(is_audio_format("mp4 (Video)"));
+    EXPECT_TRUE(is_audio_format("mp3 (nur Audio)"));
+}
+
+TEST(Analysis, EntriesFromTheAnswer) {
+    auto titles = [](std::vector<VideoEntry> v) {
+        std::string s;
+        for (auto& e : v) s += e.is_object() ? e.value("title", std::string("?")) : e.dump();
+        s += "|";
+        return s;
+    };
+    EXPECT_EQ(titles(entries_from_answer(json::parse(
+                  R"({"title":"Liste","entries":[{"title":"a"},null,{"title":"b"},null,{"title":"c"}]})"))),
+              "abc|") << "nulls dropped, order kept";
+    EXPECT_EQ(titles(entries_from_answer(json::parse(R"({"title":"einzeln","entries":[]})"))), "einzeln|")
+        << "an empty list means the answer itself is the one video";
+    EXPECT_EQ(titles(entries_from_answer(json::parse(R"({"title":"einzeln"})"))), "einzeln|");
+    EXPECT_EQ(entries_from_answer(json::parse(R"({"entries":[null,null]})")).size(), 0u);
+}
+
+TEST(Analysis, LabelsAndFallbacks) {
+    struct Case { const char* entry; const char* label; const char* title; };
+    const Case cases[] = {
+        {R"({"title":"Clip","duration":125.6})", "Clip (2:05 Min.)", "Clip"},
+        {R"({"title":"Clip","duration":59.9})", "Clip (0:59 Min.)", "Clip"},
+        {R"({"title":"Clip","duration":3725})", "Clip (62:05 Min.)", "Clip"},
+        {R"({"title":"Clip","duration":0})", "Clip", "Clip"},
+        {R"({"title":"Clip","duration":null})", "Clip", "Clip"},
+        {R"({"title":"","id":"abc123"})", "abc123", "abc123"},
+        {R"({"id":12345})", "12345", "12345"},
+        {R"({})", "Unbenanntes Video", "Video"},
+        {R"({"title":null,"id":""})", "Unbenanntes Video", "Video"},
+    };
+    for (const auto& c : cases) {
+        json e = json::parse(c.entry);
+        EXPECT_EQ(entry_label(e), c.label) << c.entry;
+        EXPECT_EQ(entry_title(e), c.title) << c.entry;
+    }
+    EXPECT_EQ(download_link(json::parse(R"({"webpage_url":"w","url":"u"})"), "s"), "w");
+    EXPECT_EQ(download_link(json::parse(R"({"webpage_url":"","url":"u"})"), "s"), "u");
+    EXPECT_EQ(download_link(json::parse(R"({})"), "s"), "s");
+    EXPECT_EQ(found_status(3), "3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.");
+}
+
+TEST(Analysis, OnlyItemsOfTheAnalysedPageAreRestricted) {
+    json embedded = json::parse(R"({"webpage_url":"http://h/seite.html","playlist_index":2})");
+    EXPECT_EQ(playlist_item_for(embedded, "http://h/seite.html", "http://h/seite.html"), 2);
+    EXPECT_EQ(playlist_item_for(embedded, "http://h/seite.html", "http://h/andere.html"), std::nullopt);
+    EXPECT_EQ(playlist_item_for(json::parse(R"({"webpage_url":"x"})"), "x", "x"), std::nullopt);
+}
+
+TEST(Progress, ArithmeticAndTexts) {
+    struct Case { const char* report; int pos, total; std::optional<int> gauge; const char* status; };
+    const Case cases[] = {
+        {R"({"status":"downloading","_percent_str":" 42.3%"})", 2, 4, 35, "Video 2 von 4 (T): 42.3%"},
+        {R"({"status":"finished"})", 1, 1, 100, "Video 1 von 1 fertig: T"},
+        {R"({"status":"finished"})", 2, 3, 66, "Video 2 von 3 fertig: T"},
+        {R"({"status":"downloading"})", 3, 4, 50, "Video 3 von 4 (T): 0%"},
+        {R"({"status":"downloading","_percent_str":"Unknown %"})", 2, 2, 50, "Video 2 von 2 (T): Unknown %"},
+        {R"({"status":"downloading","_percent_str":"  N/A"})", 1, 2, 0, "Video 1 von 2 (T): N/A"},
+        {R"({"status":"downloading","_percent_str":"150%"})", 1, 1, 150, "Video 1 von 1 (T): 150%"},
+        {R"({"status":"downloading","_percent_str":"-20%"})", 1, 1, -20, "Video 1 von 1 (T): -20%"},
+        {R"({"status":"error"})", 1, 1, std::nullopt, ""},
+        {R"({"_percent_str":"5%"})", 1, 1, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        auto u = progress_update(json::parse(c.report), c.pos, c.total, "T");
+        ASSERT_EQ(u.has_value(), c.gauge.has_value());
+        if (!u) continue;
+        EXPECT_EQ(u->gauge, *c.gauge);
+        EXPECT_EQ(u->status, c.status);
+    }
+}
+
+TEST(Shell, FixedPathsAndTables) {
+    AppPaths p = compute_paths(fs::path("/opt/vintaro/programm/vintaro-downloader"));
+    EXPECT_EQ(p.BASE_DIR, fs::path("/opt/vintaro/programm"));
+    EXPECT_EQ(p.ROOT_DIR, fs::path("/opt/vintaro"));
+    EXPECT_EQ(p.FFMPEG_FLAG, fs::path("/opt/vintaro/ffmpeg_bin/.ffmpeg_ready"));
+    EXPECT_EQ(p.DEFAULT_DOWNLOAD_DIR, fs::path("/opt/vintaro/downloads"));
+    EXPECT_EQ(p.CONFIG_FILE, fs::path("/opt/vintaro/VT-Config.ini"));
+    EXPECT_EQ(p.SOUND_FILE, fs::path("/opt/vintaro/programm/fertig.wav"));
+    // An executable in the file-system root: the root is its own parent.
+    AppPaths r = compute_paths(fs::path("/vintaro-downloader"));
+    EXPECT_EQ(r.BASE_DIR, fs::path("/"));
+    EXPECT_EQ(r.ROOT_DIR, fs::path("/"));
+    EXPECT_EQ(r.CONFIG_FILE, fs::path("/VT-Config.ini"));
+
+    EXPECT_EQ(height_for("1080p"), 1080);
+    EXPECT_EQ(height_for("360p"), 360);
+    EXPECT_FALSE(height_for("Beste verfügbare Qualität"));
+    EXPECT_EQ(browser_key_for("Vivaldi"), "vivaldi");
+    EXPECT_FALSE(browser_key_for("Keine (manuell/kein Login)"));
+}
+
+TEST(Shell, StartupCreatesTheDownloadFolder) {
+    TempDir d;
+    fs::create_directories(d.path / "programm");
+    const fs::path exe = d.path / "programm" / "vintaro-downloader";
+    EXPECT_EQ(prepare_startup(exe, ""), "");
+    EXPECT_TRUE(fs::is_directory(d.path / "downloads"));
+    std::ofstream(d.path / "downloads" / "alt.mp4") << "bleibt";
+    EXPECT_EQ(prepare_startup(exe, ""), "");
+    EXPECT_TRUE(fs::exists(d.path / "downloads" / "alt.mp4")) << "an existing folder is left alone";
+    EXPECT_EQ(paths().ROOT_DIR, d.path);
+
+    TempDir blocked;
+    fs::create_directories(blocked.path / "programm");
+    blocked.file("downloads");  // a file where the folder belongs
+    std::string error = prepare_startup(blocked.path / "programm" / "vintaro-downloader", "");
+    EXPECT_NE(error.find((blocked.path / "downloads").string()), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("Der Download-Ordner", 0), 0u) << error;
+}
+
+TEST(Shell, EngineBesideTheProgramThenOnThePath) {
+    TempDir d;
+    fs::create_directories(d.path / "bin1");
+    fs::create_directories(d.path / "bin2");
+    fs::create_directories(d.path / "programm");
+    auto make_exe = [](const fs::path& p) {
+        std::ofstream(p) << "#!/bin/sh\n";
+        fs::permissions(p, fs::perms::owner_all);
+    };
+#ifndef _WIN32
+    make_exe(d.path / "bin2" / "yt-dlp");
+    std::ofstream(d.path / "bin1" / "yt-dlp") << "not executable";
+    const std::string path_var = (d.path / "bin1").string() + ":" + (d.path / "bin2").string();
+    EXPECT_EQ(locate_engine(d.path / "programm", path_var), d.path / "bin2" / "yt-dlp");
+    make_exe(d.path / "programm" / "yt-dlp");
+    EXPECT_EQ(locate_engine(d.path / "programm", path_var), d.path / "programm" / "yt-dlp");
+    EXPECT_EQ(locate_engine(d.path / "leer", "::relative/bin"), fs::path());
+#endif
+}
+
+TEST(Shell, InvalidUtf8IsReplacedNotDropped) {
+    EXPECT_EQ(sanitize_utf8("ä語😀"), "ä語😀");
+    EXPECT_EQ(sanitize_utf8("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(sanitize_utf8("\xC3"), "\xEF\xBF\xBD") << "truncated sequence";
+    EXPECT_EQ(sanitize_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD") << "surrogate";
+}
+
+}  // namespace
+}  // namespace vt

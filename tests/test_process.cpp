@@ -1,0 +1,396 @@
+#include "engine/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <cstdlib>
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Windows quoting, checked against an independent parser of the documented
+// CommandLineToArgvW rules (arguments after the program name).
+
+std::vector<std::wstring> parse_windows_args(const std::wstring& line) {
+    std::vector<std::wstring> args;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (true) {
+        while (i < n && (line[i] == L' ' || line[i] == L'\t')) ++i;
+        if (i >= n) break;
+        std::wstring arg;
+        bool quoted = false;
+        while (i < n && (quoted || (line[i] != L' ' && line[i] != L'\t'))) {
+            if (line[i] == L'\\') {
+                std::size_t count = 0;
+                while (i < n && line[i] == L'\\') {
+                    ++count;
+                    ++i;
+                }
+                if (i < n && line[i] == L'"') {
+                    arg.append(count / 2, L'\\');
+                    if (count % 2 == 1) {
+                        arg.push_back(L'"');
+                        ++i;
+                    }
+                    // An even count leaves the quote to toggle below.
+                } else {
+                    arg.append(count, L'\\');
+                }
+            } else if (line[i] == L'"') {
+                if (quoted && i + 1 < n && line[i + 1] == L'"') {
+                    arg.push_back(L'"');  // "" inside quotes
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                arg.push_back(line[i++]);
+            }
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
+TEST(WindowsQuoting, KnownForms) {
+    struct Case {
+        const wchar_t* arg;
+        const wchar_t* quoted;
+    };
+    const Case cases[] = {
+        {L"plain", L"plain"},
+        {L"", L"\"\""},
+        {L"a b", L"\"a b\""},
+        {L"tab\there", L"\"tab\there\""},
+        {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
+        {L"\"", L"\"\\\"\""},
+        {L"C:\\dir\\", L"C:\\dir\\"},                  // no quoting needed: backslashes stay
+        {L"C:\\my dir\\", L"\"C:\\my dir\\\\\""},      // doubled before the closing quote
+        {L"a\\\"b", L"\"a\\\\\\\"b\""},                // backslash before a quote
+        {L"a\\\\b c", L"\"a\\\\b c\""},                // backslashes elsewhere untouched
+        {L"-f", L"-f"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vt::quote_windows_arg(c.arg), c.quoted);
+    }
+}
+
+TEST(WindowsQuoting, RoundTripsThroughTheRuntimeParser) {
+    const std::vector<std::string> nasty = {
+        "",
+        " ",
+        "a b",
+        "\"",
+        "\"\"",
+        "\\",
+        "\\\\",
+        "a\\",
+        "a b\\",
+        "a b\\\\",
+        "\\\"",
+        "\\\\\"",
+        "x\\\\\\\"y z",
+        "\"quoted\" and \\\"escaped\\\"",
+        "trailing space ",
+        "\ttab",
+        "new\nline",
+        "vertical\vtab",
+        "https://example.org/watch?v=abc&list=x y",
+        "-o",
+        "--format=best[height<=720]",
+        "C:\\Users\\Jörg\\Videos\\",
+        "Ümläut 日本語 😀",
+        "%PATH% ^& |<>",
+    };
+    std::vector<std::wstring> args{L"prog"};
+    for (const std::string& s : nasty) args.push_back(vt::utf8_to_wide(s));
+    std::wstring line = vt::windows_command_line(args);
+    // The program name is the first word; it contains no specials here.
+    ASSERT_EQ(line.rfind(L"prog ", 0), 0u);
+    std::vector<std::wstring> parsed = parse_windows_args(line.substr(5));
+    std::vector<std::wstring> expected(args.begin() + 1, args.end());
+    EXPECT_EQ(parsed, expected);
+    // Each one alone as well, so a fault shows the argument.
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::vector<std::wstring> one = parse_windows_args(vt::quote_windows_arg(args[i]));
+        EXPECT_EQ(one, std::vector<std::wstring>{args[i]}) << "argument " << nasty[i - 1];
+    }
+}
+
+TEST(Utf8ToWide, DecodesAndReplacesInvalidBytes) {
+    EXPECT_EQ(vt::utf8_to_wide("abc"), L"abc");
+    EXPECT_EQ(vt::utf8_to_wide("\xC3\xA4"), std::wstring(1, static_cast<wchar_t>(0xE4)));
+    EXPECT_EQ(vt::utf8_to_wide("\xE6\x97\xA5"), std::wstring(1, static_cast<wchar_t>(0x65E5)));
+    std::wstring emoji = vt::utf8_to_wide("\xF0\x9F\x98\x80");
+    if (sizeof(wchar_t) == 2) {
+        EXPECT_EQ(emoji, (std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}));
+    } else {
+        EXPECT_EQ(emoji, std::wstring(1, static_cast<wchar_t>(0x1F600)));
+    }
+    EXPECT_EQ(vt::utf8_to_wide("a\xFF" "b"), (std::wstring{L'a', static_cast<wchar_t>(0xFFFD), L'b'}));
+}
+
+#ifndef _WIN32
+
+// ---------------------------------------------------------------------------
+// Real children (POSIX).
+
+struct Captured {
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+    vt::ProcessResult result;
+};
+
+Captured run_sh(const std::string& script, vt::ProcessOptions opts = {}) {
+    Captured c;
+    opts.on_stdout_line = [&](const std::string& line) { c.out.push_back(line); };
+    opts.on_stderr_line = [&](const std::string& line) { c.err.push_back(line); };
+    c.result = vt::run_process({"/bin/sh", "-c", script}, opts);
+    return c;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(RunProcess, SplitsBothStreamsIntoLines) {
+    struct Case {
+        const char* script;
+        Lines out;
+        Lines err;
+        const char* raw_out;
+    };
+    const Case cases[] = {
+        {"echo hello; echo oops >&2", {"hello"}, {"oops"}, "hello\n"},
+        {"printf 'a\\nb'; printf 'e1\\ne2' >&2", {"a", "b"}, {"e1", "e2"}, "a\nb"},
+        {"printf 'win\\r\\nlast\\r'", {"win", "last"}, {}, "win\r\nlast\r"},
+        {"printf 'a\\n\\nb\\n'", {"a", "", "b"}, {}, "a\n\nb\n"},
+        {"true", {}, {}, ""},
+        {"printf 'mid\\rline\\n'", {"mid\rline"}, {}, "mid\rline\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Captured r = run_sh(c.script);
+        ASSERT_TRUE(r.result.started) << r.result.start_error;
+        EXPECT_EQ(r.result.exit_code, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.result.std_out, c.raw_out);  // bytes kept exactly as printed
+    }
+}
+
+TEST(RunProcess, KeepFlagsOnlyDropTheCollectedText) {
+    vt::ProcessOptions opts;
+    opts.keep_stdout = false;
+    opts.keep_stderr = false;
+    Captured r = run_sh("echo out; echo err >&2", opts);
+    EXPECT_EQ(r.out, Lines{"out"});
+    EXPECT_EQ(r.err, Lines{"err"});
+    EXPECT_TRUE(r.result.std_out.empty());
+    EXPECT_TRUE(r.result.std_err.empty());
+
+    // Without callbacks the text is still collected.
+    vt::ProcessResult plain = vt::run_process({"/bin/sh", "-c", "echo x; echo y >&2"});
+    EXPECT_EQ(plain.std_out, "x\n");
+    EXPECT_EQ(plain.std_err, "y\n");
+}
+
+TEST(RunProcess, ReportsExitCodeAndSignal) {
+    Captured failed = run_sh("echo partial; exit 3");
+    EXPECT_TRUE(failed.result.started);
+    EXPECT_EQ(failed.result.exit_code, 3);
+    EXPECT_EQ(failed.result.term_signal, 0);
+    EXPECT_EQ(failed.out, Lines{"partial"});
+
+    Captured killed = run_sh("echo before; kill -KILL $$; echo after");
+    EXPECT_TRUE(killed.result.started);
+    EXPECT_EQ(killed.result.exit_code, -1);
+    EXPECT_EQ(killed.result.term_signal, SIGKILL);
+    EXPECT_EQ(killed.out, Lines{"before"});
+}
+
+TEST(RunProcess, StdinIsEmpty) {
+    // With an inherited terminal or pipe, cat would wait for input.
+    Captured r = run_sh("cat; echo done");
+    EXPECT_EQ(r.out, Lines{"done"});
+}
+
+TEST(RunProcess, UnstartableProgramGivesGermanReason) {
+    const std::string prefix = "Das Programm '/nonexistent/dir/yt-engine' konnte nicht gestartet werden: ";
+    vt::ProcessResult missing = vt::run_process({"/nonexistent/dir/yt-engine", "--version"});
+    EXPECT_FALSE(missing.started);
+    EXPECT_EQ(missing.start_error.rfind(prefix, 0), 0u) << missing.start_error;
+    EXPECT_GT(missing.start_error.size(), prefix.size()) << "reason missing";
+
+    // Exists but has no execute bit (refused even for root).
+    std::filesystem::path file = std::filesystem::temp_directory_path() / "vt_test_not_executable";
+    { std::ofstream(file) << "#!/bin/sh\necho hi\n"; }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    vt::ProcessResult denied = vt::run_process({file.string()});
+    std::filesystem::remove(file);
+    EXPECT_FALSE(denied.started);
+    EXPECT_NE(denied.start_error.find("konnte nicht gestartet werden"), std::string::npos);
+
+    vt::ProcessResult empty = vt::run_process({});
+    EXPECT_FALSE(empty.started);
+    EXPECT_FALSE(empty.start_error.empty());
+}
+
+TEST(RunProcess, EnvironmentOverridesReachOnlyTheChild) {
+    ::setenv("VT_PROC_TEST_KEEP", "kept", 1);
+    ::setenv("VT_PROC_TEST_REPLACE", "parent", 1);
+    vt::ProcessOptions opts;
+    opts.env["VT_PROC_TEST_REPLACE"] = "child";
+    opts.env["VT_PROC_TEST_NEW"] = "neu ä";
+    Captured r = run_sh(
+        "echo \"$VT_PROC_TEST_KEEP\"; echo \"$VT_PROC_TEST_REPLACE\"; echo \"$VT_PROC_TEST_NEW\"; "
+        "env | grep -c '^VT_PROC_TEST_REPLACE='",
+        opts);
+    EXPECT_EQ(r.out, (Lines{"kept", "child", "neu ä", "1"}));
+    EXPECT_STREQ(std::getenv("VT_PROC_TEST_REPLACE"), "parent");
+    EXPECT_EQ(std::getenv("VT_PROC_TEST_NEW"), nullptr);
+    ::unsetenv("VT_PROC_TEST_KEEP");
+    ::unsetenv("VT_PROC_TEST_REPLACE");
+}
+
+TEST(RunProcess, ArgumentsArriveVerbatim) {
+    const Lines args = {
+        "-o",
+        "--format=best[height<=720]",
+        "https://example.org/watch?v=abc&list=x y",
+        "it's \"quoted\"",
+        "back\\slash\\",
+        "$HOME `id` $(id) *",
+        "Ümläut 日本語 😀",
+        "",
+        "  padded  ",
+    };
+    std::vector<std::string> argv = {"/bin/sh", "-c", "printf '%s\\n' \"$@\"", "sh"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Lines out;
+    vt::ProcessOptions opts;
+    opts.on_stdout_line = [&](const std::string& line) { out.push_back(line); };
+    vt::ProcessResult r = vt::run_process(argv, opts);
+    ASSERT_TRUE(r.started) << r.start_error;
+    EXPECT_EQ(out, args);
+}
+
+// Runs `fn` on a helper thread; a hang fails the test and ends the binary
+// instead of blocking the suite forever.
+template <typename Fn>
+void within(std::chrono::seconds limit, Fn fn) {
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    std::thread([state, fn]() mutable {
+        fn();
+        std::lock_guard lock(state->m);
+        state->done = true;
+        state->cv.notify_all();
+    }).detach();
+    std::unique_lock lock(state->m);
+    if (!state->cv.wait_for(lock, limit, [&] { return state->done; })) {
+        ADD_FAILURE() << "timed out: reading the pipes appears to be stuck";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+}
+
+TEST(RunProcess, LargeOutputOnBothStreamsDoesNotDeadlock) {
+    // 50 MiB of short lines on stdout while stderr floods at the same time:
+    // a reader that drains one pipe at a time blocks the child forever.
+    constexpr long kBytes = 50L * 1024 * 1024;
+    const std::string script = "yes 'error line' | head -n 300000 >&2 & yes 0123456789 | head -c " +
+                               std::to_string(kBytes) + "; wait";
+    struct Counts {
+        std::size_t out_lines = 0, err_lines = 0, out_bytes = 0;
+        vt::ProcessResult result;
+    };
+    auto counts = std::make_shared<Counts>();
+    within(std::chrono::seconds(180), [counts, script] {
+        vt::ProcessOptions opts;
+        opts.keep_stderr = false;
+        opts.on_stdout_line = [counts](const std::string& line) {
+            ++counts->out_lines;
+            counts->out_bytes += line.size() + 1;
+        };
+        opts.on_stderr_line = [counts](const std::string& line) {
+            if (line == "error line") ++counts->err_lines;
+        };
+        counts->result = vt::run_process({"/bin/sh", "-c", script}, opts);
+    });
+    EXPECT_EQ(counts->result.exit_code, 0);
+    EXPECT_EQ(counts->result.std_out.size(), static_cast<std::size_t>(kBytes));
+    EXPECT_EQ(counts->out_lines, static_cast<std::size_t>(kBytes / 11 + 1));  // last line is cut short
+    EXPECT_EQ(counts->out_bytes, static_cast<std::size_t>(kBytes + 1));
+    EXPECT_EQ(counts->err_lines, 300000u);
+    EXPECT_TRUE(counts->result.std_err.empty());
+}
+
+std::set<std::string> open_fds_of_child() {
+    Captured r = run_sh("ls /proc/$$/fd");
+    return {r.out.begin(), r.out.end()};
+}
+
+TEST(RunProcess, PipesOfOtherChildrenAreNotInherited) {
+    if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "needs /proc";
+    std::set<std::string> alone = open_fds_of_child();
+    // Started while another child's pipes are open in this process.
+    std::set<std::string> nested;
+    vt::ProcessOptions opts;
+    opts.on_stdout_line = [&](const std::string&) { nested = open_fds_of_child(); };
+    vt::run_process({"/bin/sh", "-c", "echo go"}, opts);
+    EXPECT_FALSE(alone.empty());
+    EXPECT_EQ(nested, alone);
+}
+
+TEST(RunProcess, ParallelCallsAreIndependent) {
+    constexpr int kThreads = 8;
+    std::vector<std::thread> threads;
+    std::vector<Lines> outputs(kThreads);
+    std::vector<int> codes(kThreads, -2);
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([i, &outputs, &codes] {
+            vt::ProcessOptions opts;
+            opts.on_stdout_line = [&, i](const std::string& line) { outputs[i].push_back(line); };
+            vt::ProcessResult r = vt::run_process(
+                {"/bin/sh", "-c", "for n in 1 2 3; do echo \"$0-$n\"; done; exit $0", std::to_string(i)}, opts);
+            codes[i] = r.exit_code;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) {
+        std::string p = std::to_string(i);
+        EXPECT_EQ(outputs[i], (Lines{p + "-1", p + "-2", p + "-3"}));
+        EXPECT_EQ(codes[i], i);
+    }
+}
+
+TEST(RunProcess, CallbackExceptionKillsChildAndPropagates) {
+    vt::ProcessOptions opts;
+    opts.on_stdout_line = [](const std::string&) { throw std::runtime_error("stop"); };
+    EXPECT_THROW(vt::run_process({"/bin/sh", "-c", "echo first; exec sleep 100"}, opts), std::runtime_error);
+    // Reaching here means the sleeping child was killed and waited for.
+}
+
+#endif  // _WIN32
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The real window under a display: layout for screen readers, restoring and
+// saving the five choices, the selection buttons, the missing engine, and
+// closing while background work still queues calls.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include <wx/statbox.h>
+
+#include "app/engine_locate.h"
+#include "app/paths.h"
+#include "app/utf8.h"
+#include "tests/gui_support.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The character after the single "&" of a label, upper-cased; 0 if none.
+char mnemonic_of(const wxString& label) {
+    std::string s = utf8(label);
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '&' && s[i + 1] != '&') return static_cast<char>(std::toupper(static_cast<unsigned char>(s[i + 1])));
+    return 0;
+}
+
+wxWindow* previous_sibling(wxWindow* w) {
+    const wxWindowList& kids = w->GetParent()->GetChildren();
+    wxWindow* prev = nullptr;
+    for (wxWindow* k : kids) {
+        if (k == w) return prev;
+        prev = k;
+    }
+    return nullptr;
+}
+
+TEST(WindowLayout, ControlsLabelsNamesAndMnemonics) {
+    TempRoot root;
+    FrameUnderTest t;
+    MainFrame* f = t.frame;
+    EXPECT_EQ(utf8(f->GetTitle()), "Vintaro-Downloader");
+    EXPECT_EQ(t.status(), "Bereit.");
+
+    struct Labelled { wxWindow* control; const char* label; const char* name; };
+    const Labelled labelled[] = {
+        {f->url_ctrl, "&Link (Facebook, Twitter/X, Vimeo):", "Link-Eingabefeld"},
+        {f->quality_choice, "&Qualität:", "Qualitätsauswahl"},
+        {f->format_choice, "&Format:", "Formatauswahl"},
+        {f->output_picker, "&Zielordner:", "Zielordner-Auswahl"},
+        {f->browser_choice, "Cookies aus &Browser übernehmen (für private/eingeloggte Inhalte):", "Browser-Cookie-Auswahl"},
+        {f->cookie_picker, "&Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert):", "Cookie-Datei-Auswahl"},
+    };
+    std::set<char> mnemonics;
+    for (const auto& l : labelled) {
+        SCOPED_TRACE(l.name);
+        EXPECT_EQ(utf8(l.control->GetName()), l.name);
+        // Screen readers pair a control with the label created right before
+        // it under the same parent.
+        auto* label = dynamic_cast<wxStaticText*>(previous_sibling(l.control));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(utf8(label->GetLabel()), l.label);
+        EXPECT_TRUE(mnemonics.insert(mnemonic_of(label->GetLabel())).second);
+        EXPECT_NE(dynamic_cast<wxStaticBox*>(l.control->GetParent()), nullptr) << "created inside its group";
+    }
+    EXPECT_EQ(utf8(f->video_list->GetName()), "Videoliste, Auswahl mit Leertaste");
+    const std::pair<wxButton*, const char*> buttons[] = {
+        {f->weiter_btn, "&Weiter"}, {f->select_all_btn, "&Alle auswählen"},
+        {f->select_none_btn, "&Keine auswählen"}, {f->download_btn, "&Download starten"}};
+    for (const auto& [b, label] : buttons) {
+        EXPECT_EQ(utf8(b->GetLabel()), label);
+        EXPECT_TRUE(mnemonics.insert(mnemonic_of(b->GetLabel())).second) << label;
+    }
+    EXPECT_EQ(mnemonics.size(), 10u);
+    EXPECT_EQ(std::string(mnemonics.begin(), mnemonics.end()), "ABCDFKLQWZ");
+
+    std::vector<std::string> groups;
+    for (wxWindow* k : f->url_ctrl->GetParent()->GetParent()->GetChildren())
+        if (auto* box = dynamic_cast<wxStaticBox*>(k)) groups.push_back(utf8(box->GetLabel()));
+    EXPECT_EQ(groups, (std::vector<std::string>{"Video- oder Profil-Link", "Gefundene Videos", "Optionen"}));
+
+    EXPECT_TRUE(f->weiter_btn->IsEnabled());
+    EXPECT_FALSE(f->download_btn->IsEnabled());
+    EXPECT_EQ(f->gauge->GetRange(), 100);
+    EXPECT_EQ(f->gauge->GetValue(), 0);
+    EXPECT_EQ(f->quality_choice->GetCount(), 5u);
+    EXPECT_EQ(f->browser_choice->GetCount(), 7u);
+    EXPECT_EQ(utf8(f->output_picker->GetPath()), u8string_of(paths().DEFAULT_DOWNLOAD_DIR));
+}
+
+TEST(WindowSettings, RestoresChoicesFromTheFile) {
+    struct Case {
+        const char* file;
+        const char* quality;
+        const char* format;
+        const char* browser;
+        const char* output_dir;
+        const char* cookie_file;
+    };
+    const Case cases[] = {
+        // Labels are found without regard to case.
+        {"[settings]\nquality = 720P\nformat = MP3 (NUR AUDIO)\ncookie_browser = firefox\n", "720p",
+         "mp3 (nur Audio)", "Firefox", nullptr, ""},
+        // An unknown label selects entry 0; pickers show what is stored.
+        {"[settings]\nquality = 4K\nformat = avi\ncookie_browser = Netscape\noutput_dir = \ncookie_file = /nicht/da.txt\n",
+         "Beste verfügbare Qualität", "mp4 (Video)", "Keine (manuell/kein Login)", "", "/nicht/da.txt"},
+        {"[settings]\noutput_dir = /tmp/50% mehr\n", "Beste verfügbare Qualität", "mp4 (Video)",
+         "Keine (manuell/kein Login)", "/tmp/50% mehr", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempRoot root;
+        root.write_config(c.file);
+        FrameUnderTest t;
+        EXPECT_EQ(utf8(t.frame->quality_choice->GetStringSelection()), c.quality);
+        EXPECT_EQ(utf8(t.frame->format_choice->GetStringSelection()), c.format);
+        EXPECT_EQ(utf8(t.frame->browser_choice->GetStringSelection()), c.browser);
+        std::string expected_dir = c.output_dir ? c.output_dir : u8string_of(paths().DEFAULT_DOWNLOAD_DIR);
+        EXPECT_EQ(utf8(t.frame->output_picker->GetPath()), expected_dir);
+        EXPECT_EQ(utf8(t.frame->cookie_picker->GetPath()), c.cookie_file);
+    }
+}
+
+TEST(WindowSettings, CloseWritesTheChoices) {
+    {
+        TempRoot root;
+        FrameUnderTest t;
+        t.close();
+        EXPECT_EQ(root.read_config(),
+                  "[settings]\noutput_dir = " + u8string_of(paths().DEFAULT_DOWNLOAD_DIR) +
+                      "\nquality = Beste verfügbare Qualität\nformat = mp4 (Video)\ncookie_file = \n"
+                      "cookie_browser = Keine (manuell/kein Login)\n\n");
+    }
+    {
+        TempRoot root;
+        root.write_config("[settings]\nQuality: 480p\nextra = bleibt\n[andere]\nx = 1\n");
+        FrameUnderTest t;
+        t.frame->quality_choice->SetSelection(2);
+        t.frame->format_choice->SetSelection(1);
+        t.frame->browser_choice->SetSelection(3);
+        t.frame->output_picker->SetPath("");
+        t.frame->cookie_picker->SetPath("/home/u/cookies.txt");
+        t.close();
+        EXPECT_EQ(root.read_config(),
+                  "[settings]\noutput_dir = \nquality = 720p\nformat = mp3 (nur Audio)\n"
+                  "cookie_file = /home/u/cookies.txt\ncookie_browser = Edge\nextra = bleibt\n\n[andere]\nx = 1\n\n");
+        // The next start shows the empty target folder as an empty picker.
+        FrameUnderTest again;
+        EXPECT_EQ(utf8(again.frame->output_picker->GetPath()), "");
+        EXPECT_EQ(utf8(again.frame->quality_choice->GetStringSelection()), "720p");
+    }
+}
+
+TEST(WindowSelection, ButtonsCheckAndUncheckAlsoOnAnEmptyList) {
+    TempRoot root;
+    FrameUnderTest t;
+    t.click(t.frame->select_all_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status() == "Alle Videos ausgewaehlt."; }));
+    t.click(t.frame->select_none_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status() == "Auswahl aufgehoben."; }));
+
+    t.frame->video_list->Append(wxArrayString(3, std::vector<wxString>{"a", "b", "c"}.data()));
+    t.frame->video_list->Check(1);
+    t.click(t.frame->select_all_btn);
+    for (unsigned i = 0; i < 3; ++i) EXPECT_TRUE(t.frame->video_list->IsChecked(i));
+    t.click(t.frame->select_none_btn);
+    for (unsigned i = 0; i < 3; ++i) EXPECT_FALSE(t.frame->video_list->IsChecked(i));
+}
+
+TEST(WindowStatus, TextsAppearOnlyFromTheEventLoopInCallOrder) {
+    TempRoot root;
+    FrameUnderTest t;
+    t.frame->set_status("eins");
+    t.frame->set_status("zwei & drei");
+    EXPECT_EQ(t.status(), "Bereit.") << "set_status never changes the label directly";
+    ASSERT_TRUE(wait_until([&] { return t.statuses.size() == 2; }));
+    EXPECT_EQ(t.statuses, (std::vector<std::string>{"eins", "zwei & drei"}));
+    EXPECT_EQ(t.status(), "zwei & drei") << "an ampersand in a text is not a mnemonic";
+}
+
+TEST(WindowEngine, MissingEngineIsReportedAndBlocksAnalysis) {
+    TempRoot root(/*with_engine=*/false);
+    FrameUnderTest t;
+    EXPECT_FALSE(t.frame->weiter_btn->IsEnabled());
+    EXPECT_EQ(t.status(), "Bereit.") << "replaced only once the event loop runs";
+    ASSERT_TRUE(wait_until([&] { return t.status() == missing_engine_text(); }));
+    EXPECT_EQ(t.status().rfind("Fehler: Das Modul yt-dlp ist nicht installiert. ", 0), 0u);
+}
+
+TEST(WindowAnalysis, EmptyLinkAsksForOne) {
+    TempRoot root;
+    FrameUnderTest t;
+    t.frame->url_ctrl->SetValue("   ");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte zuerst einen Link eintragen."; }));
+    EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
+}
+
+TEST(WindowDownload, ChecksBeforeTheRunStarts) {
+    TempRoot root;
+    FrameUnderTest t;
+    t.click(t.frame->select_all_btn);  // enabled; download is not, so call the handler as the button would
+    wxCommandEvent ev(wxEVT_BUTTON);
+    t.frame->on_download(ev);
+    ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte mindestens ein Video auswaehlen."; }));
+
+    t.frame->video_entries = {nlohmann::json{{"title", "x"}}};
+    t.frame->video_list->Append("x");
+    t.frame->video_list->Check(0);
+    t.frame->output_picker->SetPath("");
+    t.frame->on_download(ev);
+    ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte einen Zielordner auswaehlen."; }));
+
+    // A target folder that cannot be created: a file is in the way.
+    fs::path blocker = root.root / "datei";
+    std::ofstream(blocker) << "x";
+    t.frame->output_picker->SetPath(wxString((blocker / "unter").wstring()));
+    t.frame->on_download(ev);
+    ASSERT_TRUE(wait_until([&] { return t.status().rfind("Der Zielordner '", 0) == 0; }));
+    EXPECT_NE(t.status().find((blocker / "unter").string()), std::string::npos);
+    EXPECT_TRUE(t.frame->weiter_btn->IsEnabled()) << "the run did not start";
+}
+
+}  // namespace
+}  // namespace vt::test

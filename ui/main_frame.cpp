@@ -1,0 +1,321 @@
+#include "ui/main_frame.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+#include "app/engine_locate.h"
+#include "app/paths.h"
+#include "app/tables.h"
+#include "app/utf8.h"
+#include "settings/config.h"
+#include "ui/sound.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+
+static wxString wx_text(const std::string& utf8) { return wxString::FromUTF8(sanitize_utf8(utf8)); }
+static std::string utf8_text(const wxString& s) { return s.utf8_string(); }
+
+FfmpegPlace ffmpeg_place() { return {paths().FFMPEG_DIR, paths().FFMPEG_FLAG}; }
+
+MainFrame::MainFrame()
+    : wxFrame(nullptr, wxID_ANY, "Vintaro-Downloader", wxDefaultPosition, wxSize(720, 640)),
+      ui_(UiQueue::create()) {
+    cfg = load_config(paths().CONFIG_FILE, paths().DEFAULT_DOWNLOAD_DIR);
+    engine.exe = engine_path();
+
+    auto* panel = new wxPanel(this);
+    auto* main_column = new wxBoxSizer(wxVERTICAL);
+    _build_controls(panel, main_column);
+    _restore_choices();
+
+    weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
+    select_all_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_all, this);
+    select_none_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_none, this);
+    download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);
+
+    panel->SetSizer(main_column);
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
+    if (!engine_available()) {
+        set_status(missing_engine_text());
+        weiter_btn->Disable();
+    }
+    Show();
+}
+
+MainFrame::~MainFrame() { ui_->close(); }
+
+void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
+    const int label_flags = wxALL | wxALIGN_CENTER_VERTICAL;
+
+    // 1. The link.
+    auto* link_box = new wxStaticBox(panel, wxID_ANY, "Video- oder Profil-Link");
+    auto* link_sizer = new wxStaticBoxSizer(link_box, wxHORIZONTAL);
+    link_sizer->Add(new wxStaticText(link_box, wxID_ANY, "&Link (Facebook, Twitter/X, Vimeo):"), 0, label_flags, 5);
+    url_ctrl = new wxTextCtrl(link_box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                              "Link-Eingabefeld");
+    link_sizer->Add(url_ctrl, 1, wxALL | wxEXPAND, 5);
+    weiter_btn = new wxButton(link_box, wxID_ANY, "&Weiter");
+    link_sizer->Add(weiter_btn, 0, wxALL, 5);
+    main_column->Add(link_sizer, 0, wxALL | wxEXPAND, 8);
+
+    // 2. The videos found.
+    auto* list_box = new wxStaticBox(panel, wxID_ANY, "Gefundene Videos");
+    auto* list_sizer = new wxStaticBoxSizer(list_box, wxVERTICAL);
+    video_list = new wxCheckListBox(list_box, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                                    wxDefaultValidator, "Videoliste, Auswahl mit Leertaste");
+    list_sizer->Add(video_list, 1, wxALL | wxEXPAND, 5);
+    auto* select_row = new wxBoxSizer(wxHORIZONTAL);
+    select_all_btn = new wxButton(list_box, wxID_ANY, wxString::FromUTF8("&Alle auswählen"));
+    select_row->Add(select_all_btn, 0, wxALL, 5);
+    select_none_btn = new wxButton(list_box, wxID_ANY, wxString::FromUTF8("&Keine auswählen"));
+    select_row->Add(select_none_btn, 0, wxALL, 5);
+    list_sizer->Add(select_row, 0);
+    main_column->Add(list_sizer, 1, wxALL | wxEXPAND, 8);
+
+    // 3. The options.
+    auto* opt_box = new wxStaticBox(panel, wxID_ANY, "Optionen");
+    auto* opt_sizer = new wxStaticBoxSizer(opt_box, wxVERTICAL);
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    // Each row: the label first, then its control, both under the group box.
+    auto labelled_row = [&](const char* label) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(opt_box, wxID_ANY, wxString::FromUTF8(label)), 0, label_flags, 5);
+        inner->Add(row, 0, wxEXPAND);
+        return row;
+    };
+    auto make_choice = [&](const auto& table, const char* name) {
+        wxArrayString items;
+        for (const char* s : table) items.Add(wxString::FromUTF8(s));
+        return new wxChoice(opt_box, wxID_ANY, wxDefaultPosition, wxDefaultSize, items, 0, wxDefaultValidator,
+                            wxString::FromUTF8(name));
+    };
+    auto add_hint = [&](const char* text) {
+        inner->Add(new wxStaticText(opt_box, wxID_ANY, wxString::FromUTF8(text)), 0, wxALL, 5);
+    };
+
+    auto* row = labelled_row("&Qualität:");
+    quality_choice = make_choice(QUALITIES, "Qualitätsauswahl");
+    row->Add(quality_choice, 1, wxALL, 5);
+
+    row = labelled_row("&Format:");
+    format_choice = make_choice(FORMATS, "Formatauswahl");
+    row->Add(format_choice, 1, wxALL, 5);
+
+    row = labelled_row("&Zielordner:");
+    output_picker = new wxDirPickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "output_dir")),
+                                        wxDirSelectorPromptStr, wxDefaultPosition, wxDefaultSize,
+                                        wxDIRP_DEFAULT_STYLE, wxDefaultValidator, "Zielordner-Auswahl");
+    row->Add(output_picker, 1, wxALL | wxEXPAND, 5);
+
+    row = labelled_row("Cookies aus &Browser übernehmen (für private/eingeloggte Inhalte):");
+    browser_choice = make_choice(BROWSERS, "Browser-Cookie-Auswahl");
+    row->Add(browser_choice, 1, wxALL, 5);
+    add_hint("Hinweis: Der gewählte Browser sollte beim Download geschlossen sein, sonst kann die "
+             "Cookie-Datenbank gesperrt sein. Wird hier ein Browser gewählt, hat das Vorrang vor der "
+             "Cookie-Datei unten.");
+
+    row = labelled_row("&Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert):");
+    cookie_picker = new wxFilePickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "cookie_file")),
+                                         wxFileSelectorPromptStr,
+                                         "Cookie-Dateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*", wxDefaultPosition,
+                                         wxDefaultSize, wxFLP_DEFAULT_STYLE, wxDefaultValidator,
+                                         "Cookie-Datei-Auswahl");
+    row->Add(cookie_picker, 1, wxALL | wxEXPAND, 5);
+    add_hint("Hinweis: Cookies mit einer Browser-Erweiterung (z. B. \"Get cookies.txt\") im Netscape-Format "
+             "exportieren. Nur nötig, wenn ein Video ohne Login nicht abrufbar ist.");
+    opt_sizer->Add(inner, 0, wxEXPAND);
+    main_column->Add(opt_sizer, 0, wxALL | wxEXPAND, 8);
+
+    // 4.-6. Download button, progress and status.
+    auto* download_row = new wxBoxSizer(wxHORIZONTAL);
+    download_btn = new wxButton(panel, wxID_ANY, "&Download starten");
+    download_btn->Disable();
+    download_row->Add(download_btn, 0, wxALL, 5);
+    main_column->Add(download_row, 0, wxALL, 8);
+
+    gauge = new wxGauge(panel, wxID_ANY, 100);
+    main_column->Add(gauge, 0, wxALL | wxEXPAND, 8);
+
+    // No auto-resize: a long title in a status text must not re-layout the
+    // window on every progress report.
+    status_label = new wxStaticText(panel, wxID_ANY, "Bereit.", wxDefaultPosition, wxDefaultSize,
+                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    main_column->Add(status_label, 0, wxALL | wxEXPAND, 8);
+}
+
+void MainFrame::_restore_choices() {
+    auto restore = [this](wxChoice* choice, const char* key) {
+        int idx = choice->FindString(wx_text(*cfg.get("settings", key)));
+        choice->SetSelection(idx == wxNOT_FOUND ? 0 : idx);
+    };
+    restore(quality_choice, "quality");
+    restore(format_choice, "format");
+    restore(browser_choice, "cookie_browser");
+}
+
+// SetLabelText: a title with "&" is text, not a mnemonic.
+static void post_status(UiQueue& ui, MainFrame* frame, const std::string& text) {
+    ui.post([frame, text]() { frame->show_status(text); });
+}
+
+void MainFrame::show_status(const std::string& text) {
+    status_label->SetLabelText(wx_text(text));
+    if (status_shown) status_shown(text);
+}
+
+void MainFrame::set_status(const std::string& text) { post_status(*ui_, this, text); }
+
+void MainFrame::_set_gauge(int value) {
+    // The computed value is not clamped; the gauge itself only takes 0..100.
+    gauge->SetValue(std::clamp(value, 0, 100));
+}
+
+BrowserCookies MainFrame::_get_cookies_from_browser() const {
+    return cookies_from_browser_label(utf8_text(browser_choice->GetStringSelection()));
+}
+
+void MainFrame::on_select_all(wxCommandEvent&) {
+    for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, true);
+    set_status("Alle Videos ausgewaehlt.");
+}
+
+void MainFrame::on_select_none(wxCommandEvent&) {
+    for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, false);
+    set_status("Auswahl aufgehoben.");
+}
+
+void MainFrame::on_close(wxCloseEvent& event) {
+    cfg.set("settings", "output_dir", utf8_text(output_picker->GetPath()));
+    cfg.set("settings", "quality", utf8_text(quality_choice->GetStringSelection()));
+    cfg.set("settings", "format", utf8_text(format_choice->GetStringSelection()));
+    cfg.set("settings", "cookie_file", utf8_text(cookie_picker->GetPath()));
+    cfg.set("settings", "cookie_browser", utf8_text(browser_choice->GetStringSelection()));
+    // A settings file that cannot be written must not keep the window open;
+    // the old file stays as it was.
+    save_config(cfg, paths().CONFIG_FILE);
+    ui_->close();
+    event.Skip();
+}
+
+// ---- Link analysis -------------------------------------------------------
+
+void MainFrame::on_weiter(wxCommandEvent&) {
+    std::string url = utf8_text(url_ctrl->GetValue().Strip(wxString::both));
+    if (url.empty()) {
+        set_status("Bitte zuerst einen Link eintragen.");
+        return;
+    }
+    source_url = url;
+    weiter_btn->Disable();
+    download_btn->Disable();
+    video_list->Clear();
+    video_entries.clear();
+    set_status("Analysiere Link, bitte warten...");
+    BrowserCookies browser_cookies = _get_cookies_from_browser();
+    std::string cookie_file = utf8_text(cookie_picker->GetPath());
+    std::thread(&MainFrame::_fetch_info_worker, ui_, this, engine, ffmpeg_place(), url, browser_cookies,
+                cookie_file)
+        .detach();
+}
+
+void MainFrame::_fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
+                                   FfmpegPlace ffmpeg, std::string url, BrowserCookies browser_cookies,
+                                   std::string cookie_file) {
+    FetchResult r = fetch_info(engine, url, browser_cookies, cookie_file, ffmpeg);
+    if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
+        auto shared = std::make_shared<std::vector<VideoEntry>>(std::move(*entries));
+        ui->post([frame, shared]() { frame->_populate_list(std::move(*shared)); });
+    } else {
+        std::string message = std::get<std::string>(r);
+        ui->post([frame, message]() { frame->_on_fetch_error(message); });
+    }
+}
+
+void MainFrame::_populate_list(std::vector<VideoEntry> entries) {
+    video_entries = std::move(entries);
+    video_list->Clear();
+    wxArrayString labels;
+    labels.reserve(video_entries.size());
+    for (const auto& e : video_entries) labels.Add(wx_text(entry_label(e)));
+    {
+        // One batch: no redraw per item.
+        wxWindowUpdateLocker lock(video_list);
+        video_list->Append(labels);
+        for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, true);
+    }
+    weiter_btn->Enable();
+    if (!video_entries.empty()) {
+        download_btn->Enable();
+        set_status(found_status(video_entries.size()));
+    } else {
+        set_status("Keine Videos zu diesem Link gefunden.");
+    }
+}
+
+void MainFrame::_on_fetch_error(const std::string& message) {
+    weiter_btn->Enable();
+    set_status("Fehler beim Analysieren: " + message);
+}
+
+// ---- Download run ----------------------------------------------------------
+
+void MainFrame::on_download(wxCommandEvent&) {
+    wxArrayInt checked;
+    video_list->GetCheckedItems(checked);
+    if (checked.empty()) {
+        set_status("Bitte mindestens ein Video auswaehlen.");
+        return;
+    }
+    std::string output_dir = utf8_text(output_picker->GetPath());
+    if (output_dir.empty()) {
+        set_status("Bitte einen Zielordner auswaehlen.");
+        return;
+    }
+    std::error_code ec;
+    fs::path out = u8path_of(output_dir);
+    fs::create_directories(out, ec);
+    if (ec || !fs::is_directory(out)) {
+        set_status("Der Zielordner '" + output_dir + "' konnte nicht angelegt werden: " +
+                   (ec ? ec.message() : std::string("Es ist kein Ordner.")));
+        return;
+    }
+    download_btn->Disable();
+    weiter_btn->Disable();
+    gauge->SetValue(0);
+
+    DownloadRun run;
+    std::sort(checked.begin(), checked.end());
+    for (int i : checked)
+        if (i >= 0 && static_cast<size_t>(i) < video_entries.size()) run.checked_entries.push_back(video_entries[i]);
+    run.source_url = source_url;
+    run.output_dir = out;
+    run.quality_label = utf8_text(quality_choice->GetStringSelection());
+    run.format_label = utf8_text(format_choice->GetStringSelection());
+    run.cookie_file = utf8_text(cookie_picker->GetPath());
+    run.browser_cookies = _get_cookies_from_browser();
+    std::thread(&MainFrame::_download_worker, ui_, this, engine, ffmpeg_place(), std::move(run)).detach();
+}
+
+void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
+                                 FfmpegPlace ffmpeg, DownloadRun run) {
+    RunSink sink;
+    sink.set_status = [ui, frame](const std::string& text) { post_status(*ui, frame, text); };
+    sink.set_gauge = [ui, frame](int value) { ui->post([frame, value]() { frame->_set_gauge(value); }); };
+    int total = run_downloads(engine, run, ffmpeg, sink);
+    ui->post([frame, total]() { frame->_on_download_finished(total); });
+}
+
+void MainFrame::_on_download_finished(int total) {
+    gauge->SetValue(100);
+    download_btn->Enable();
+    weiter_btn->Enable();
+    set_status(finished_status(total));
+    _play_done_sound();
+}
+
+void MainFrame::_play_done_sound() { play_sound_async(paths().SOUND_FILE); }
+
+}  // namespace vt

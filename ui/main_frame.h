@@ -1,0 +1,91 @@
+// The program's only window: builds every control at once (each label created
+// right before its control, under the same parent, for screen readers),
+// restores the five choices, hands button presses to the jobs, and saves the
+// choices on close. All it says goes through set_status.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/wx.h>
+#include <wx/checklst.h>
+#include <wx/filepicker.h>
+#include <wx/wupdlock.h>
+
+#include "engine/engine.h"
+#include "jobs/analysis.h"
+#include "jobs/download.h"
+#include "jobs/engine_options.h"
+#include "settings/ini.h"
+#include "ui/ui_queue.h"
+
+namespace vt {
+
+class MainFrame : public wxFrame {
+public:
+    MainFrame();
+    ~MainFrame() override;
+
+    // Any thread: queues the text for the status line.
+    void set_status(const std::string& text);
+
+    // Fields, in the order construction sets them. Public so that the window
+    // tests can read and drive them.
+    IniDocument cfg;
+    std::vector<VideoEntry> video_entries;
+    std::string source_url;
+    wxTextCtrl* url_ctrl = nullptr;
+    wxButton* weiter_btn = nullptr;
+    wxCheckListBox* video_list = nullptr;
+    wxButton* select_all_btn = nullptr;
+    wxButton* select_none_btn = nullptr;
+    wxChoice* quality_choice = nullptr;
+    wxChoice* format_choice = nullptr;
+    wxChoice* browser_choice = nullptr;
+    wxDirPickerCtrl* output_picker = nullptr;
+    wxFilePickerCtrl* cookie_picker = nullptr;
+    wxButton* download_btn = nullptr;
+    wxGauge* gauge = nullptr;
+    wxStaticText* status_label = nullptr;
+
+    // The engine the jobs run; tests may add environment for its child.
+    Engine engine;
+    // Called on the UI thread with every status text as it is shown (tests
+    // record the sequence with it).
+    std::function<void(const std::string&)> status_shown;
+    // UI thread: puts a queued text into the status line.
+    void show_status(const std::string& text);
+
+    void on_weiter(wxCommandEvent& event);
+    void on_download(wxCommandEvent& event);
+    void on_select_all(wxCommandEvent& event);
+    void on_select_none(wxCommandEvent& event);
+    void on_close(wxCloseEvent& event);
+
+private:
+    void _build_controls(wxPanel* panel, wxBoxSizer* main_column);
+    void _restore_choices();
+    BrowserCookies _get_cookies_from_browser() const;
+
+    // Bodies of the background threads. They are static on purpose: they
+    // outlive the window and reach it only through the queue.
+    static void _fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
+                                   FfmpegPlace ffmpeg, std::string url, BrowserCookies browser_cookies,
+                                   std::string cookie_file);
+    static void _download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
+                                 FfmpegPlace ffmpeg, DownloadRun run);
+
+    void _populate_list(std::vector<VideoEntry> entries);
+    void _on_fetch_error(const std::string& message);
+    void _on_download_finished(int total);
+    void _set_gauge(int value);
+    void _play_done_sound();
+
+    std::shared_ptr<UiQueue> ui_;
+};
+
+FfmpegPlace ffmpeg_place();
+
+}  // namespace vt
