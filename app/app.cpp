@@ -30,6 +30,12 @@ std::string prepare_startup(const fs::path& exe, const std::string& path_var) {
     return {};
 }
 
+void prepare_toolkit_environment() {
+#ifndef _WIN32
+    if (!wxGetEnv("G_FILENAME_ENCODING", nullptr)) wxSetEnv("G_FILENAME_ENCODING", "UTF-8");
+#endif
+}
+
 bool VintaroDownloaderApp::OnInit() {
     wxString path_var;
     wxGetEnv("PATH", &path_var);

@@ -14,6 +14,11 @@ public:
     int OnExit() override;
 };
 
+// Before the toolkit starts: file names are UTF-8 whatever the locale. GTK
+// (GLib) already assumes UTF-8 names; wxWidgets would otherwise take the
+// locale's code set, which under the plain C locale cannot hold "ü".
+void prepare_toolkit_environment();
+
 // Start-up before the window, for an executable at `exe`: finds the engine
 // (beside it, else on `path_var`), fixes the paths and creates the default
 // download folder. Returns an empty text on success, else the German reason

@@ -2,6 +2,8 @@
 
 #include <wx/stdpaths.h>
 
+#include "app/utf8.h"
+
 namespace vt {
 
 namespace fs = std::filesystem;
@@ -39,9 +41,11 @@ fs::path own_executable_path() {
     // wxStandardPaths asks the platform (/proc/self/exe, GetModuleFileNameW).
     wxString exe = wxStandardPaths::Get().GetExecutablePath();
     if (exe.empty()) return {};
+    // Through UTF-8: a wide-string conversion would depend on the C locale.
+    const fs::path raw = u8path_of(exe.utf8_string());
     std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::path(exe.ToStdWstring()), ec);
-    return ec ? fs::path(exe.ToStdWstring()) : p;
+    fs::path p = fs::weakly_canonical(raw, ec);
+    return ec ? raw : p;
 }
 
 }  // namespace vt

@@ -16,6 +16,7 @@ EngineResult Engine::probe(const std::string& url, const EngineOptions& opts) co
     EngineResult r;
     ProcessOptions po;
     po.env = env;
+    po.group = group;
     ProcessResult pr = run_process(with_program(exe, probe_args(opts, url)), po);
     if (!pr.started) {
         r.message = pr.start_error;
@@ -36,6 +37,7 @@ EngineResult Engine::download(const std::string& url, const EngineOptions& opts)
     EngineResult r;
     ProcessOptions po;
     po.env = env;
+    po.group = group;
     po.keep_stdout = false;
     const auto* hooks = opts.get<std::vector<ProgressHook>>("progress_hooks");
     po.on_stdout_line = [hooks](const std::string& line) {

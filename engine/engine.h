@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/options.h"
+#include "engine/process.h"
 
 namespace vt {
 
@@ -24,6 +26,7 @@ struct EngineResult {
 struct Engine {
     std::filesystem::path exe;                  // yt-dlp executable
     std::map<std::string, std::string> env;     // extra environment for the child only
+    std::shared_ptr<ChildGroup> group;          // owner of the children, to end them together
 
     EngineResult probe(const std::string& url, const EngineOptions& opts) const;
     EngineResult download(const std::string& url, const EngineOptions& opts) const;

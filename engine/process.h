@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,16 @@ struct ProcessResult {
     std::string std_err;         // everything printed on standard error
 };
 
+// The children of one owner (a window's jobs). end_child_group() ends those
+// running and refuses new ones for the group; other groups are untouched.
+struct ChildGroup {
+    bool ended = false;  // guarded by the registry's lock
+};
+void end_child_group(const std::shared_ptr<ChildGroup>& group);
+
 struct ProcessOptions {
+    // Optional owner of the child.
+    std::shared_ptr<ChildGroup> group;
     // Extra or replaced environment variables for the child only.
     std::map<std::string, std::string> env;
     // Called on the reading thread for each complete line (without its line
@@ -77,10 +87,11 @@ inline constexpr const char* kShuttingDownMessage = "Das Programm wird beendet."
 std::string start_error_text(const std::string& program, const std::string& reason);
 
 // Calls `start` under the registry lock unless shutdown_children() has been
-// called (then returns false without calling it). `start` returns a function
+// called or `group` has ended (then returns false without calling it). `start` returns a function
 // that kills what it started, or an empty function when nothing was started;
 // a non-empty one is registered under `id` until unregister_child(id).
-bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id);
+bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id,
+                      const std::shared_ptr<ChildGroup>& group = nullptr);
 void unregister_child(std::uint64_t id);
 
 // Collects one output stream: keeps the bytes if asked and hands complete

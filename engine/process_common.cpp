@@ -13,7 +13,11 @@ struct Registry {
     std::mutex mutex;
     bool shutting_down = false;
     std::uint64_t next_id = 1;
-    std::unordered_map<std::uint64_t, std::function<void()>> killers;
+    struct Child {
+        std::function<void()> kill;
+        std::shared_ptr<ChildGroup> group;
+    };
+    std::unordered_map<std::uint64_t, Child> killers;
 };
 
 // Never destroyed: reader threads may still run while statics are torn down
@@ -29,7 +33,16 @@ void shutdown_children() {
     Registry& reg = registry();
     std::lock_guard lock(reg.mutex);
     reg.shutting_down = true;
-    for (auto& [id, kill] : reg.killers) kill();
+    for (auto& [id, child] : reg.killers) child.kill();
+}
+
+void end_child_group(const std::shared_ptr<ChildGroup>& group) {
+    if (!group) return;
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    group->ended = true;
+    for (auto& [id, child] : reg.killers)
+        if (child.group == group) child.kill();
 }
 
 namespace detail {
@@ -38,17 +51,18 @@ std::string start_error_text(const std::string& program, const std::string& reas
     return "Das Programm '" + program + "' konnte nicht gestartet werden: " + reason;
 }
 
-bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id) {
+bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id,
+                      const std::shared_ptr<ChildGroup>& group) {
     id = 0;
     Registry& reg = registry();
     // Starting under the lock means a child is either refused or registered
     // before shutdown_children() can walk the registry.
     std::lock_guard lock(reg.mutex);
-    if (reg.shutting_down) return false;
+    if (reg.shutting_down || (group && group->ended)) return false;
     std::function<void()> kill = start();
     if (kill) {
         id = reg.next_id++;
-        reg.killers.emplace(id, std::move(kill));
+        reg.killers.emplace(id, Registry::Child{std::move(kill), group});
     }
     return true;
 }

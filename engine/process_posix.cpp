@@ -201,7 +201,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
             pid_t pid = child.pid;
             return [pid] { kill_group(pid); };
         },
-        id);
+        id, opts.group);
     if (!allowed) {
         result.start_error = detail::kShuttingDownMessage;
         return result;

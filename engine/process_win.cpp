@@ -232,7 +232,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
             HANDLE job = child.job.get();
             return [job] { ::TerminateJobObject(job, 1); };
         },
-        id);
+        id, opts.group);
     if (!allowed) {
         result.start_error = detail::kShuttingDownMessage;
         return result;

@@ -5,6 +5,8 @@
 
 #include <wx/wx.h>
 
+#include "app/app.h"
+
 namespace {
 
 void assert_to_failure(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -41,5 +43,6 @@ wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    vt::prepare_toolkit_environment();
     return wxEntry(argc, argv);
 }

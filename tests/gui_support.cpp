@@ -10,6 +10,7 @@
 
 #include "app/engine_locate.h"
 #include "app/paths.h"
+#include "app/utf8.h"
 
 namespace vt::test {
 
@@ -63,6 +64,8 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
 }
 
 std::string utf8(const wxString& s) { return s.utf8_string(); }
+
+wxString wx_path(const fs::path& p) { return wxString::FromUTF8(u8string_of(p)); }
 
 FrameUnderTest::FrameUnderTest() {
     frame = new MainFrame();

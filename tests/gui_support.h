@@ -45,5 +45,7 @@ private:
 };
 
 std::string utf8(const wxString& s);
+// A path for a picker, through UTF-8 whatever the C locale.
+wxString wx_path(const std::filesystem::path& p);
 
 }  // namespace vt::test

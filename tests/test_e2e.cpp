@@ -1,0 +1,349 @@
+// End to end: the real window drives the real yt-dlp and ffmpeg against the
+// loopback media server (tests/fixtures), and the files on disk are checked
+// with ffprobe.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/paths.h"
+#include "app/utf8.h"
+#include "engine/process.h"
+#include "jobs/analysis.h"
+#include "tests/gui_support.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string env_or_empty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ifstream port_file(fs::path(env_or_empty("VT_TEST_SERVER_DIR")) / "port");
+        std::string port;
+        if (!(port_file >> port)) GTEST_SKIP() << "no media server (run through ctest)";
+        base_ = "http://127.0.0.1:" + port;
+        media_ = env_or_empty("VT_TEST_MEDIA_DIR");
+        root_ = std::make_unique<TempRoot>();
+        out_ = root_->root / "downloads";
+    }
+
+    // Analyses `url` through the window and waits for the outcome.
+    void analyse(FrameUnderTest& t, const std::string& url) {
+        t.frame->url_ctrl->SetValue(wxString::FromUTF8(url));
+        t.click(t.frame->weiter_btn);
+        ASSERT_FALSE(t.frame->weiter_btn->IsEnabled());
+        ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(60)))
+            << "analysis of " << url << " did not end";
+        pump();  // the status text queued last
+    }
+
+    // Starts a run with the window's current choices and waits for its end.
+    void download(FrameUnderTest& t, const fs::path& folder) {
+        t.frame->output_picker->SetPath(wx_path(folder));
+        t.statuses.clear();
+        t.click(t.frame->download_btn);
+        ASSERT_FALSE(t.frame->download_btn->IsEnabled());
+        ASSERT_TRUE(wait_until(
+            [&] { return !t.statuses.empty() && t.statuses.back().rfind("Download abgeschlossen.", 0) == 0; },
+            std::chrono::seconds(180)))
+            << "last status: " << t.status();
+    }
+
+    void choose(FrameUnderTest& t, const char* quality, const char* format) {
+        ASSERT_TRUE(t.frame->quality_choice->SetStringSelection(wxString::FromUTF8(quality)));
+        ASSERT_TRUE(t.frame->format_choice->SetStringSelection(wxString::FromUTF8(format)));
+    }
+
+    // A file served under {BASE}, written into the media folder now.
+    void serve(const std::string& name, const std::string& text) {
+        fs::create_directories((media_ / name).parent_path());
+        std::ofstream(media_ / name, std::ios::binary) << text;
+    }
+
+    static std::string rss(const std::vector<std::pair<std::string, std::string>>& items) {
+        std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+                        "<title>Feed</title><link>{BASE}/</link><description>d</description>\n";
+        for (const auto& [title, link] : items)
+            s += "<item><title>" + title + "</title><link>" + link + "</link><guid>" + link + "</guid></item>\n";
+        return s + "</channel></rss>\n";
+    }
+
+    static std::vector<fs::path> files_in(const fs::path& dir) {
+        std::vector<fs::path> v;
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+            if (e.is_regular_file()) v.push_back(e.path());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    static json probe(const fs::path& file) {
+        ProcessResult r = run_process({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
+                                       "stream=codec_type,codec_name,height,bit_rate:format=format_name", "-of",
+                                       "json", u8string_of(file)});
+        EXPECT_EQ(r.exit_code, 0) << r.std_err;
+        return json::parse(r.std_out, nullptr, false);
+    }
+
+    static int video_height(const json& p) {
+        for (const auto& s : p.value("streams", json::array()))
+            if (s.value("codec_type", "") == "video") return s.value("height", 0);
+        return 0;
+    }
+
+    static bool has_stream(const json& p, const char* type, const char* codec = nullptr) {
+        for (const auto& s : p.value("streams", json::array()))
+            if (s.value("codec_type", "") == type && (!codec || s.value("codec_name", "") == codec)) return true;
+        return false;
+    }
+
+    std::string base_;
+    fs::path media_;
+    fs::path out_;
+    std::unique_ptr<TempRoot> root_;
+};
+
+std::vector<std::string> labels_of(wxCheckListBox* list) {
+    std::vector<std::string> v;
+    for (unsigned i = 0; i < list->GetCount(); ++i) {
+        v.push_back(utf8(list->GetString(i)));
+        EXPECT_TRUE(list->IsChecked(i)) << "item " << i << " is checked";
+    }
+    return v;
+}
+
+TEST_F(EndToEnd, AnalysisOfOneVideoAndOfAFeed) {
+    FrameUnderTest t;
+    analyse(t, "  " + base_ + "/clip.mp4 \n");
+    EXPECT_EQ(t.frame->source_url, base_ + "/clip.mp4") << "trimmed";
+    EXPECT_EQ(labels_of(t.frame->video_list), std::vector<std::string>{"clip"});
+    EXPECT_EQ(t.status(), found_status(1));
+    EXPECT_TRUE(t.frame->download_btn->IsEnabled());
+
+    analyse(t, base_ + "/feed.rss");
+    EXPECT_EQ(labels_of(t.frame->video_list), (std::vector<std::string>{"Clip A", "Clip B", "Clip C"}));
+    EXPECT_EQ(t.status(), "3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.");
+    EXPECT_EQ(t.frame->video_entries.size(), 3u);
+}
+
+TEST_F(EndToEnd, AnalysisErrors) {
+    FrameUnderTest t;
+    analyse(t, base_ + "/feed.rss");
+    ASSERT_EQ(t.frame->video_list->GetCount(), 3u);
+    // A second analysis empties the list at once; when it fails, the list
+    // stays empty and the download button disabled.
+    analyse(t, base_ + "/gone/seite.html");
+    EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: ERROR: ", 0), 0u) << t.status();
+    EXPECT_NE(t.status().find("404"), std::string::npos) << t.status();
+    EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
+    EXPECT_FALSE(t.frame->download_btn->IsEnabled());
+
+    // A link that looks like an option is a link, not an option.
+    analyse(t, "--version");
+    EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: ERROR: ", 0), 0u) << t.status();
+    EXPECT_NE(t.status().find("--version"), std::string::npos) << t.status();
+    EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
+    EXPECT_TRUE(files_in(out_).empty());
+}
+
+TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
+    const std::string page = base_ + "/private/page.html";
+    FrameUnderTest t;
+    analyse(t, page);
+    EXPECT_NE(t.status().find("403"), std::string::npos) << "without cookies: " << t.status();
+
+    fs::path cookies = root_->root / "cookies.txt";
+    std::ofstream(cookies) << "# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tvt_session\tgeheim\n";
+    t.frame->cookie_picker->SetPath(wx_path(cookies));
+    analyse(t, page);
+    EXPECT_EQ(t.status(), found_status(1));
+    // The cookie reaches the download too.
+    choose(t, "Beste verfügbare Qualität", "mp4 (Video)");
+    download(t, out_);
+    EXPECT_EQ(files_in(out_).size(), 1u);
+
+    // Firefox's store, in a home folder that only the engine's process sees.
+    fs::path home = root_->root / "home";
+    ProcessResult made = run_process({env_or_empty("VT_TEST_PYTHON"),
+                                      env_or_empty("VT_SOURCE_DIR") + "/tests/fixtures/make_firefox_profile.py",
+                                      home.string(), "127.0.0.1", "vt_session", "geheim"});
+    ASSERT_EQ(made.exit_code, 0) << made.std_err;
+    t.frame->engine.env["HOME"] = home.string();
+    t.frame->cookie_picker->SetPath("");
+    ASSERT_TRUE(t.frame->browser_choice->SetStringSelection("Firefox"));
+    analyse(t, page);
+    EXPECT_EQ(t.status(), found_status(1));
+}
+
+TEST_F(EndToEnd, QualityAndFormatReachTheFile) {
+    struct Case { const char* quality; const char* format; int height; };
+    const Case cases[] = {
+        {"720p", "mp4 (Video)", 720},
+        {"Beste verfügbare Qualität", "mp4 (Video)", 1080},
+        {"360p", "mp4 (Video)", 360},
+        {"480p", "mp3 (nur Audio)", 0},
+    };
+    FrameUnderTest t;
+    analyse(t, base_ + "/hls/master.m3u8");
+    ASSERT_EQ(t.frame->video_list->GetCount(), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.quality) + " / " + c.format);
+        fs::path folder = out_ / c.quality;
+        choose(t, c.quality, c.format);
+        download(t, folder);
+        auto files = files_in(folder);
+        ASSERT_EQ(files.size(), 1u);
+        json p = probe(files[0]);
+        if (c.height) {
+            EXPECT_EQ(files[0].extension(), ".mp4");
+            EXPECT_EQ(video_height(p), c.height);
+            EXPECT_TRUE(has_stream(p, "audio")) << p.dump();
+        } else {
+            EXPECT_EQ(files[0].extension(), ".mp3");
+            EXPECT_TRUE(has_stream(p, "audio", "mp3")) << p.dump();
+            EXPECT_FALSE(has_stream(p, "video")) << p.dump();
+            for (const auto& s : p["streams"]) {
+                if (s.value("codec_type", "") == "audio") {
+                    EXPECT_NEAR(std::stoi(s.value("bit_rate", "0")), 192000, 8000);
+                }
+            }
+        }
+        EXPECT_EQ(t.frame->gauge->GetValue(), 100);
+    }
+}
+
+TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
+    serve("feed_broken.rss", rss({{"Clip A", "{BASE}/a.mp4"}, {"Clip B", "{BASE}/gone/b.mp4"},
+                                  {"Clip C", "{BASE}/c.mp4"}}));
+    FrameUnderTest t;
+    analyse(t, base_ + "/feed_broken.rss");
+    ASSERT_EQ(t.frame->video_list->GetCount(), 3u);
+    fs::path folder = out_ / "neu" / "tief" / "ziel";  // parents that do not exist yet
+    download(t, folder);
+
+    // Texts in order: each video's "Lade" text, then its progress (or its
+    // error), and the final count including the failed one.
+    std::vector<std::string> shape;
+    for (const auto& s : t.statuses) {
+        std::string kind = s.rfind("Lade ", 0) == 0 ? s
+                           : s.rfind("Fehler bei 'Clip B': ERROR: ", 0) == 0 ? "error B"
+                           : s.rfind("Video 1 von 3 fertig: Clip A", 0) == 0 ? "done A"
+                           : s.rfind("Video 3 von 3 fertig: Clip C", 0) == 0 ? "done C"
+                           : s.rfind("Video 1 von 3 (Clip A): ", 0) == 0 ? "progress A"
+                           : s.rfind("Video 3 von 3 (Clip C): ", 0) == 0 ? "progress C"
+                           : s;
+        if (shape.empty() || shape.back() != kind) shape.push_back(kind);
+    }
+    EXPECT_EQ(shape, (std::vector<std::string>{"Lade 1 von 3: Clip A", "progress A", "done A", "Lade 2 von 3: Clip B",
+                                               "error B", "Lade 3 von 3: Clip C", "progress C", "done C",
+                                               "Download abgeschlossen. 3 Video(s) verarbeitet."}));
+    EXPECT_EQ(files_in(folder).size(), 2u);
+    EXPECT_EQ(t.frame->gauge->GetValue(), 100);
+    EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
+    EXPECT_TRUE(t.frame->download_btn->IsEnabled());
+}
+
+TEST_F(EndToEnd, OnlyTheCheckedVideoOfAPageIsDownloaded) {
+    FrameUnderTest t;
+    analyse(t, base_ + "/embed2.html");
+    ASSERT_EQ(t.frame->video_list->GetCount(), 2u);
+    t.frame->video_list->Check(0, false);
+    download(t, out_);
+    auto files = files_in(out_);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(video_height(probe(files[0])), 360) << "the second video is the 640x360 one";
+}
+
+TEST_F(EndToEnd, FfmpegFromTheSharedFolder) {
+    // A wrapper in ffmpeg_bin notes each call, so the test sees that the
+    // engine took FFmpeg from there.
+    fs::path bin = paths().FFMPEG_DIR;
+    fs::create_directories(bin);
+    fs::path log = root_->root / "ffmpeg-calls.log";
+    for (const char* tool : {"ffmpeg", "ffprobe"}) {
+        std::ofstream(bin / tool) << "#!/bin/sh\necho " << tool << " >> '" << log.string() << "'\nexec /usr/bin/"
+                                  << tool << " \"$@\"\n";
+        fs::permissions(bin / tool, fs::perms::owner_all);
+    }
+    std::ofstream(paths().FFMPEG_FLAG);
+    FrameUnderTest t;
+    analyse(t, base_ + "/hls/master.m3u8");
+    choose(t, "720p", "mp4 (Video)");
+    download(t, out_);
+    auto files = files_in(out_);
+    ASSERT_EQ(files.size(), 1u);
+    json p = probe(files[0]);
+    EXPECT_EQ(video_height(p), 720);
+    EXPECT_TRUE(has_stream(p, "audio"));
+    std::ifstream calls(log);
+    std::string first;
+    EXPECT_TRUE(std::getline(calls, first)) << "the engine did not use ffmpeg_bin";
+}
+
+TEST_F(EndToEnd, LongAndAwkwardTitlesStayInsideTheFolder) {
+    const char* pages[] = {"title_ascii", "title_umlaut", "title_cjk", "title_slash", "title_backslash",
+                           "title_dotdot", "title_dotdot_path", "title_quotes", "title_percent",
+                           "title_dotted_long", "title_cjk_hls"};
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const char* p : pages) items.push_back({p, std::string("{BASE}/") + p + ".html"});
+    serve("titles.rss", rss(items));
+    FrameUnderTest t;
+    analyse(t, base_ + "/titles.rss");
+    ASSERT_EQ(t.frame->video_list->GetCount(), std::size(pages));
+    fs::path folder = out_ / "titel";
+    download(t, folder);
+    for (const auto& s : t.statuses) EXPECT_EQ(s.find("Fehler bei"), std::string::npos) << s;
+    auto files = files_in(root_->root);
+    EXPECT_EQ(files.size(), std::size(pages));
+    for (const auto& f : files) {
+        EXPECT_EQ(f.parent_path(), folder) << f;
+        EXPECT_TRUE(f.extension() == ".mp4") << f;
+    }
+}
+
+TEST_F(EndToEnd, LongTitleIsKeptWholeInTheStatus) {
+    const std::string title(300, 'x');
+    serve("long_status.rss", rss({{title, "{BASE}/title_ascii.html"}}));
+    FrameUnderTest t;
+    analyse(t, base_ + "/long_status.rss");
+    download(t, out_);
+    EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(), "Lade 1 von 1: " + title), t.statuses.end());
+}
+
+bool engine_running_for(const fs::path& marker) {
+    // Any process whose command line names the test's folder.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (cmd.find(marker.string()) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(EndToEnd, ClosingDuringADownloadEndsTheEngine) {
+    FrameUnderTest t;
+    analyse(t, base_ + "/hls/master.m3u8");
+    choose(t, "Beste verfügbare Qualität", "mp4 (Video)");
+    t.frame->output_picker->SetPath(wx_path(out_));
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return engine_running_for(out_); }, std::chrono::seconds(30)));
+    t.close();
+    EXPECT_TRUE(t.closed());
+    EXPECT_TRUE(wait_until([&] { return !engine_running_for(out_); }, std::chrono::seconds(5)))
+        << "yt-dlp or ffmpeg still runs after the window closed";
+    pump(std::chrono::milliseconds(300));  // late texts of the worker are dropped, not shown
+}
+
+}  // namespace
+}  // namespace vt::test

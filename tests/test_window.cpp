@@ -217,7 +217,7 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     // A target folder that cannot be created: a file is in the way.
     fs::path blocker = root.root / "datei";
     std::ofstream(blocker) << "x";
-    t.frame->output_picker->SetPath(wxString((blocker / "unter").wstring()));
+    t.frame->output_picker->SetPath(wx_path(blocker / "unter"));
     t.frame->on_download(ev);
     ASSERT_TRUE(wait_until([&] { return t.status().rfind("Der Zielordner '", 0) == 0; }));
     EXPECT_NE(t.status().find((blocker / "unter").string()), std::string::npos);

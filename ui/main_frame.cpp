@@ -25,6 +25,7 @@ MainFrame::MainFrame()
       ui_(UiQueue::create()) {
     cfg = load_config(paths().CONFIG_FILE, paths().DEFAULT_DOWNLOAD_DIR);
     engine.exe = engine_path();
+    engine.group = std::make_shared<ChildGroup>();
 
     auto* panel = new wxPanel(this);
     auto* main_column = new wxBoxSizer(wxVERTICAL);
@@ -45,7 +46,10 @@ MainFrame::MainFrame()
     Show();
 }
 
-MainFrame::~MainFrame() { ui_->close(); }
+MainFrame::~MainFrame() {
+    ui_->close();
+    end_child_group(engine.group);
+}
 
 void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     const int label_flags = wxALL | wxALIGN_CENTER_VERTICAL;
@@ -197,6 +201,10 @@ void MainFrame::on_close(wxCloseEvent& event) {
     // the old file stays as it was.
     save_config(cfg, paths().CONFIG_FILE);
     ui_->close();
+    // The window is the program: an engine still running (and the ffmpeg it
+    // started) must not go on writing into the target folder, and a run
+    // starts no further video.
+    end_child_group(engine.group);
     event.Skip();
 }
 

@@ -6,6 +6,8 @@
 #include <wx/log.h>
 #include <wx/sound.h>
 
+#include "app/utf8.h"
+
 namespace vt {
 
 void play_sound_async(const std::filesystem::path& wav) {
@@ -17,7 +19,7 @@ void play_sound_async(const std::filesystem::path& wav) {
     // Kept alive after the call: asynchronous playback still reads it.
     static std::unique_ptr<wxSound> sound;
     auto next = std::make_unique<wxSound>();
-    if (!next->Create(wxString(wav.wstring())) || !next->IsOk()) return;
+    if (!next->Create(wxString::FromUTF8(u8string_of(wav))) || !next->IsOk()) return;
     if (sound) sound->Stop();
     sound = std::move(next);
     sound->Play(wxSOUND_ASYNC);
