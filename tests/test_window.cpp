@@ -226,3 +226,66 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
 
 }  // namespace
 }  // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+// A stand-in engine from tests/fixtures, in the mode given.
+void use_fake_engine(MainFrame* f, const char* mode) {
+    f->engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
+    f->engine.env["VT_FAKE_MODE"] = mode;
+}
+
+TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
+    // An analysis answers after the window has gone.
+    {
+        TempRoot root;
+        FrameUnderTest t;
+        use_fake_engine(t.frame, "slow-probe");
+        t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
+        t.click(t.frame->weiter_btn);
+        t.close();
+        ASSERT_TRUE(t.closed());
+        pump(std::chrono::milliseconds(800));
+    }
+    // A download run floods progress while the window closes; the engine is
+    // ended and no further video is started.
+    {
+        TempRoot root;
+        FrameUnderTest t;
+        use_fake_engine(t.frame, "endless");
+        t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+        t.click(t.frame->download_btn);
+        ASSERT_TRUE(wait_until([&] { return t.status().rfind("Video 1 von 3 (A): ", 0) == 0; }));
+        t.close();
+        ASSERT_TRUE(t.closed());
+        pump(std::chrono::milliseconds(500));
+    }
+    // Texts queued from another thread at the moment of closing.
+    {
+        TempRoot root;
+        FrameUnderTest t;
+        std::atomic<bool> stop{false};
+        MainFrame* f = t.frame;
+        // As a worker does: it holds the queue, never the window.
+        std::shared_ptr<UiQueue> queue = f->ui_queue();
+        std::thread noisy([&stop, queue, f] {
+            while (!stop) {
+                queue->post([f] { f->show_status("Zwischenstand"); });
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        pump(std::chrono::milliseconds(50));
+        f->Close(true);
+        pump(std::chrono::milliseconds(100));
+        stop = true;
+        noisy.join();
+        pump(std::chrono::milliseconds(100));
+        EXPECT_TRUE(t.closed());
+    }
+}
+
+}  // namespace
+}  // namespace vt::test

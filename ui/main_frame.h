@@ -55,6 +55,8 @@ public:
     // Called on the UI thread with every status text as it is shown (tests
     // record the sequence with it).
     std::function<void(const std::string&)> status_shown;
+    // The queue through which the window's background work reaches it.
+    std::shared_ptr<UiQueue> ui_queue() const { return ui_; }
     // UI thread: puts a queued text into the status line.
     void show_status(const std::string& text);
 
