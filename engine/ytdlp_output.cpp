@@ -1,5 +1,6 @@
 #include "engine/ytdlp_output.h"
 
+#include "app/utf8.h"
 #include "engine/ytdlp_args.h"
 
 namespace vt {
@@ -44,6 +45,12 @@ ProbeAnswer parse_probe_output(const std::string& std_out) {
     nlohmann::json j = nlohmann::json::parse(std_out.begin() + static_cast<std::ptrdiff_t>(begin),
                                              std_out.begin() + static_cast<std::ptrdiff_t>(end),
                                              nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded()) {
+        // yt-dlp escapes non-ASCII, but an extractor's raw bytes may still
+        // slip through; a title with a broken letter is better than no list.
+        std::string repaired = sanitize_utf8(std_out.substr(begin, end - begin));
+        j = nlohmann::json::parse(repaired, nullptr, false);
+    }
     if (j.is_discarded()) {
         a.message = "Die Antwort von yt-dlp ist kein gültiges JSON.";
         return a;

@@ -16,6 +16,7 @@ struct ProbeAnswer {
 };
 
 // stdout of `--dump-single-json`: one JSON value (an object or null).
+// Invalid UTF-8 inside it is replaced, not rejected.
 ProbeAnswer parse_probe_output(const std::string& std_out);
 
 // A progress line "[vt-progress] {json}" -> the progress record; any other

@@ -95,6 +95,10 @@ TEST(EngineOutput, ProbeAnswers) {
     EXPECT_TRUE(null_answer.ok);
     EXPECT_FALSE(null_answer.info);
 
+    auto broken_letter = parse_probe_output("{\"title\": \"Caf\xe9\"}");
+    ASSERT_TRUE(broken_letter.ok);
+    EXPECT_EQ((*broken_letter.info)["title"], "Caf\xEF\xBF\xBD");
+
     for (const char* bad : {"", "\n", "{\"title\": \"abgeschnitten", "[1, 2]", "\xff\xfe{}"}) {
         SCOPED_TRACE(bad);
         auto a = parse_probe_output(bad);

@@ -14,6 +14,7 @@
 #include "app/paths.h"
 #include "app/utf8.h"
 #include "tests/gui_support.h"
+#include "ui/sound.h"
 
 namespace vt::test {
 namespace {
@@ -285,6 +286,85 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
         pump(std::chrono::milliseconds(100));
         EXPECT_TRUE(t.closed());
     }
+}
+
+}  // namespace
+}  // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+bool process_running_with(const std::string& needle) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        std::ifstream in(e.path() / "environ", std::ios::binary);
+        std::string env((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (env.find(needle) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
+    struct Case { const char* mode; const char* status; };
+    const Case cases[] = {
+        {"invalid-json", "Fehler beim Analysieren: Die Antwort von yt-dlp ist kein gültiges JSON."},
+        {"signal", "Fehler beim Analysieren: yt-dlp wurde durch das Signal 9 beendet."},
+        {"stderr-flood", "Fehler beim Analysieren: ERROR: nach der Flut"},
+        {"no-newline", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
+        {"non-utf8", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
+        {"big-json", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
+    };
+    TempRoot root;
+    FrameUnderTest t;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        use_fake_engine(t.frame, c.mode);
+        t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(60)));
+        pump();
+        EXPECT_EQ(t.status(), c.status);
+    }
+    EXPECT_EQ(utf8(t.frame->video_list->GetString(0)), "Riesig");
+
+    // A run whose engine fails with bytes that are not UTF-8 still says why.
+    use_fake_engine(t.frame, "non-utf8");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    EXPECT_EQ(utf8(t.frame->video_list->GetString(0)), "Caf\xEF\xBF\xBD kaputt");
+    t.statuses.clear();
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(),
+                        "Fehler bei 'Caf\xEF\xBF\xBD kaputt': ERROR: Datei \xEF\xBF\xBD fehlt"),
+              t.statuses.end());
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet.");
+}
+
+TEST(WindowHostileEngine, AHangingEngineEndsWithTheWindow) {
+    TempRoot root;
+    FrameUnderTest t;
+    use_fake_engine(t.frame, "hang");
+    const std::string marker = "VT_HANG_MARKER=" + root.root.filename().string();
+    t.frame->engine.env["VT_HANG_MARKER"] = root.root.filename().string();
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return process_running_with(marker); }));
+    pump(std::chrono::milliseconds(300));
+    EXPECT_FALSE(t.frame->weiter_btn->IsEnabled()) << "a hang never ends by itself";
+    t.close();
+    EXPECT_TRUE(wait_until([&] { return !process_running_with(marker); }, std::chrono::seconds(5)));
+}
+
+TEST(WindowSound, FailuresAreSilent) {
+    TempRoot root;
+    FrameUnderTest t;
+    std::ofstream(root.root / "kaputt.wav") << "RIFF nicht wirklich";
+    for (auto p : {root.root / "fehlt.wav", root.root / "kaputt.wav", root.root,
+                   std::filesystem::path(VT_STAGE_BIN) / "fertig.wav"})
+        play_sound_async(p);  // any wx assertion or log dialog would fail the test
+    pump();
 }
 
 }  // namespace

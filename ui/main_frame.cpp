@@ -166,8 +166,9 @@ static void post_status(UiQueue& ui, MainFrame* frame, const std::string& text) 
 }
 
 void MainFrame::show_status(const std::string& text) {
-    status_label->SetLabelText(wx_text(text));
-    if (status_shown) status_shown(text);
+    const std::string shown = sanitize_utf8(text);
+    status_label->SetLabelText(wxString::FromUTF8(shown));
+    if (status_shown) status_shown(shown);
 }
 
 void MainFrame::set_status(const std::string& text) { post_status(*ui_, this, text); }
