@@ -1,0 +1,130 @@
+"""Drives the real program as a user would: a copy of the staged program in a
+temporary root, keys through xdotool, and the window closed by the window
+manager's WM_DELETE_WINDOW message (python3-xlib), as a close button does."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, display, protocol
+
+TITLE = "Vintaro-Downloader"
+
+
+class Program:
+    def __init__(self, stage_bin, settings=None, env=None):
+        """settings: text of VT-Config.ini; "{ROOT}" stands for the root folder."""
+        self.root = tempfile.mkdtemp(prefix="vt-drive-")
+        self.bin = os.path.join(self.root, "programm")
+        os.makedirs(self.bin)
+        for name in ("vintaro-downloader", "fertig.wav"):
+            shutil.copy2(os.path.join(stage_bin, name), self.bin)
+        if settings is not None:
+            with open(os.path.join(self.root, "VT-Config.ini"), "w", encoding="utf-8") as f:
+                f.write(settings.replace("{ROOT}", self.root))
+        self.stderr_path = os.path.join(self.root, "stderr.log")
+        self.proc = subprocess.Popen([os.path.join(self.bin, "vintaro-downloader")],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=open(self.stderr_path, "wb"),
+                                     env=dict(os.environ, **(env or {})))
+        self.window = self._find_window()
+        time.sleep(0.5)  # let the window settle as a person would
+
+    def _find_window(self, timeout=20):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if self.proc.poll() is not None:
+                raise RuntimeError("program ended at start: %s" % self.stderr())
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
+                                 capture_output=True, text=True).stdout.split()
+            for wid in out:
+                pid = subprocess.run(["xdotool", "getwindowpid", wid], capture_output=True,
+                                     text=True).stdout.strip()
+                if pid == str(self.proc.pid):
+                    return int(wid)
+            time.sleep(0.05)
+        raise RuntimeError("no window")
+
+    def keys(self, *names):
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window)], check=True)
+        for n in names:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", n], check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window)], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "2", text], check=True)
+
+    def close(self):
+        """Sends WM_DELETE_WINDOW to the toplevel, as a close button does."""
+        d = display.Display()
+        win = d.create_resource_object("window", self.window)
+        protocols = d.intern_atom("WM_PROTOCOLS")
+        delete = d.intern_atom("WM_DELETE_WINDOW")
+        ev = protocol.event.ClientMessage(window=win, client_type=protocols,
+                                          data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        win.send_event(ev, event_mask=X.NoEventMask)
+        d.flush()
+        d.close()
+
+    def window_mapped(self):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
+                             capture_output=True, text=True).stdout.split()
+        return str(self.window) in out
+
+    def close_and_wait(self, timeout=5.0):
+        """Closes the window as a user does and returns (exit status or None,
+        seconds from the close request that took effect to the exit, number
+        of requests). Under load GTK now and then passes over a
+        WM_DELETE_WINDOW without a trace (the window stays mapped and
+        nothing starts to close); a user would click again, and so does
+        this, after a second."""
+        requests = 0
+        while True:
+            self.close()
+            requests += 1
+            start = time.monotonic()
+            status = self.wait_exit(1.0)
+            if status is not None or requests == 3 or not self.window_mapped():
+                break
+        if status is None:
+            status = self.wait_exit(max(0.0, timeout - (time.monotonic() - start)))
+        return status, time.monotonic() - start, requests
+
+    def wait_exit(self, timeout):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def settings(self):
+        with open(os.path.join(self.root, "VT-Config.ini"), encoding="utf-8") as f:
+            return f.read()
+
+    def processes_left(self):
+        """Processes (other than the program) whose command line names the root."""
+        left = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit() or int(pid) == self.proc.pid:
+                continue
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    cmd = f.read().replace(b"\0", b" ").decode("utf-8", "replace")
+            except OSError:
+                continue
+            if self.root in cmd:
+                left.append(cmd)
+        return left
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+    def cleanup(self):
+        self.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
