@@ -33,10 +33,7 @@ int run_downloads(const Engine& engine, const DownloadRun& run, const FfmpegPlac
             ItemChoice c{run.output_dir, run.quality_label, run.format_label, run.browser_cookies,
                          run.cookie_file, playlist_item_for(entry, link, run.source_url)};
             ProgressHook hook = [&sink, pos, total, title](const ProgressReport& d) {
-                if (auto u = progress_update(d, pos, total, title)) {
-                    sink.set_gauge(u->gauge);  // the gauge first, then its text
-                    sink.set_status(u->status);
-                }
+                if (auto u = progress_update(d, pos, total, title)) sink.progress(pos, *u);
             };
             EngineResult r = engine.download(link, build_item_opts(c, std::move(hook), ffmpeg));
             if (!r.ok) error = r.message;

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "jobs/analysis.h"
 #include "jobs/engine_options.h"
+#include "jobs/progress.h"
 
 namespace vt {
 
@@ -32,7 +33,8 @@ struct DownloadRun {
 
 struct RunSink {
     std::function<void(const std::string&)> set_status;
-    std::function<void(int)> set_gauge;
+    // A progress report of the video at `pos`: its gauge value, then its text.
+    std::function<void(int pos, const ProgressUpdate&)> progress;
 };
 
 // Downloads each entry in turn; a failing one is reported and skipped.

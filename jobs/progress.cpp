@@ -48,11 +48,41 @@ std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, 
         if (it != d.end()) text = it->is_string() ? it->get<std::string>() : it->dump();
         text = trim(text);
         double overall = ((pos - 1) * 100.0 + percent_value(text)) / total;
-        return ProgressUpdate{drop_fraction(overall), head + " (" + title + "): " + text};
+        return ProgressUpdate{drop_fraction(overall), head + " (" + title + "): " + text, false};
     }
     if (status == "finished")
-        return ProgressUpdate{drop_fraction(pos * 100.0 / total), head + " fertig: " + title};
+        return ProgressUpdate{drop_fraction(pos * 100.0 / total), head + " fertig: " + title, true};
     return std::nullopt;
+}
+
+}  // namespace vt
+
+namespace vt {
+
+std::shared_ptr<ProgressBatcher::Batch> ProgressBatcher::push(int pos, ProgressUpdate update) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_ptr<Batch> created;
+    if (!open_ || open_->sealed) {
+        open_ = std::make_shared<Batch>();
+        created = open_;
+    }
+    auto& items = open_->items;
+    if (!items.empty() && items.back().pos == pos && items.back().update.finished == update.finished)
+        items.back().update = std::move(update);
+    else
+        items.push_back(Item{pos, std::move(update)});
+    return created;
+}
+
+void ProgressBatcher::seal() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_) open_->sealed = true;
+}
+
+std::vector<ProgressBatcher::Item> ProgressBatcher::take(const std::shared_ptr<Batch>& batch) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch->sealed = true;
+    return std::move(batch->items);
 }
 
 }  // namespace vt

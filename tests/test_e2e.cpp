@@ -232,7 +232,9 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
     download(t, folder);
 
     // Texts in order: each video's "Lade" text, then its progress (or its
-    // error), and the final count including the failed one.
+    // error), and the final count including the failed one. Percentages that
+    // arrive faster than the window shows them are merged into the newest, so
+    // a small file may show only its "fertig" text.
     std::vector<std::string> shape;
     for (const auto& s : t.statuses) {
         std::string kind = s.rfind("Lade ", 0) == 0 ? s
@@ -242,10 +244,11 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
                            : s.rfind("Video 1 von 3 (Clip A): ", 0) == 0 ? "progress A"
                            : s.rfind("Video 3 von 3 (Clip C): ", 0) == 0 ? "progress C"
                            : s;
+        if (kind.rfind("progress ", 0) == 0) continue;
         if (shape.empty() || shape.back() != kind) shape.push_back(kind);
     }
-    EXPECT_EQ(shape, (std::vector<std::string>{"Lade 1 von 3: Clip A", "progress A", "done A", "Lade 2 von 3: Clip B",
-                                               "error B", "Lade 3 von 3: Clip C", "progress C", "done C",
+    EXPECT_EQ(shape, (std::vector<std::string>{"Lade 1 von 3: Clip A", "done A", "Lade 2 von 3: Clip B",
+                                               "error B", "Lade 3 von 3: Clip C", "done C",
                                                "Download abgeschlossen. 3 Video(s) verarbeitet."}));
     EXPECT_EQ(files_in(folder).size(), 2u);
     EXPECT_EQ(t.frame->gauge->GetValue(), 100);

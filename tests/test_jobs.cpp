@@ -175,6 +175,33 @@ TEST(Progress, ArithmeticAndTexts) {
     }
 }
 
+TEST(Progress, BatchesKeepTheNewestOfAKindAndEveryChangeInOrder) {
+    ProgressBatcher b;
+    auto update = [](int gauge, bool finished) { return ProgressUpdate{gauge, std::to_string(gauge), finished}; };
+    auto texts = [](const std::vector<ProgressBatcher::Item>& items) {
+        std::string s;
+        for (const auto& i : items) s += std::to_string(i.pos) + ":" + i.update.status + " ";
+        return s;
+    };
+    auto first = b.push(1, update(1, false));
+    ASSERT_TRUE(first) << "the first update queues a flush";
+    EXPECT_FALSE(b.push(1, update(5, false))) << "later ones join the queued batch";
+    EXPECT_FALSE(b.push(1, update(9, false)));
+    EXPECT_FALSE(b.push(1, update(50, true)));
+    EXPECT_FALSE(b.push(2, update(60, false)));
+    EXPECT_EQ(texts(b.take(first)), "1:9 1:50 2:60 ");
+
+    // Once taken, the next update queues a new flush.
+    auto second = b.push(2, update(70, false));
+    ASSERT_TRUE(second);
+    // A status text in between seals the batch: what follows cannot overtake it.
+    b.seal();
+    auto third = b.push(2, update(80, false));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(texts(b.take(second)), "2:70 ");
+    EXPECT_EQ(texts(b.take(third)), "2:80 ");
+}
+
 TEST(Shell, FixedPathsAndTables) {
     AppPaths p = compute_paths(fs::path("/opt/vintaro/programm/vintaro-downloader"));
     EXPECT_EQ(p.BASE_DIR, fs::path("/opt/vintaro/programm"));

@@ -311,8 +311,21 @@ void MainFrame::on_download(wxCommandEvent&) {
 void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
                                  FfmpegPlace ffmpeg, DownloadRun run) {
     RunSink sink;
-    sink.set_status = [ui, frame](const std::string& text) { post_status(*ui, frame, text); };
-    sink.set_gauge = [ui, frame](int value) { ui->post([frame, value]() { frame->_set_gauge(value); }); };
+    auto batcher = std::make_shared<ProgressBatcher>();
+    sink.set_status = [ui, frame, batcher](const std::string& text) {
+        batcher->seal();  // progress queued so far stays before this text
+        post_status(*ui, frame, text);
+    };
+    sink.progress = [ui, frame, batcher](int pos, const ProgressUpdate& update) {
+        if (auto batch = batcher->push(pos, update)) {
+            ui->post([frame, batcher, batch]() {
+                for (const auto& item : batcher->take(batch)) {
+                    frame->_set_gauge(item.update.gauge);  // the gauge first, then its text
+                    frame->show_status(item.update.status);
+                }
+            });
+        }
+    };
     int total = run_downloads(engine, run, ffmpeg, sink);
     ui->post([frame, total]() { frame->_on_download_finished(total); });
 }
