@@ -12,7 +12,7 @@ static std::vector<std::string> with_program(const std::filesystem::path& exe, s
     return args;
 }
 
-EngineResult Engine::probe(const std::string& url, const EngineOptions& opts) const {
+EngineResult Engine::probe(const std::string& url, const EngineOptions& opts, const KeepMember& keep) const {
     EngineResult r;
     ProcessOptions po;
     po.env = env;
@@ -26,7 +26,7 @@ EngineResult Engine::probe(const std::string& url, const EngineOptions& opts) co
         r.message = failure_message(pr.std_err, pr.exit_code, pr.term_signal);
         return r;
     }
-    ProbeAnswer a = parse_probe_output(pr.std_out);
+    ProbeAnswer a = parse_probe_output(pr.std_out, keep);
     r.ok = a.ok;
     r.message = a.message;
     r.info = std::move(a.info);

@@ -14,6 +14,7 @@
 
 #include "engine/options.h"
 #include "engine/process.h"
+#include "engine/ytdlp_output.h"
 
 namespace vt {
 
@@ -28,7 +29,8 @@ struct Engine {
     std::map<std::string, std::string> env;     // extra environment for the child only
     std::shared_ptr<ChildGroup> group;          // owner of the children, to end them together
 
-    EngineResult probe(const std::string& url, const EngineOptions& opts) const;
+    // `keep` may drop members of the answer while it is parsed.
+    EngineResult probe(const std::string& url, const EngineOptions& opts, const KeepMember& keep = {}) const;
     EngineResult download(const std::string& url, const EngineOptions& opts) const;
 };
 

@@ -29,7 +29,7 @@ static std::string rtrim(std::string s) {
     return s;
 }
 
-ProbeAnswer parse_probe_output(const std::string& std_out) {
+ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& keep) {
     ProbeAnswer a;
     // The answer is the last non-empty line; anything a misbehaving extractor
     // printed before it is not part of the JSON.
@@ -42,14 +42,21 @@ ProbeAnswer parse_probe_output(const std::string& std_out) {
         a.message = "Die Antwort von yt-dlp war leer.";
         return a;
     }
+    nlohmann::json::parser_callback_t filter = nullptr;
+    if (keep) {
+        filter = [&keep](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+            if (event != nlohmann::json::parse_event_t::key) return true;
+            return keep(depth, parsed.get<std::string>());
+        };
+    }
     nlohmann::json j = nlohmann::json::parse(std_out.begin() + static_cast<std::ptrdiff_t>(begin),
-                                             std_out.begin() + static_cast<std::ptrdiff_t>(end),
-                                             nullptr, /*allow_exceptions=*/false);
+                                             std_out.begin() + static_cast<std::ptrdiff_t>(end), filter,
+                                             /*allow_exceptions=*/false);
     if (j.is_discarded()) {
         // yt-dlp escapes non-ASCII, but an extractor's raw bytes may still
         // slip through; a title with a broken letter is better than no list.
         std::string repaired = sanitize_utf8(std_out.substr(begin, end - begin));
-        j = nlohmann::json::parse(repaired, nullptr, false);
+        j = nlohmann::json::parse(repaired, filter, false);
     }
     if (j.is_discarded()) {
         a.message = "Die Antwort von yt-dlp ist kein gültiges JSON.";

@@ -2,6 +2,7 @@
 // lines, and the message of a failed run.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,9 +16,14 @@ struct ProbeAnswer {
     std::string message;
 };
 
+// Decides, while the answer is parsed, whether an object member is kept:
+// depth 1 is the answer's own members, depth 3 the members of the objects in
+// its lists (such as "entries"). Dropped members never take memory.
+using KeepMember = std::function<bool(int depth, const std::string& key)>;
+
 // stdout of `--dump-single-json`: one JSON value (an object or null).
 // Invalid UTF-8 inside it is replaced, not rejected.
-ProbeAnswer parse_probe_output(const std::string& std_out);
+ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& keep = {});
 
 // A progress line "[vt-progress] {json}" -> the progress record; any other
 // line -> nullopt.

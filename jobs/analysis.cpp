@@ -5,6 +5,29 @@
 
 namespace vt {
 
+// The keys the program reads from an entry. A list page of tens of
+// thousands of videos would otherwise keep every field the engine sent
+// (a dozen per entry, mostly null) for as long as the list is shown.
+static constexpr const char* kEntryKeys[] = {"title", "id", "duration", "webpage_url", "url", "playlist_index"};
+
+VideoEntry compact_entry(nlohmann::json entry) {
+    if (!entry.is_object()) return entry;
+    VideoEntry kept = nlohmann::json::object();
+    for (const char* key : kEntryKeys) {
+        auto it = entry.find(key);
+        if (it != entry.end() && !it->is_null()) kept[key] = std::move(*it);
+    }
+    return kept;
+}
+
+bool is_entry_member(int depth, const std::string& key) {
+    if (depth == 1 && key == "entries") return true;
+    if (depth != 1 && depth != 3) return true;  // inside a kept value
+    for (const char* k : kEntryKeys)
+        if (key == k) return true;
+    return false;
+}
+
 std::vector<VideoEntry> entries_from_answer(nlohmann::json answer) {
     std::vector<VideoEntry> out;
     if (answer.is_object()) {
@@ -12,11 +35,11 @@ std::vector<VideoEntry> entries_from_answer(nlohmann::json answer) {
         if (it != answer.end() && it->is_array() && !it->empty()) {
             out.reserve(it->size());
             for (auto& e : *it)
-                if (!e.is_null()) out.push_back(std::move(e));
+                if (!e.is_null()) out.push_back(compact_entry(std::move(e)));
             return out;
         }
     }
-    out.push_back(std::move(answer));
+    out.push_back(compact_entry(std::move(answer)));
     return out;
 }
 

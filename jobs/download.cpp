@@ -11,7 +11,7 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
     try {
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
         opts.set("extract_flat", std::string("in_playlist"));
-        EngineResult r = engine.probe(url, opts);
+        EngineResult r = engine.probe(url, opts, is_entry_member);
         if (!r.ok) return r.message;
         if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
         return entries_from_answer(std::move(*r.info));

@@ -14,6 +14,7 @@
 #include "jobs/download.h"
 #include "jobs/engine_options.h"
 #include "jobs/progress.h"
+#include "engine/ytdlp_output.h"
 
 namespace vt {
 namespace {
@@ -118,6 +119,18 @@ TEST(Analysis, EntriesFromTheAnswer) {
         << "an empty list means the answer itself is the one video";
     EXPECT_EQ(titles(entries_from_answer(json::parse(R"({"title":"einzeln"})"))), "einzeln|");
     EXPECT_EQ(entries_from_answer(json::parse(R"({"entries":[null,null]})")).size(), 0u);
+}
+
+TEST(Analysis, OnlyTheKeysReadAreKeptWhileParsing) {
+    auto a = parse_probe_output(
+        R"({"title":"Liste","formats":[{"url":"f"}],"entries":[{"title":"x","junk":2,"url":"u","duration":null},)"
+        R"({"id":"y","webpage_url":"w","playlist_index":2,"formats":[{"url":"f"}],"http_headers":{"Cookie":"geheim"}}]})",
+        is_entry_member);
+    ASSERT_TRUE(a.info);
+    EXPECT_EQ(a.info->dump(),
+              R"({"entries":[{"duration":null,"title":"x","url":"u"},{"id":"y","playlist_index":2,"webpage_url":"w"}],"title":"Liste"})");
+    auto entries = entries_from_answer(std::move(*a.info));
+    EXPECT_EQ(entries[0].dump(), R"({"title":"x","url":"u"})");
 }
 
 TEST(Analysis, LabelsAndFallbacks) {

@@ -9,6 +9,7 @@
 #include "app/tables.h"
 #include "app/utf8.h"
 #include "settings/config.h"
+#include "ui/platform.h"
 #include "ui/sound.h"
 
 namespace vt {
@@ -70,6 +71,7 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     auto* list_sizer = new wxStaticBoxSizer(list_box, wxVERTICAL);
     video_list = new wxCheckListBox(list_box, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
                                     wxDefaultValidator, "Videoliste, Auswahl mit Leertaste");
+    tune_check_list(video_list);
     list_sizer->Add(video_list, 1, wxALL | wxEXPAND, 5);
     auto* select_row = new wxBoxSizer(wxHORIZONTAL);
     select_all_btn = new wxButton(list_box, wxID_ANY, wxString::FromUTF8("&Alle auswählen"));

@@ -1,0 +1,146 @@
+#!/usr/bin/python3
+"""Benchmarks of the program against the bare engine, measured side by side
+in the same run and printed as median ratios. usage: run_bench.py BUILD_DIR
+(needs a display; bench/run_bench.sh provides one)."""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SRC = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SRC, "build"))
+BENCH = os.path.join(BUILD, "bench", "vt_bench")
+MINIMAL = os.path.join(BUILD, "bench", "vt_minimal_frame")
+MEDIA = os.path.join(BUILD, "bench-media")
+STATE = os.path.join(BUILD, "bench-server")
+FAKE = os.path.join(SRC, "tests", "fixtures", "fake_yt_dlp.sh")
+YTDLP = shutil.which("yt-dlp")
+
+
+def wall(cmd, **kw):
+    t = time.monotonic()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, **kw)
+    return time.monotonic() - t
+
+
+def bench(mode, *args):
+    root = tempfile.mkdtemp(prefix="vt-bench-")
+    try:
+        t = time.monotonic()
+        out = subprocess.run([BENCH, mode, *args], capture_output=True, text=True, timeout=300,
+                             env=dict(os.environ, VT_BENCH_ROOT=root))
+        took = time.monotonic() - t
+        if out.returncode != 0 or not out.stdout.strip():
+            raise RuntimeError("vt_bench %s failed: %s" % (mode, out.stderr[-2000:]))
+        result = json.loads(out.stdout.strip().splitlines()[-1])
+        result["wall"] = took
+        return result
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def median(xs):
+    return statistics.median(xs)
+
+
+rows = []
+
+
+def report(name, value, baseline, target, unit="", ratio=True):
+    if ratio:
+        r = value / baseline
+        met = r <= target
+        rows.append((name, "%.3f%s vs %.3f%s" % (value, unit, baseline, unit), "%.2fx" % r, "<= %.2fx" % target, met))
+    else:
+        met = value < target
+        rows.append((name, "%.1f%s" % (value, unit), "-", "< %g%s" % (target, unit), met))
+    print("  %-58s %s" % (name, "met" if met else "MISSED"), flush=True)
+
+
+def main():
+    subprocess.run(["/usr/bin/python3", os.path.join(SRC, "tests", "fixtures", "make_media.py"), MEDIA,
+                    "--big-feed"], check=True, stdout=subprocess.DEVNULL)
+    # Twenty distinct short videos for the download run.
+    items = []
+    for i in range(1, 21):
+        name = "clip%02d.mp4" % i
+        if not os.path.exists(os.path.join(MEDIA, name)):
+            shutil.copyfile(os.path.join(MEDIA, "clip.mp4"), os.path.join(MEDIA, name))
+        items.append('<item><title>Clip %02d</title><link>{BASE}/%s</link></item>' % (i, name))
+    with open(os.path.join(MEDIA, "feed20.rss"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<rss version="2.0"><channel><title>Zwanzig</title>'
+                "<link>{BASE}/</link><description>d</description>\n%s\n</channel></rss>\n" % "\n".join(items))
+    subprocess.run(["sh", os.path.join(SRC, "tests", "fixtures", "server.sh"), "start", MEDIA, STATE],
+                   check=True, stdout=subprocess.DEVNULL)
+    try:
+        with open(os.path.join(STATE, "port")) as f:
+            base = "http://127.0.0.1:%s" % f.read().strip()
+        run_all(base)
+    finally:
+        subprocess.run(["sh", os.path.join(SRC, "tests", "fixtures", "server.sh"), "stop", MEDIA, STATE])
+
+
+def run_all(base):
+    print("Measuring (each figure several times, program and baseline alternating) ...", flush=True)
+
+    ours, theirs = [], []
+    for _ in range(7):
+        ours.append(bench("start")["wall"])
+        theirs.append(wall([YTDLP, "--version"]))
+    report("start to window idle vs `yt-dlp --version`", median(ours), median(theirs), 0.8, " s")
+
+    big = base + "/feed10000.rss"
+    listed, bare, gaps, idle_rss, listed_rss = [], [], [], [], []
+    for _ in range(3):
+        r = bench("list", big)
+        assert r["items"] == 10000, r
+        listed.append(r["elapsed"])
+        gaps.append(r["max_gap_ms"])
+        idle_rss.append(r["rss_idle_kb"])
+        listed_rss.append(r["rss_listed_kb"] - r["rss_idle_kb"])
+        bare.append(wall([YTDLP, "-J", "--flat-playlist", big]))
+    report("Weiter on 10,000 items vs bare `yt-dlp -J --flat-playlist`", median(listed), median(bare), 1.10, " s")
+    report("longest UI-thread stretch while 10,000 items are listed", max(gaps), None, 150, " ms", ratio=False)
+
+    run, bare_run = [], []
+    feed20 = base + "/feed20.rss"
+    for _ in range(3):
+        run.append(bench("run", feed20)["elapsed"])
+        out = tempfile.mkdtemp(prefix="vt-bench-bare-")
+        try:
+            t = time.monotonic()
+            for i in range(1, 21):
+                subprocess.run([YTDLP, "--quiet", "--no-warnings", "--format", "bestvideo+bestaudio/best",
+                                "--merge-output-format", "mp4", "--output",
+                                os.path.join(out, "%(title)s.%(ext)s"), "%s/clip%02d.mp4" % (base, i)],
+                               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            bare_run.append(time.monotonic() - t)
+        finally:
+            shutil.rmtree(out, ignore_errors=True)
+    report("run of 20 short videos vs 20 bare yt-dlp downloads", median(run), median(bare_run), 1.05, " s")
+
+    flood = [bench("flood", FAKE)["max_gap_ms"] for _ in range(5)]
+    report("longest UI-thread stretch during 50,000 progress lines", max(flood), None, 100, " ms", ratio=False)
+
+    minimal = []
+    for _ in range(3):
+        out = subprocess.run([MINIMAL], capture_output=True, text=True, timeout=60)
+        minimal.append(json.loads(out.stdout.strip().splitlines()[-1])["rss_idle_kb"])
+    report("resident memory at idle vs a minimal wxFrame program", median(idle_rss) / 1024.0,
+           median(minimal) / 1024.0, 1.2, " MB")
+    added = median(listed_rss) / 1024.0
+    met = added <= 15
+    rows.append(("memory added by 10,000 listed items", "%.1f MB" % added, "-", "<= 15 MB", met))
+
+    print()
+    print("%-58s %-26s %-8s %-12s %s" % ("figure", "measured (median)", "ratio", "target", ""))
+    for name, value, ratio, target, ok in rows:
+        print("%-58s %-26s %-8s %-12s %s" % (name, value, ratio, target, "met" if ok else "MISSED"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,7 @@
+#!/bin/sh
+# Sets everything up, builds, and runs the benchmarks on a virtual display
+# (about five minutes). Not part of the test command.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+exec xvfb-run -a -s "-screen 0 1600x1200x24" /usr/bin/python3 bench/run_bench.py "${VT_BUILD_DIR:-build}"
