@@ -13,21 +13,37 @@ TITLE = "Vintaro-Downloader"
 
 
 class Program:
-    def __init__(self, stage_bin, settings=None, env=None):
-        """settings: text of VT-Config.ini; "{ROOT}" stands for the root folder."""
+    def __init__(self, stage_bin, settings=None, env=None, user=None, folders=()):
+        """settings: text of VT-Config.ini; "{ROOT}" stands for the root folder.
+        user: run the program as this (unprivileged) user.
+        folders: made in the root before the program starts."""
         self.root = tempfile.mkdtemp(prefix="vt-drive-")
         self.bin = os.path.join(self.root, "programm")
         os.makedirs(self.bin)
         for name in ("vintaro-downloader", "fertig.wav"):
             shutil.copy2(os.path.join(stage_bin, name), self.bin)
+        for name in folders:
+            os.makedirs(os.path.join(self.root, name), exist_ok=True)
         if settings is not None:
             with open(os.path.join(self.root, "VT-Config.ini"), "w", encoding="utf-8") as f:
                 f.write(settings.replace("{ROOT}", self.root))
-        self.stderr_path = os.path.join(self.root, "stderr.log")
-        self.proc = subprocess.Popen([os.path.join(self.bin, "vintaro-downloader")],
+        self.stderr_path = os.path.join(tempfile.mkdtemp(prefix="vt-drive-log-"), "stderr.log")
+        argv = [os.path.join(self.bin, "vintaro-downloader")]
+        env = dict(os.environ, **(env or {}))
+        if user:
+            os.chmod(self.root, 0o755)
+            auth = os.environ.get("XAUTHORITY")
+            if auth:  # the user must be able to reach the display
+                copy = os.path.join(self.root, "Xauthority")
+                shutil.copyfile(auth, copy)
+                os.chmod(copy, 0o644)
+                env["XAUTHORITY"] = copy
+            env["HOME"] = self.root
+            argv = ["setpriv", "--reuid=" + user, "--regid=nogroup", "--clear-groups"] + argv
+        self.proc = subprocess.Popen(argv,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=open(self.stderr_path, "wb"),
-                                     env=dict(os.environ, **(env or {})))
+                                     env=env)
         self.window = self._find_window()
         time.sleep(0.5)  # let the window settle as a person would
 
@@ -41,10 +57,18 @@ class Program:
             for wid in out:
                 pid = subprocess.run(["xdotool", "getwindowpid", wid], capture_output=True,
                                      text=True).stdout.strip()
-                if pid == str(self.proc.pid):
+                if pid == str(self.proc.pid) or (pid and self._is_descendant(int(pid))):
                     return int(wid)
             time.sleep(0.05)
         raise RuntimeError("no window")
+
+    def _is_descendant(self, pid):
+        # setpriv executes the program in place, but be safe about wrappers.
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                return int(f.read().rsplit(")", 1)[1].split()[1]) == self.proc.pid
+        except (OSError, ValueError, IndexError):
+            return False
 
     def keys(self, *names):
         subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window)], check=True)
