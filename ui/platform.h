@@ -2,6 +2,8 @@
 // GTK code lives in platform_gtk.cpp only; elsewhere these do nothing.
 #pragma once
 
+#include <string>
+
 class wxCheckListBox;
 
 namespace vt {
@@ -10,5 +12,10 @@ namespace vt {
 // otherwise measure every row's height in its own idle work before wx's
 // queued calls run again.
 void tune_check_list(wxCheckListBox* list);
+
+// Starts playing a WAV file through the desktop's sound system and returns
+// at once; false when this platform has no such way (wxSound is used then).
+// Failures while playing stay silent.
+bool play_sound_natively(const std::string& utf8_path);
 
 }  // namespace vt

@@ -7,12 +7,14 @@
 #include <wx/sound.h>
 
 #include "app/utf8.h"
+#include "ui/platform.h"
 
 namespace vt {
 
 void play_sound_async(const std::filesystem::path& wav) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(wav, ec)) return;
+    if (play_sound_natively(u8string_of(wav))) return;
     // wxSound reports load and device problems through wxLog, which would
     // open a dialog; the completion sound must fail without a word.
     wxLogNull quiet;
