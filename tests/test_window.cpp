@@ -369,3 +369,25 @@ TEST(WindowSound, FailuresAreSilent) {
 
 }  // namespace
 }  // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+// Run by tests/drive/sound_on_sink.sh, which records what reaches a private
+// PulseAudio null sink: a run's end plays the completion sound.
+TEST(SoundSink, TheEndOfARunPlaysTheCompletionSound) {
+    if (!std::getenv("VT_SOUND_SINK_TEST")) GTEST_SKIP() << "run through tests/drive/sound_on_sink.sh";
+    TempRoot root;
+    std::filesystem::copy_file(std::filesystem::path(VT_STAGE_BIN) / "fertig.wav", paths().SOUND_FILE);
+    FrameUnderTest t;
+    use_fake_engine(t.frame, "no-newline");
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status().rfind("Download abgeschlossen.", 0) == 0; }));
+    pump(std::chrono::milliseconds(1500));  // the chime lasts under a second
+}
+
+}  // namespace
+}  // namespace vt::test
