@@ -42,10 +42,13 @@ fs::path own_executable_path() {
     wxString exe = wxStandardPaths::Get().GetExecutablePath();
     if (exe.empty()) return {};
     // Through UTF-8: a wide-string conversion would depend on the C locale.
+    // Taken as the platform gives it (no resolving of links, subst drives or
+    // junctions): the folders are meant to lie beside the program as the
+    // user sees it.
     const fs::path raw = u8path_of(exe.utf8_string());
     std::error_code ec;
-    fs::path p = fs::weakly_canonical(raw, ec);
-    return ec ? raw : p;
+    fs::path p = fs::absolute(raw, ec);
+    return ec ? raw : p.lexically_normal();
 }
 
 }  // namespace vt

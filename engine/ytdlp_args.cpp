@@ -67,8 +67,11 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
             if (sep == std::string::npos) {
                 a.insert(a.end(), {"--output", tmpl});
             } else {
-                std::string dir = tmpl.substr(0, sep == 0 ? 1 : sep);
-                a.insert(a.end(), {"--paths", "home:" + dir, "--output", tmpl.substr(sep + 1)});
+                // A root keeps its separator: "/" and "D:\" (without it,
+                // "D:" would mean the current folder of drive D).
+                const bool root = sep == 0 || tmpl[sep - 1] == ':';
+                a.insert(a.end(), {"--paths", "home:" + tmpl.substr(0, root ? sep + 1 : sep), "--output",
+                                   tmpl.substr(sep + 1)});
             }
         } else if (key == "progress_hooks") {
             // The hooks themselves stay in this process; yt-dlp prints each

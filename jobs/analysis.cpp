@@ -64,7 +64,9 @@ std::string entry_label(const VideoEntry& e) {
     auto it = e.find("duration");
     if (it == e.end() || !it->is_number()) return title;
     double d = it->get<double>();
-    if (!std::isfinite(d) || d == 0) return title;
+    // Only a real length is shown; a hostile or broken value (negative,
+    // beyond any video, not finite) gives the title alone.
+    if (!std::isfinite(d) || d == 0 || d < 0 || d > 1e12) return title;
     // Whole seconds, fraction dropped; minutes are not folded into hours.
     long long secs = static_cast<long long>(d);
     char buf[64];

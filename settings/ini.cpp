@@ -166,8 +166,8 @@ bool operator==(const IniSection& a, const IniSection& b) {
 //
 // Lenient choices where the rules leave things open:
 //  - A UTF-8 byte-order mark at the very start is skipped.
-//  - An entry before the first section header is skipped, and so are its
-//    continuation lines (they continue an entry that is not kept).
+//  - An entry before the first section header is skipped; it was never
+//    read, so lines indented below it are judged on their own.
 //  - A malformed line (no '=' or ':', empty key, or a lone "[]") is skipped
 //    and closes the open entry: a malformed line says the file is not what
 //    the writer produced, so indented lines after it are not glued onto a
@@ -181,7 +181,7 @@ void read_ini(const std::string& text, IniDocument& doc) {
     if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
 
     // What a further-indented line continues.
-    enum class Open { none, skipped, entry };
+    enum class Open { none, entry };
     Open open = Open::none;
     IniSection* current = nullptr;   // section being filled; null before the first header
     std::size_t entry_index = 0;     // valid when open == Open::entry
@@ -244,7 +244,10 @@ void read_ini(const std::string& text, IniDocument& doc) {
         }
         entry_indent = indent;
         if (current == nullptr) {
-            open = Open::skipped;  // before the first header
+            // Before the first header: skipped, and never "read", so a line
+            // indented below it is judged on its own (an indented header
+            // still opens its section).
+            open = Open::none;
             continue;
         }
         entry_index = set_at(*current, key, strip(line.substr(sep + 1)));

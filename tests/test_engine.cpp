@@ -54,6 +54,11 @@ TEST(EngineArgs, OutputFolderIsAPlainPath) {
               (Args{"--paths", "home:/home/u/50%(id)s Rabatt", "--output", "%(title).150B.%(ext)s"}));
     EXPECT_EQ(args_for("/%(title)s.%(ext)s"), (Args{"--paths", "home:/", "--output", "%(title)s.%(ext)s"}));
     EXPECT_EQ(args_for("%(title)s.%(ext)s"), (Args{"--output", "%(title)s.%(ext)s"}));
+#ifdef _WIN32
+    EXPECT_EQ(args_for("D:\\%(title)s.%(ext)s"), (Args{"--paths", "home:D:\\", "--output", "%(title)s.%(ext)s"}));
+    EXPECT_EQ(args_for("C:\\Users\\Jörg\\Videos\\%(title)s.%(ext)s"),
+              (Args{"--paths", "home:C:\\Users\\Jörg\\Videos", "--output", "%(title)s.%(ext)s"}));
+#endif
 }
 
 TEST(EngineArgs, UnknownKeysAndValuesAreProgrammingErrors) {

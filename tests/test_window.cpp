@@ -13,8 +13,12 @@
 #include "app/engine_locate.h"
 #include "app/paths.h"
 #include "app/utf8.h"
+#include "settings/ini.h"
 #include "tests/gui_support.h"
 #include "ui/sound.h"
+#ifdef _WIN32
+#include "tests/windows/fake_engine.h"
+#endif
 
 namespace vt::test {
 namespace {
@@ -27,6 +31,16 @@ char mnemonic_of(const wxString& label) {
     for (size_t i = 0; i + 1 < s.size(); ++i)
         if (s[i] == '&' && s[i + 1] != '&') return static_cast<char>(std::toupper(static_cast<unsigned char>(s[i + 1])));
     return 0;
+}
+
+// The settings file's text as this platform writes it.
+std::string with_platform_eol(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += platform_eol();
+        else out.push_back(c);
+    }
+    return out;
 }
 
 wxWindow* previous_sibling(wxWindow* w) {
@@ -131,9 +145,9 @@ TEST(WindowSettings, CloseWritesTheChoices) {
         FrameUnderTest t;
         t.close();
         EXPECT_EQ(root.read_config(),
-                  "[settings]\noutput_dir = " + u8string_of(paths().DEFAULT_DOWNLOAD_DIR) +
-                      "\nquality = Beste verfügbare Qualität\nformat = mp4 (Video)\ncookie_file = \n"
-                      "cookie_browser = Keine (manuell/kein Login)\n\n");
+                  with_platform_eol("[settings]\noutput_dir = " + u8string_of(paths().DEFAULT_DOWNLOAD_DIR) +
+                                    "\nquality = Beste verfügbare Qualität\nformat = mp4 (Video)\ncookie_file = \n"
+                                    "cookie_browser = Keine (manuell/kein Login)\n\n"));
     }
     {
         TempRoot root;
@@ -146,8 +160,9 @@ TEST(WindowSettings, CloseWritesTheChoices) {
         t.frame->cookie_picker->SetPath("/home/u/cookies.txt");
         t.close();
         EXPECT_EQ(root.read_config(),
-                  "[settings]\noutput_dir = \nquality = 720p\nformat = mp3 (nur Audio)\n"
-                  "cookie_file = /home/u/cookies.txt\ncookie_browser = Edge\nextra = bleibt\n\n[andere]\nx = 1\n\n");
+                  with_platform_eol("[settings]\noutput_dir = \nquality = 720p\nformat = mp3 (nur Audio)\n"
+                                    "cookie_file = /home/u/cookies.txt\ncookie_browser = Edge\nextra = bleibt\n\n"
+                                    "[andere]\nx = 1\n\n"));
         // The next start shows the empty target folder as an empty picker.
         FrameUnderTest again;
         EXPECT_EQ(utf8(again.frame->output_picker->GetPath()), "");
@@ -231,9 +246,13 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
 namespace vt::test {
 namespace {
 
-// A stand-in engine from tests/fixtures, in the mode given.
+// A stand-in engine (tests/fixtures, or its Windows build), in the mode given.
 void use_fake_engine(MainFrame* f, const char* mode) {
+#ifdef _WIN32
+    f->engine.exe = fake_engine_exe();
+#else
     f->engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
+#endif
     f->engine.env["VT_FAKE_MODE"] = mode;
 }
 
@@ -294,6 +313,7 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
 namespace vt::test {
 namespace {
 
+#ifndef _WIN32
 bool process_running_with(const std::string& needle) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
@@ -303,16 +323,21 @@ bool process_running_with(const std::string& needle) {
     }
     return false;
 }
+#endif
 
 TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     struct Case { const char* mode; const char* status; };
     const Case cases[] = {
         {"invalid-json", "Fehler beim Analysieren: Die Antwort von yt-dlp ist kein gültiges JSON."},
+#ifndef _WIN32
         {"signal", "Fehler beim Analysieren: yt-dlp wurde durch das Signal 9 beendet."},
+#endif
         {"stderr-flood", "Fehler beim Analysieren: ERROR: nach der Flut"},
         {"no-newline", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"non-utf8", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"big-json", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
+        {"null", "Fehler beim Analysieren: Keine Informationen zu diesem Link gefunden."},
+        {"all-null", "Keine Videos zu diesem Link gefunden."},
     };
     TempRoot root;
     FrameUnderTest t;
@@ -320,12 +345,17 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
         SCOPED_TRACE(c.mode);
         use_fake_engine(t.frame, c.mode);
         t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
+        t.statuses.clear();
         t.click(t.frame->weiter_btn);
         ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(60)));
         pump();
-        EXPECT_EQ(t.status(), c.status);
+        EXPECT_EQ(t.statuses, (std::vector<std::string>{"Analysiere Link, bitte warten...", c.status}));
+        EXPECT_EQ(t.frame->download_btn->IsEnabled(), t.frame->video_list->GetCount() > 0);
+        if (std::string(c.mode) == "big-json") {
+            EXPECT_EQ(utf8(t.frame->video_list->GetString(0)), "Riesig");
+        }
     }
-    EXPECT_EQ(utf8(t.frame->video_list->GetString(0)), "Riesig");
+    EXPECT_EQ(t.frame->video_list->GetCount(), 0u) << "all entries null: an empty list";
 
     // A run whose engine fails with bytes that are not UTF-8 still says why.
     use_fake_engine(t.frame, "non-utf8");
@@ -342,6 +372,8 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet.");
 }
 
+// Windows: tests/windows/test_window_win.cpp, with the engine's own child.
+#ifndef _WIN32
 TEST(WindowHostileEngine, AHangingEngineEndsWithTheWindow) {
     TempRoot root;
     FrameUnderTest t;
@@ -356,6 +388,7 @@ TEST(WindowHostileEngine, AHangingEngineEndsWithTheWindow) {
     t.close();
     EXPECT_TRUE(wait_until([&] { return !process_running_with(marker); }, std::chrono::seconds(5)));
 }
+#endif
 
 TEST(WindowSound, FailuresAreSilent) {
     TempRoot root;
@@ -363,7 +396,7 @@ TEST(WindowSound, FailuresAreSilent) {
     std::ofstream(root.root / "kaputt.wav") << "RIFF nicht wirklich";
     for (auto p : {root.root / "fehlt.wav", root.root / "kaputt.wav", root.root,
                    std::filesystem::path(VT_STAGE_BIN) / "fertig.wav"})
-        play_sound_async(p);  // any wx assertion or log dialog would fail the test
+        play_sound_async(p);  // a wx assertion would fail the test
     pump();
 }
 
