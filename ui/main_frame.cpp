@@ -56,18 +56,20 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     const int label_flags = wxALL | wxALIGN_CENTER_VERTICAL;
 
     // 1. The link.
-    auto* link_box = new wxStaticBox(panel, wxID_ANY, "Video- oder Profil-Link");
+    auto* link_box = make_group(panel, "Video- oder Profil-Link");
     auto* link_sizer = new wxStaticBoxSizer(link_box, wxHORIZONTAL);
-    link_sizer->Add(new wxStaticText(link_box, wxID_ANY, "&Link (Facebook, Twitter/X, Vimeo):"), 0, label_flags, 5);
+    wxStaticText* link_label = make_label(link_box, "&Link (Facebook, Twitter/X, Vimeo):");
+    link_sizer->Add(link_label, 0, label_flags, 5);
     url_ctrl = new wxTextCtrl(link_box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                               "Link-Eingabefeld");
+    tie_label(link_label, url_ctrl);
     link_sizer->Add(url_ctrl, 1, wxALL | wxEXPAND, 5);
     weiter_btn = new wxButton(link_box, wxID_ANY, "&Weiter");
     link_sizer->Add(weiter_btn, 0, wxALL, 5);
     main_column->Add(link_sizer, 0, wxALL | wxEXPAND, 8);
 
     // 2. The videos found.
-    auto* list_box = new wxStaticBox(panel, wxID_ANY, "Gefundene Videos");
+    auto* list_box = make_group(panel, "Gefundene Videos");
     auto* list_sizer = new wxStaticBoxSizer(list_box, wxVERTICAL);
     video_list = new wxCheckListBox(list_box, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
                                     wxDefaultValidator, "Videoliste, Auswahl mit Leertaste");
@@ -82,15 +84,21 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     main_column->Add(list_sizer, 1, wxALL | wxEXPAND, 8);
 
     // 3. The options.
-    auto* opt_box = new wxStaticBox(panel, wxID_ANY, "Optionen");
+    auto* opt_box = make_group(panel, "Optionen");
     auto* opt_sizer = new wxStaticBoxSizer(opt_box, wxVERTICAL);
     auto* inner = new wxBoxSizer(wxVERTICAL);
     // Each row: the label first, then its control, both under the group box.
+    wxStaticText* row_label = nullptr;
     auto labelled_row = [&](const char* label) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(opt_box, wxID_ANY, wxString::FromUTF8(label)), 0, label_flags, 5);
+        row_label = make_label(opt_box, wxString::FromUTF8(label));
+        row->Add(row_label, 0, label_flags, 5);
         inner->Add(row, 0, wxEXPAND);
         return row;
+    };
+    auto add_control = [&](wxBoxSizer* row, wxWindow* control, int flags) {
+        tie_label(row_label, control);
+        row->Add(control, 1, flags, 5);
     };
     auto make_choice = [&](const auto& table, const char* name) {
         wxArrayString items;
@@ -104,21 +112,21 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
 
     auto* row = labelled_row("&Qualität:");
     quality_choice = make_choice(QUALITIES, "Qualitätsauswahl");
-    row->Add(quality_choice, 1, wxALL, 5);
+    add_control(row, quality_choice, wxALL);
 
     row = labelled_row("&Format:");
     format_choice = make_choice(FORMATS, "Formatauswahl");
-    row->Add(format_choice, 1, wxALL, 5);
+    add_control(row, format_choice, wxALL);
 
     row = labelled_row("&Zielordner:");
     output_picker = new wxDirPickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "output_dir")),
                                         wxDirSelectorPromptStr, wxDefaultPosition, wxDefaultSize,
                                         wxDIRP_DEFAULT_STYLE, wxDefaultValidator, "Zielordner-Auswahl");
-    row->Add(output_picker, 1, wxALL | wxEXPAND, 5);
+    add_control(row, output_picker, wxALL | wxEXPAND);
 
     row = labelled_row("Cookies aus &Browser übernehmen (für private/eingeloggte Inhalte):");
     browser_choice = make_choice(BROWSERS, "Browser-Cookie-Auswahl");
-    row->Add(browser_choice, 1, wxALL, 5);
+    add_control(row, browser_choice, wxALL);
     add_hint("Hinweis: Der gewählte Browser sollte beim Download geschlossen sein, sonst kann die "
              "Cookie-Datenbank gesperrt sein. Wird hier ein Browser gewählt, hat das Vorrang vor der "
              "Cookie-Datei unten.");
@@ -129,7 +137,7 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
                                          "Cookie-Dateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*", wxDefaultPosition,
                                          wxDefaultSize, wxFLP_DEFAULT_STYLE, wxDefaultValidator,
                                          "Cookie-Datei-Auswahl");
-    row->Add(cookie_picker, 1, wxALL | wxEXPAND, 5);
+    add_control(row, cookie_picker, wxALL | wxEXPAND);
     add_hint("Hinweis: Cookies mit einer Browser-Erweiterung (z. B. \"Get cookies.txt\") im Netscape-Format "
              "exportieren. Nur nötig, wenn ein Video ohne Login nicht abrufbar ist.");
     opt_sizer->Add(inner, 0, wxEXPAND);
@@ -150,6 +158,12 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     status_label = new wxStaticText(panel, wxID_ANY, "Bereit.", wxDefaultPosition, wxDefaultSize,
                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     main_column->Add(status_label, 0, wxALL | wxEXPAND, 8);
+
+    for (wxWindow* control : std::initializer_list<wxWindow*>{url_ctrl, quality_choice, format_choice, output_picker,
+                                                              browser_choice, cookie_picker})
+        describe_control(control);
+    describe_control(video_list, /*as_name=*/true);  // the list has no label of its own
+    name_control(gauge, "Fortschritt");
 }
 
 void MainFrame::_restore_choices() {

@@ -5,6 +5,10 @@
 #include <string>
 
 class wxCheckListBox;
+class wxStaticBox;
+class wxStaticText;
+class wxString;
+class wxWindow;
 
 namespace vt {
 
@@ -12,6 +16,23 @@ namespace vt {
 // otherwise measure every row's height in its own idle work before wx's
 // queued calls run again.
 void tune_check_list(wxCheckListBox* list);
+
+// Screen readers. A label is made before its control (readers on Windows
+// pair a control with the label created right before it) and tied to it
+// once the control exists: on GTK the label's mnemonic and its "label for"
+// relation then reach the widget that takes the focus (the entry, the combo
+// box, the picker's inner button), not a container around it.
+wxStaticText* make_label(wxWindow* parent, const wxString& text);
+void tie_label(wxStaticText* label, wxWindow* control);
+// A group box whose caption names the group only (GTK would otherwise tie
+// the caption, as a label, to the next group).
+wxStaticBox* make_group(wxWindow* parent, const wxString& caption);
+// The control's window name as the description a screen reader speaks with
+// it; `as_name` makes it the accessible name instead (for a control without
+// a label of its own).
+void describe_control(wxWindow* control, bool as_name = false);
+// An accessible name for a control that shows no text (the gauge).
+void name_control(wxWindow* control, const wxString& name);
 
 // Starts playing a WAV file through the desktop's sound system and returns
 // at once; false when this platform has no such way (wxSound is used then).

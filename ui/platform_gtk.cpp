@@ -5,6 +5,9 @@
 #include <canberra.h>
 #include <gtk/gtk.h>
 #include <wx/checklst.h>
+#include <wx/filepicker.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 
 namespace vt {
 
@@ -21,6 +24,97 @@ void tune_check_list(wxCheckListBox* list) {
     if (GList* last = g_list_last(columns)) gtk_tree_view_column_set_expand(GTK_TREE_VIEW_COLUMN(last->data), TRUE);
     g_list_free(columns);
     gtk_tree_view_set_fixed_height_mode(view, TRUE);
+}
+
+namespace {
+
+// The widget inside `control` that takes the focus and that a label should
+// point at.
+GtkWidget* focus_widget(wxWindow* control);
+
+// A visible GtkComboBox or GtkButton below `w` (a file chooser button shows
+// one of the two, depending on its mode).
+GtkWidget* find_visible(GtkWidget* w, GType type) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(w, type) && gtk_widget_get_visible(w)) return w;
+    if (!GTK_IS_CONTAINER(w)) return nullptr;
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(w));
+    GtkWidget* found = nullptr;
+    for (GList* k = kids; k && !found; k = k->next) found = find_visible(GTK_WIDGET(k->data), type);
+    g_list_free(kids);
+    return found;
+}
+
+// Alt+C on the cookie file's button must move the focus there, not open the
+// file dialog as a click would.
+gboolean focus_instead_of_click(GtkWidget* widget, gboolean, gpointer) {
+    gtk_widget_grab_focus(widget);
+    return TRUE;
+}
+
+GtkWidget* focus_widget(wxWindow* control) {
+    if (auto* list = dynamic_cast<wxCheckListBox*>(control)) return GTK_WIDGET(list->m_treeview);
+    if (auto* picker = dynamic_cast<wxPickerBase*>(control)) {
+        GtkWidget* chooser = picker->GetPickerCtrl()->GetHandle();
+        if (GtkWidget* combo = find_visible(chooser, GTK_TYPE_COMBO_BOX)) return combo;
+        if (GtkWidget* button = find_visible(chooser, GTK_TYPE_BUTTON)) return button;
+        return chooser;
+    }
+    return control->GetConnectWidget();
+}
+
+class TiedLabel : public wxStaticText {
+public:
+    TiedLabel(wxWindow* parent, const wxString& text) : wxStaticText(parent, wxID_ANY, text) {}
+    wxWindow* control = nullptr;
+
+protected:
+    // wxWidgets ties a label to the next focusable sibling during idle time,
+    // which for pickers is a container; point it at the real widget.
+    void GTKWidgetDoSetMnemonic(GtkWidget* w) override {
+        GtkWidget* target = control ? focus_widget(control) : w;
+        if (target && GTK_IS_BUTTON(target) && !g_object_get_data(G_OBJECT(target), "vt-focus-only")) {
+            g_signal_connect(target, "mnemonic-activate", G_CALLBACK(focus_instead_of_click), nullptr);
+            g_object_set_data(G_OBJECT(target), "vt-focus-only", target);
+        }
+        wxStaticText::GTKWidgetDoSetMnemonic(target ? target : w);
+    }
+};
+
+class CaptionedGroup : public wxStaticBox {
+public:
+    CaptionedGroup(wxWindow* parent, const wxString& caption) : wxStaticBox(parent, wxID_ANY, caption) {}
+
+protected:
+    bool GTKWidgetNeedsMnemonic() const override { return false; }
+};
+
+AtkObject* accessible_of(wxWindow* control) {
+    GtkWidget* w = focus_widget(control);
+    return w ? gtk_widget_get_accessible(w) : nullptr;
+}
+
+}  // namespace
+
+wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new TiedLabel(parent, text); }
+
+void tie_label(wxStaticText* label, wxWindow* control) {
+    if (auto* tied = dynamic_cast<TiedLabel*>(label)) tied->control = control;
+}
+
+wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new CaptionedGroup(parent, caption); }
+
+void describe_control(wxWindow* control, bool as_name) {
+    if (AtkObject* a = accessible_of(control)) {
+        const std::string text = control->GetName().utf8_string();
+        if (as_name)
+            atk_object_set_name(a, text.c_str());
+        else
+            atk_object_set_description(a, text.c_str());
+    }
+}
+
+void name_control(wxWindow* control, const wxString& name) {
+    if (AtkObject* a = accessible_of(control)) atk_object_set_name(a, name.utf8_string().c_str());
 }
 
 bool play_sound_natively(const std::string& utf8_path) {
@@ -44,8 +138,16 @@ bool play_sound_natively(const std::string& utf8_path) {
 
 #else
 
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
 namespace vt {
 void tune_check_list(wxCheckListBox*) {}
+wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
+void tie_label(wxStaticText*, wxWindow*) {}
+wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
+void describe_control(wxWindow*, bool) {}
+void name_control(wxWindow*, const wxString&) {}
 bool play_sound_natively(const std::string&) { return false; }
 }  // namespace vt
 

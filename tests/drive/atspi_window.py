@@ -1,0 +1,139 @@
+#!/usr/bin/python3
+"""The window as a screen reader sees it on Linux (AT-SPI): every input
+control is labelled by its label and described by its window name, the list
+is named, the groups carry their own captions, the gauge has a name; and the
+mnemonics move the focus (or press) without opening a dialog.
+Run inside a private D-Bus session: usage: atspi_window.py STAGE_BIN"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+from xwin import Program
+
+LABELLED = {  # description (window name) -> (role, label text)
+    "Link-Eingabefeld": ("text", "Link (Facebook, Twitter/X, Vimeo):"),
+    "Qualitätsauswahl": ("combo box", "Qualität:"),
+    "Formatauswahl": ("combo box", "Format:"),
+    "Zielordner-Auswahl": ("combo box", "Zielordner:"),
+    "Browser-Cookie-Auswahl": ("combo box", "Cookies aus Browser übernehmen (für private/eingeloggte Inhalte):"),
+    "Cookie-Datei-Auswahl": ("push button", "Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert):"),
+}
+# key -> the control it must reach. A GTK combo box does not report focus to
+# AT-SPI (its inner button has it), so for combo boxes an arrow key after the
+# mnemonic must change the choice; it is changed back afterwards.
+MNEMONICS = [
+    ("alt+l", "Link-Eingabefeld", None), ("alt+q", "Qualitätsauswahl", "Down"),
+    ("alt+f", "Formatauswahl", "Down"), ("alt+z", "Zielordner-Auswahl", "Up"),
+    ("alt+b", "Browser-Cookie-Auswahl", "Down"), ("alt+c", "Cookie-Datei-Auswahl", None),
+]
+BACK = {"Down": "Up", "Up": "Down"}
+
+failures = []
+
+
+def check(cond, what):
+    print(("ok    " if cond else "FAIL  ") + what)
+    if not cond:
+        failures.append(what)
+
+
+def find_app(pid, timeout=20):
+    end = time.time() + timeout
+    while time.time() < end:
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                if app and app.get_process_id() == pid:
+                    return app
+            except Exception:
+                pass
+        time.sleep(0.2)
+    raise RuntimeError("the window does not appear on the accessibility bus")
+
+
+def walk(acc):
+    yield acc
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def relation_targets(acc, kind):
+    out = []
+    for r in acc.getRelationSet():
+        if r.getRelationType() == kind:
+            out += [r.getTarget(i) for i in range(r.getNTargets())]
+    return out
+
+
+def focused(app):
+    for acc in walk(app):
+        if acc.getState().contains(pyatspi.STATE_FOCUSED):
+            return acc
+    return None
+
+
+def main():
+    p = Program(sys.argv[1], settings="[settings]\noutput_dir = {ROOT}/downloads\n", folders=["downloads"])
+    try:
+        app = find_app(p.proc.pid)
+        nodes = list(walk(app))
+        by_desc = {n.description: n for n in nodes if n.description}
+        for desc, (role, label) in LABELLED.items():
+            node = by_desc.get(desc)
+            check(node is not None and node.getRoleName() == role, "%s is a %s described as %r" % (desc, role, desc))
+            if node is None:
+                continue
+            labels = [t.name for t in relation_targets(node, pyatspi.RELATION_LABELLED_BY)]
+            check(labels == [label], "%s is labelled by %r (got %r)" % (desc, label, labels))
+        tables = [n for n in nodes if n.getRoleName() == "table"]
+        check(len(tables) == 1 and tables[0].name == "Videoliste, Auswahl mit Leertaste",
+              "the list is named by its window name")
+        if tables:
+            group = tables[0]
+            while group is not None and group.getRoleName() != "panel" or (group is not None and not group.name):
+                group = group.parent
+            check(group is not None and group.name == "Gefundene Videos", "the list lies in the group 'Gefundene Videos'")
+        for caption in ("Video- oder Profil-Link", "Gefundene Videos", "Optionen"):
+            panels = [n for n in nodes if n.getRoleName() == "panel" and n.name == caption]
+            check(len(panels) == 1 and not relation_targets(panels[0], pyatspi.RELATION_LABELLED_BY),
+                  "group %r is named by its own caption only" % caption)
+        bars = [n for n in nodes if n.getRoleName() == "progress bar"]
+        check(len(bars) == 1 and bars[0].name, "the gauge has a name")
+
+        windows_before = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                                        capture_output=True, text=True).stdout.split()
+        for key, target, arrow in MNEMONICS:
+            p.keys(key)
+            time.sleep(0.3)
+            if arrow is None:
+                f = focused(app)
+                got = (f.description or f.name) if f else None
+                check(got == target, "%s moves the focus to %s (got %r)" % (key, target, got))
+            else:
+                combo = [n for n in walk(app) if n.description == target][0]
+                before = combo.name
+                p.keys(arrow)
+                time.sleep(0.3)
+                after = combo.name
+                check(after != before, "%s reaches %s: %s changes %r to %r" % (key, target, arrow, before, after))
+                p.keys(BACK[arrow])
+                time.sleep(0.2)
+        windows_after = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                                       capture_output=True, text=True).stdout.split()
+        check(len(windows_after) == len(windows_before), "no dialog opened on the way")
+        p.keys("alt+a")
+        time.sleep(0.5)
+        status = [n.name for n in walk(app) if n.getRoleName() == "label" and n.name.startswith("Alle Videos")]
+        check(status == ["Alle Videos ausgewaehlt."], "alt+a presses 'Alle auswählen'")
+    finally:
+        p.cleanup()
+    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
