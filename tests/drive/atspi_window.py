@@ -76,6 +76,48 @@ def focused(app):
     return None
 
 
+def status_of(app):
+    labels = [n for n in walk(app) if n.getRoleName() == "label"]
+    return labels[-1].name if labels else None  # the status line is the window's last label
+
+
+def wait_for(pred, timeout=20):
+    end = time.time() + timeout
+    while time.time() < end:
+        if pred():
+            return True
+        time.sleep(0.1)
+    return pred()
+
+
+def keyboard_only_run(stage_bin):
+    """The whole job from the keyboard: Alt+L, the link, Alt+W, Space on a
+    list item, Alt+D; the result is in the status line."""
+    fake = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures", "fake_yt_dlp.sh")
+    p = Program(stage_bin, settings="[settings]\noutput_dir = {ROOT}/downloads\n", folders=["downloads"],
+                engine=fake, env={"VT_FAKE_MODE": "no-newline-list"})
+    try:
+        app = find_app(p.proc.pid)
+        p.keys("alt+l")
+        p.type("http://127.0.0.1:9/liste")
+        p.keys("alt+w")
+        check(wait_for(lambda: (status_of(app) or "").startswith("3 Video(s)")), "alt+w analyses the link")
+        p.keys("alt+l", "Tab", "Tab")  # link field, "Weiter", the list's first item
+        time.sleep(0.3)
+        p.keys("space")
+        time.sleep(0.3)
+        table = [n for n in walk(app) if n.getRoleName() == "table"][0]
+        # Each row has a check cell (no text) and a title cell.
+        checked = [n.getState().contains(pyatspi.STATE_CHECKED) for n in walk(table)
+                   if n.getRoleName() == "table cell" and not n.name]
+        check(checked == [False, True, True], "space unchecks the first item (got %r)" % checked)
+        p.keys("alt+d")
+        check(wait_for(lambda: status_of(app) == "Download abgeschlossen. 2 Video(s) verarbeitet."),
+              "alt+d downloads the two checked videos (status %r)" % status_of(app))
+    finally:
+        p.cleanup()
+
+
 def main():
     p = Program(sys.argv[1], settings="[settings]\noutput_dir = {ROOT}/downloads\n", folders=["downloads"])
     try:
@@ -131,6 +173,7 @@ def main():
         check(status == ["Alle Videos ausgewaehlt."], "alt+a presses 'Alle auswählen'")
     finally:
         p.cleanup()
+    keyboard_only_run(sys.argv[1])
     print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
     sys.exit(1 if failures else 0)
 

@@ -13,15 +13,18 @@ TITLE = "Vintaro-Downloader"
 
 
 class Program:
-    def __init__(self, stage_bin, settings=None, env=None, user=None, folders=()):
+    def __init__(self, stage_bin, settings=None, env=None, user=None, folders=(), engine=None):
         """settings: text of VT-Config.ini; "{ROOT}" stands for the root folder.
         user: run the program as this (unprivileged) user.
-        folders: made in the root before the program starts."""
+        folders: made in the root before the program starts.
+        engine: a file put beside the program as its yt-dlp."""
         self.root = tempfile.mkdtemp(prefix="vt-drive-")
         self.bin = os.path.join(self.root, "programm")
         os.makedirs(self.bin)
         for name in ("vintaro-downloader", "fertig.wav"):
             shutil.copy2(os.path.join(stage_bin, name), self.bin)
+        if engine:
+            shutil.copy2(engine, os.path.join(self.bin, "yt-dlp"))
         for name in folders:
             os.makedirs(os.path.join(self.root, name), exist_ok=True)
         if settings is not None:
