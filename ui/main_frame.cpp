@@ -183,7 +183,7 @@ static void post_status(UiQueue& ui, MainFrame* frame, const std::string& text) 
 
 void MainFrame::show_status(const std::string& text) {
     const std::string shown = sanitize_utf8(text);
-    status_label->SetLabelText(wxString::FromUTF8(shown));
+    show_status_text(status_label, wxString::FromUTF8(shown));
     if (status_shown) status_shown(shown);
 }
 

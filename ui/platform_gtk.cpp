@@ -117,6 +117,16 @@ void name_control(wxWindow* control, const wxString& name) {
     if (AtkObject* a = accessible_of(control)) atk_object_set_name(a, name.utf8_string().c_str());
 }
 
+void show_status_text(wxStaticText* status_line, const wxString& text) {
+    GtkWidget* w = status_line->GetHandle();
+    AtkObject* a = gtk_widget_get_accessible(w);
+    if (a && atk_object_get_role(a) != ATK_ROLE_INFO_BAR) atk_object_set_role(a, ATK_ROLE_INFO_BAR);
+    const bool visible = gtk_widget_get_visible(w);
+    if (visible) gtk_widget_hide(w);
+    status_line->SetLabelText(text);
+    if (visible) gtk_widget_show(w);
+}
+
 bool play_sound_natively(const std::string& utf8_path) {
     // wxSound in this build speaks only OSS (/dev/dsp), which current Linux
     // desktops do not have; libcanberra goes through PulseAudio, PipeWire or
@@ -148,6 +158,7 @@ void tie_label(wxStaticText*, wxWindow*) {}
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
 void describe_control(wxWindow*, bool) {}
 void name_control(wxWindow*, const wxString&) {}
+void show_status_text(wxStaticText* status_line, const wxString& text) { status_line->SetLabelText(text); }
 bool play_sound_natively(const std::string&) { return false; }
 }  // namespace vt
 

@@ -77,8 +77,10 @@ def focused(app):
 
 
 def status_of(app):
-    labels = [n for n in walk(app) if n.getRoleName() == "label"]
-    return labels[-1].name if labels else None  # the status line is the window's last label
+    # The status line is an info bar to assistive technology, so that
+    # screen readers speak each new text.
+    bars = [n for n in walk(app) if n.getRoleName() == "info bar"]
+    return bars[0].name if len(bars) == 1 else None
 
 
 def wait_for(pred, timeout=20):
@@ -168,9 +170,8 @@ def main():
                                        capture_output=True, text=True).stdout.split()
         check(len(windows_after) == len(windows_before), "no dialog opened on the way")
         p.keys("alt+a")
-        time.sleep(0.5)
-        status = [n.name for n in walk(app) if n.getRoleName() == "label" and n.name.startswith("Alle Videos")]
-        check(status == ["Alle Videos ausgewaehlt."], "alt+a presses 'Alle auswählen'")
+        check(wait_for(lambda: status_of(app) == "Alle Videos ausgewaehlt.", 5),
+              "alt+a presses 'Alle auswählen'; the status line is an info bar (%r)" % status_of(app))
     finally:
         p.cleanup()
     keyboard_only_run(sys.argv[1])

@@ -30,7 +30,8 @@ class Program:
         if settings is not None:
             with open(os.path.join(self.root, "VT-Config.ini"), "w", encoding="utf-8") as f:
                 f.write(settings.replace("{ROOT}", self.root))
-        self.stderr_path = os.path.join(tempfile.mkdtemp(prefix="vt-drive-log-"), "stderr.log")
+        self.stderr_path = os.path.join(self.root, "stderr.log")
+        self._stderr_file = open(self.stderr_path, "wb")
         argv = [os.path.join(self.bin, "vintaro-downloader")]
         env = dict(os.environ, **(env or {}))
         if user:
@@ -45,7 +46,7 @@ class Program:
             argv = ["setpriv", "--reuid=" + user, "--regid=nogroup", "--clear-groups"] + argv
         self.proc = subprocess.Popen(argv,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=open(self.stderr_path, "wb"),
+                                     stderr=self._stderr_file,
                                      env=env)
         self.window = self._find_window()
         time.sleep(0.5)  # let the window settle as a person would
@@ -154,4 +155,5 @@ class Program:
 
     def cleanup(self):
         self.kill()
+        self._stderr_file.close()
         shutil.rmtree(self.root, ignore_errors=True)
