@@ -12,6 +12,10 @@ from Xlib import X, display, protocol
 TITLE = "Vintaro-Downloader"
 
 
+class DisplayRefused(Exception):
+    pass
+
+
 class Program:
     def __init__(self, stage_bin, settings=None, env=None, user=None, folders=(), engine=None):
         """settings: text of VT-Config.ini; "{ROOT}" stands for the root folder.
@@ -44,18 +48,34 @@ class Program:
                 env["XAUTHORITY"] = copy
             env["HOME"] = self.root
             argv = ["setpriv", "--reuid=" + user, "--regid=nogroup", "--clear-groups"] + argv
-        self.proc = subprocess.Popen(argv,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=self._stderr_file,
-                                     env=env)
-        self.window = self._find_window()
+        self._argv, self._env = argv, env
+        self.proc = self._start()
+        for attempt in range(3):
+            try:
+                self.window = self._find_window()
+                break
+            except DisplayRefused:
+                # Xvfb now and then refuses a connection that follows closely
+                # on another client's exit ("Unable to initialize GTK+"); that
+                # is the test display, not the program.
+                time.sleep(0.5)
+                self.proc = self._start()
+        else:
+            raise RuntimeError("the display refused the program three times")
         time.sleep(0.5)  # let the window settle as a person would
+
+    def _start(self):
+        return subprocess.Popen(self._argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=self._stderr_file, env=self._env)
 
     def _find_window(self, timeout=20):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if self.proc.poll() is not None:
-                raise RuntimeError("program ended at start: %s" % self.stderr())
+                err = self.stderr()
+                if "Unable to initialize GTK" in err:
+                    raise DisplayRefused(err)
+                raise RuntimeError("program ended at start: %s" % err)
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
                                  capture_output=True, text=True).stdout.split()
             for wid in out:
