@@ -4,4 +4,4 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-exec xvfb-run -a -s "-screen 0 1600x1200x24" /usr/bin/python3 bench/run_bench.py "${VT_BUILD_DIR:-build}"
+exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" /usr/bin/python3 bench/run_bench.py "${VT_BUILD_DIR:-build}"

@@ -5,4 +5,4 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cd "${VT_BUILD_DIR:-build}"
-exec xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure "$@"
+exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" ctest --output-on-failure "$@"

@@ -55,9 +55,10 @@ class Program:
                 self.window = self._find_window()
                 break
             except DisplayRefused:
-                # Xvfb now and then refuses a connection that follows closely
-                # on another client's exit ("Unable to initialize GTK+"); that
-                # is the test display, not the program.
+                # An Xvfb started without -noreset resets when its last client
+                # leaves and drops a connection that is just being set up
+                # ("Unable to initialize GTK+"); that is the test display, not
+                # the program (scripts/test.sh passes -noreset).
                 time.sleep(0.5)
                 self.proc = self._start()
         else:
