@@ -11,6 +11,9 @@
 #include "app/engine_locate.h"
 #include "app/paths.h"
 #include "app/utf8.h"
+#ifdef _WIN32
+#include "tests/windows/fake_engine.h"
+#endif
 
 namespace vt::test {
 
@@ -25,7 +28,13 @@ TempRoot::TempRoot(bool with_engine) {
     init_paths(p);
     wxString path_var;
     wxGetEnv("PATH", &path_var);
+#ifdef _WIN32
+    // No yt-dlp.exe on a test machine's PATH: the stand-in answers instead.
+    (void)path_var;
+    set_engine_path(with_engine ? fake_engine_exe() : fs::path());
+#else
     set_engine_path(with_engine ? locate_engine({}, path_var.utf8_string()) : fs::path());
+#endif
 }
 
 TempRoot::~TempRoot() {

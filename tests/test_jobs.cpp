@@ -85,7 +85,12 @@ TEST(EngineOptions, PerItemDownload) {
         ItemChoice c{"/ziel", quality, format, std::nullopt, "", index};
         return describe(build_item_opts(c, [](const ProgressReport&) {}, none));
     };
-    const std::string head = "quiet=true;no_warnings=true;outtmpl=/ziel/%(title).150B.%(ext)s;progress_hooks=<hooks>;";
+#ifdef _WIN32
+    const std::string sep = "\\";  // the folder is joined as a Windows path
+#else
+    const std::string sep = "/";
+#endif
+    const std::string head = "quiet=true;no_warnings=true;outtmpl=/ziel" + sep + "%(title).150B.%(ext)s;progress_hooks=<hooks>;";
     EXPECT_EQ(item("1080p", "mp4 (Video)"),
               head + "format=bestvideo[height<=1080]+bestaudio/best[height<=1080];merge_output_format=mp4;trim_file_name=70;");
     EXPECT_EQ(item("360p", "mp3 (nur Audio)"),
@@ -263,11 +268,12 @@ TEST(Shell, EngineBesideTheProgramThenOnThePath) {
     fs::create_directories(d.path / "bin1");
     fs::create_directories(d.path / "bin2");
     fs::create_directories(d.path / "programm");
+    // Windows: tests/windows/test_paths_win.cpp.
+#ifndef _WIN32
     auto make_exe = [](const fs::path& p) {
         std::ofstream(p) << "#!/bin/sh\n";
         fs::permissions(p, fs::perms::owner_all);
     };
-#ifndef _WIN32
     make_exe(d.path / "bin2" / "yt-dlp");
     std::ofstream(d.path / "bin1" / "yt-dlp") << "not executable";
     const std::string path_var = (d.path / "bin1").string() + ":" + (d.path / "bin2").string();

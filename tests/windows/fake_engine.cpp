@@ -1,0 +1,196 @@
+// Stands in for yt-dlp.exe in the Windows tests. The behaviour comes from
+// %VT_FAKE_MODE%:
+//   (unset)       like yt-dlp: a probe (--dump-single-json) answers with a
+//                 list of two videos, anything else is a download that
+//                 prints progress lines and succeeds
+//   error         an "ERROR:" line on standard error, exit status 1
+//   args          prints each argument (after the program) on its own line
+//   echo-env      prints %VT_FAKE_VALUE%, then "eins", "zwei" on standard
+//                 output and "drei" on standard error, exit status 3
+//   hang          never answers
+//   spawn-hang    starts a hanging copy of itself (which may hold on to the
+//                 output pipes, as an engine's own children do), writes "<own pid>
+//                 <child pid>" to %VT_FAKE_PIDFILE%, prints "bereit", hangs
+//   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
+//   all-null, no-newline, non-utf8: as tests/fixtures/fake_yt_dlp.sh
+// Standard output is in text mode, so lines end in CR LF as yt-dlp's do.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string to_utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                          nullptr);
+    return out;
+}
+
+std::wstring env(const wchar_t* name) {
+    wchar_t buffer[32768];
+    DWORD n = ::GetEnvironmentVariableW(name, buffer, 32768);
+    return n > 0 && n < 32768 ? std::wstring(buffer, n) : std::wstring();
+}
+
+void out(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void err(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void progress(const std::string& percent) {
+    out("[vt-progress] {\"status\": \"downloading\", \"_percent_str\": \"" + percent + "\"}");
+}
+
+[[noreturn]] void hang() {
+    for (;;) ::Sleep(INFINITE);
+}
+
+int spawn_hang() {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ::SetEnvironmentVariableW(L"VT_FAKE_MODE", L"hang");
+    std::wstring command_line = L"\"" + std::wstring(self) + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(self, command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                          nullptr, &si, &pi)) {
+        err("ERROR: Kindprozess nicht gestartet");
+        return 1;
+    }
+    std::string pids = std::to_string(::GetCurrentProcessId()) + " " + std::to_string(pi.dwProcessId);
+    std::wstring pidfile = env(L"VT_FAKE_PIDFILE");
+    std::wstring partial = pidfile + L".tmp";
+    if (FILE* f = ::_wfopen(partial.c_str(), L"wb")) {
+        std::fputs(pids.c_str(), f);
+        std::fclose(f);
+        ::MoveFileExW(partial.c_str(), pidfile.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    out("bereit");
+    hang();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    bool probe = false;
+    for (int i = 1; i < argc; ++i) {
+        args.push_back(to_utf8(argv[i]));
+        if (args.back() == "--dump-single-json") probe = true;
+    }
+    const std::string mode = to_utf8(env(L"VT_FAKE_MODE"));
+
+    if (mode.empty()) {
+        if (probe) {
+            out("{\"_type\": \"playlist\", \"title\": \"Liste\", \"entries\": ["
+                "{\"title\": \"Erstes Video\", \"url\": \"http://127.0.0.1:9/eins\", \"duration\": 61}, "
+                "{\"title\": \"Zweites Video\", \"url\": \"http://127.0.0.1:9/zwei\", \"duration\": 5}]}");
+            return 0;
+        }
+        for (const char* p : {"  0.0%", " 50.0%", "100.0%"}) progress(p);
+        out("[vt-progress] {\"status\": \"finished\"}");
+        return 0;
+    }
+    if (mode == "error") {
+        err("ERROR: [generic] Dieses Video ist nicht verfügbar");
+        return 1;
+    }
+    if (mode == "args") {
+        for (const std::string& a : args) out(a);
+        return 0;
+    }
+    if (mode == "echo-env") {
+        out(to_utf8(env(L"VT_FAKE_VALUE")));
+        out("eins");
+        out("zwei");
+        err("drei");
+        return 3;
+    }
+    if (mode == "hang") hang();
+    if (mode == "spawn-hang") return spawn_hang();
+    if (mode == "slow-probe") {
+        ::Sleep(300);
+        out("{\"title\": \"Langsam\", \"id\": \"s1\", \"duration\": 61}");
+        return 0;
+    }
+    if (mode == "endless") {
+        if (probe) {
+            out("{\"title\": \"Liste\", \"entries\": [{\"title\": \"A\", \"url\": \"http://127.0.0.1:9/a\"}, "
+                "{\"title\": \"B\", \"url\": \"http://127.0.0.1:9/b\"}, "
+                "{\"title\": \"C\", \"url\": \"http://127.0.0.1:9/c\"}]}");
+            return 0;
+        }
+        for (int i = 0;; i = (i + 1) % 100) progress(" " + std::to_string(i) + ".0%");
+    }
+    if (mode == "invalid-json") {
+        out("Das ist kein JSON");
+        return 0;
+    }
+    if (mode == "stderr-flood") {
+        for (int i = 0; i < 200000; ++i) std::fprintf(stderr, "WARNING: Zeile %d\n", i);
+        err("ERROR: nach der Flut");
+        return 1;
+    }
+    if (mode == "big-json") {
+        std::fputs("{\"title\": \"Riesig\", \"description\": \"", stdout);
+        const std::string chunk(1 << 20, 'x');
+        for (int i = 0; i < 95; ++i) std::fwrite(chunk.data(), 1, chunk.size(), stdout);
+        out("\"}");
+        return 0;
+    }
+    if (mode == "flood") {
+        if (probe) {
+            out("{\"title\": \"Flut\", \"url\": \"http://127.0.0.1:9/flut\"}");
+            return 0;
+        }
+        for (int i = 0; i < 50000; ++i) {
+            char percent[16];
+            std::snprintf(percent, sizeof(percent), "%5.1f%%", (i % 1000) / 10.0);
+            std::printf("[vt-progress] {\"status\": \"downloading\", \"_percent_str\": \"%s\"}\n", percent);
+        }
+        return 0;
+    }
+    if (mode == "null") {
+        out("null");
+        return 0;
+    }
+    if (mode == "all-null") {
+        out("{\"title\": \"Leer\", \"entries\": [null, null]}");
+        return 0;
+    }
+    if (mode == "no-newline") {
+        std::fputs("{\"title\": \"Ohne Zeilenende\", \"duration\": 5}", stdout);
+        return 0;
+    }
+    if (mode == "non-utf8") {
+        if (probe) {
+            out("{\"title\": \"Caf\xE9 kaputt\"}");
+            return 0;
+        }
+        err("ERROR: Datei \xE9 fehlt");
+        return 1;
+    }
+    err("ERROR: unbekannter Modus");
+    return 2;
+}

@@ -1,0 +1,58 @@
+// Shared by the Windows tests: the stand-in engine built beside them, and
+// waiting for a process to end.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace vt::test {
+
+// vt_fake_engine.exe, from the folder of the running test program.
+inline std::filesystem::path fake_engine_exe() {
+    wchar_t self[MAX_PATH];
+    DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return std::filesystem::path(std::wstring(self, n)).parent_path() / L"vt_fake_engine.exe";
+}
+
+// True once the process is gone (or never existed) within the timeout.
+inline bool process_ends(DWORD pid, std::chrono::milliseconds timeout) {
+    HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!h) return true;
+    DWORD r = ::WaitForSingleObject(h, static_cast<DWORD>(timeout.count()));
+    ::CloseHandle(h);
+    return r == WAIT_OBJECT_0;
+}
+
+// The two process ids spawn-hang writes: the engine and its own child.
+struct SpawnedPair {
+    DWORD engine = 0;
+    DWORD child = 0;
+};
+
+inline bool read_pidfile(const std::filesystem::path& file, SpawnedPair& pids) {
+    std::ifstream in(file);
+    return static_cast<bool>(in >> pids.engine >> pids.child);
+}
+
+inline bool wait_for_pidfile(const std::filesystem::path& file, SpawnedPair& pids,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (read_pidfile(file, pids)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace vt::test

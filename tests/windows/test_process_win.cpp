@@ -1,0 +1,110 @@
+// CreateProcessW, the command line, the environment block, pipes and the
+// Job Object, against the stand-in engine.
+#include "engine/process.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/utf8.h"
+#include "tests/windows/fake_engine.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+struct Outcome {
+    Lines out;
+    Lines err;
+    ProcessResult result;
+};
+
+Outcome run_fake(const std::string& mode, std::vector<std::string> args = {},
+             std::map<std::string, std::string> env = {}) {
+    Outcome r;
+    ProcessOptions opts;
+    opts.env = std::move(env);
+    opts.env["VT_FAKE_MODE"] = mode;
+    opts.on_stdout_line = [&](const std::string& l) { r.out.push_back(l); };
+    opts.on_stderr_line = [&](const std::string& l) { r.err.push_back(l); };
+    args.insert(args.begin(), u8string_of(fake_engine_exe()));
+    r.result = run_process(args, opts);
+    return r;
+}
+
+fs::path fresh_dir() {
+    std::random_device rd;
+    fs::path d = fs::temp_directory_path() / ("vt-win-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(d);
+    return d;
+}
+
+TEST(WindowsProcess, EveryArgumentArrivesExactlyAsGiven) {
+    const Lines args = {
+        "",                          // empty: must still be an argument
+        "zwei Worte",
+        "tab\tinnen",
+        "an\"f\xC3\xBChrung",        // quote inside
+        "C:\\Pfad mit Leer\\",       // trailing backslash in a quoted argument
+        "a\\\\\"b",                  // backslashes before a quote
+        "\\\\server\\share",
+        "100%",
+        "%PATH%",                    // no shell: nothing expands
+        "a&b|c<d>e^f",
+        "--",
+        "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+        "\"",
+        "ende\\\\",
+    };
+    Outcome r = run_fake("args", args);
+    ASSERT_TRUE(r.result.started) << r.result.start_error;
+    EXPECT_EQ(r.result.exit_code, 0);
+    EXPECT_EQ(r.out, args);
+    EXPECT_TRUE(r.err.empty());
+}
+
+TEST(WindowsProcess, EnvironmentLinesAndExitStatus) {
+    Outcome r = run_fake("echo-env", {}, {{"VT_FAKE_VALUE", "Gr\xC3\xBC\xC3\x9F" "e = \xE6\x97\xA5"}});
+    ASSERT_TRUE(r.result.started) << r.result.start_error;
+    // CR LF from the child's text mode is gone from every line.
+    EXPECT_EQ(r.out, (Lines{"Gr\xC3\xBC\xC3\x9F" "e = \xE6\x97\xA5", "eins", "zwei"}));
+    EXPECT_EQ(r.err, Lines{"drei"});
+    EXPECT_EQ(r.result.exit_code, 3);
+    EXPECT_EQ(r.result.std_err, "drei\r\n") << "kept bytes are unchanged";
+
+    // Names compare without case: a replaced variable is not doubled.
+    r = run_fake("echo-env", {}, {{"vt_fake_value", "klein"}});
+    EXPECT_EQ(r.out.at(0), "klein");
+}
+
+TEST(WindowsProcess, AMissingProgramIsReportedNotStarted) {
+    fs::path dir = fresh_dir();
+    ProcessResult r = run_process({u8string_of(dir / "fehlt.exe"), "--version"});
+    EXPECT_FALSE(r.started);
+    EXPECT_NE(r.start_error.find("fehlt.exe"), std::string::npos) << r.start_error;
+    fs::remove_all(dir);
+}
+
+TEST(WindowsProcess, ACallbackExceptionEndsTheEngineAndItsChild) {
+    fs::path dir = fresh_dir();
+    fs::path pidfile = dir / "pids";
+    ProcessOptions opts;
+    opts.env = {{"VT_FAKE_MODE", "spawn-hang"}, {"VT_FAKE_PIDFILE", u8string_of(pidfile)}};
+    opts.on_stdout_line = [](const std::string& line) {
+        if (line == "bereit") throw std::runtime_error("genug");
+    };
+    EXPECT_THROW(run_process({u8string_of(fake_engine_exe())}, opts), std::runtime_error);
+    SpawnedPair pids;
+    ASSERT_TRUE(read_pidfile(pidfile, pids));
+    EXPECT_TRUE(process_ends(pids.engine, std::chrono::seconds(5)));
+    EXPECT_TRUE(process_ends(pids.child, std::chrono::seconds(5))) << "the job ends the engine's own child too";
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vt::test

@@ -1,0 +1,91 @@
+// The window in the program's folder as a Windows user unpacks it: without
+// yt-dlp.exe, then with the stand-in engine beside the program; and a hanging
+// engine whose own child must end with the window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "app/engine_locate.h"
+#include "app/paths.h"
+#include "app/utf8.h"
+#include "tests/gui_support.h"
+#include "tests/windows/fake_engine.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool shown(const FrameUnderTest& t, const std::string& text) {
+    return std::find(t.statuses.begin(), t.statuses.end(), text) != t.statuses.end();
+}
+
+TEST(WindowProgramFolder, BaseDirIsTheExecutablesOwnFolder) {
+    const AppPaths p = compute_paths(own_executable_path());
+    EXPECT_TRUE(p.BASE_DIR.is_absolute()) << u8string_of(p.BASE_DIR);
+    EXPECT_TRUE(fs::equivalent(p.BASE_DIR, fake_engine_exe().parent_path())) << u8string_of(p.BASE_DIR);
+    EXPECT_EQ(p.CONFIG_FILE, p.ROOT_DIR / "VT-Config.ini");
+}
+
+TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
+    TempRoot root(/*with_engine=*/false);
+    const fs::path exe = root.root / "programm" / "vintaro-downloader.exe";
+    // Nothing on the PATH either: only the program's folder counts.
+    ASSERT_EQ(prepare_startup(exe, ""), "");
+    ASSERT_TRUE(engine_path().empty());
+    {
+        FrameUnderTest t;
+        ASSERT_TRUE(wait_until([&] { return t.status() == missing_engine_text(); }));
+        EXPECT_NE(t.status().find("yt-dlp.exe"), std::string::npos);
+        EXPECT_FALSE(t.frame->weiter_btn->IsEnabled());
+    }
+
+    fs::copy_file(fake_engine_exe(), root.root / "programm" / "yt-dlp.exe");
+    ASSERT_EQ(prepare_startup(exe, ""), "");
+    ASSERT_EQ(engine_path(), root.root / "programm" / "yt-dlp.exe");
+    FrameUnderTest t;
+    t.frame->url_ctrl->SetValue("https://vimeo.com/liste");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+    ASSERT_EQ(t.frame->video_list->GetCount(), 2u);
+    EXPECT_EQ(utf8(t.frame->video_list->GetString(0)), "Erstes Video (1:01 Min.)");
+    EXPECT_EQ(utf8(t.frame->video_list->GetString(1)), "Zweites Video (0:05 Min.)");
+    EXPECT_TRUE(t.frame->video_list->IsChecked(0) && t.frame->video_list->IsChecked(1));
+
+    t.statuses.clear();
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status().rfind("Download abgeschlossen.", 0) == 0; })) << t.status();
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 2 Video(s) verarbeitet.");
+    EXPECT_TRUE(shown(t, "Video 2 von 2 fertig: Zweites Video"));
+    EXPECT_EQ(t.frame->gauge->GetValue(), 100);
+
+    // An engine that fails: its ERROR line is what the user reads.
+    t.frame->engine.env["VT_FAKE_MODE"] = "error";
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
+    pump();
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: ERROR: [generic] Dieses Video ist nicht verfügbar");
+}
+
+TEST(WindowClose, TheEngineAndItsOwnChildEndWithTheWindow) {
+    TempRoot root;
+    FrameUnderTest t;
+    const fs::path pidfile = root.root / "pids";
+    t.frame->engine.exe = fake_engine_exe();
+    t.frame->engine.env["VT_FAKE_MODE"] = "spawn-hang";
+    t.frame->engine.env["VT_FAKE_PIDFILE"] = u8string_of(pidfile);
+    t.frame->url_ctrl->SetValue("https://vimeo.com/haengt");
+    t.click(t.frame->weiter_btn);
+    SpawnedPair pids;
+    ASSERT_TRUE(wait_until([&] { return read_pidfile(pidfile, pids); }));
+    pump(std::chrono::milliseconds(300));
+    EXPECT_FALSE(t.frame->weiter_btn->IsEnabled()) << "a hang never ends by itself";
+    t.close();
+    ASSERT_TRUE(t.closed());
+    EXPECT_TRUE(process_ends(pids.engine, std::chrono::seconds(5)));
+    EXPECT_TRUE(process_ends(pids.child, std::chrono::seconds(5))) << "the job ends the engine's own child";
+}
+
+}  // namespace
+}  // namespace vt::test
