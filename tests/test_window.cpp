@@ -419,7 +419,7 @@ TEST(SoundSink, TheEndOfARunPlaysTheCompletionSound) {
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     t.click(t.frame->download_btn);
     ASSERT_TRUE(wait_until([&] { return t.status().rfind("Download abgeschlossen.", 0) == 0; }));
-    pump(std::chrono::milliseconds(1500));  // the chime lasts under a second
+    pump(std::chrono::milliseconds(2500));  // the chime lasts under a second
 }
 
 }  // namespace
