@@ -79,6 +79,10 @@ std::wstring windows_command_line(const std::vector<std::wstring>& args);
 // UTF-8 to wide characters (UTF-16 on Windows, UTF-32 elsewhere); invalid
 // bytes become U+FFFD.
 std::wstring utf8_to_wide(std::string_view text);
+#ifdef _WIN32
+// UTF-16 to UTF-8.
+std::string wide_to_utf8(std::wstring_view text);
+#endif
 
 // Shared by the platform layers; not for use elsewhere.
 namespace detail {
@@ -87,9 +91,10 @@ inline constexpr const char* kShuttingDownMessage = "Das Programm wird beendet."
 std::string start_error_text(const std::string& program, const std::string& reason);
 
 // Calls `start` under the registry lock unless shutdown_children() has been
-// called or `group` has ended (then returns false without calling it). `start` returns a function
-// that kills what it started, or an empty function when nothing was started;
-// a non-empty one is registered under `id` until unregister_child(id).
+// called or `group` has ended (then returns false without calling it).
+// `start` returns a function that kills what it started, or an empty
+// function when nothing was started; a non-empty one is registered under
+// `id` until unregister_child(id).
 bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id,
                       const std::shared_ptr<ChildGroup>& group = nullptr);
 void unregister_child(std::uint64_t id);

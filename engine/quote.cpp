@@ -2,15 +2,7 @@
 // everywhere) and UTF-8 to wide conversion.
 #include "engine/process.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "engine/windows_api.h"
 
 namespace vt {
 
@@ -55,6 +47,16 @@ std::wstring windows_command_line(const std::vector<std::wstring>& args) {
 }
 
 #ifdef _WIN32
+
+std::string wide_to_utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                          nullptr);
+    return out;
+}
 
 std::wstring utf8_to_wide(std::string_view text) {
     if (text.empty()) return {};

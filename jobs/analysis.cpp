@@ -10,16 +10,6 @@ namespace vt {
 // (a dozen per entry, mostly null) for as long as the list is shown.
 static constexpr const char* kEntryKeys[] = {"title", "id", "duration", "webpage_url", "url", "playlist_index"};
 
-VideoEntry compact_entry(nlohmann::json entry) {
-    if (!entry.is_object()) return entry;
-    VideoEntry kept = nlohmann::json::object();
-    for (const char* key : kEntryKeys) {
-        auto it = entry.find(key);
-        if (it != entry.end() && !it->is_null()) kept[key] = std::move(*it);
-    }
-    return kept;
-}
-
 bool is_entry_member(int depth, const std::string& key) {
     if (depth == 1 && key == "entries") return true;
     if (depth != 1 && depth != 3) return true;  // inside a kept value
@@ -35,11 +25,11 @@ std::vector<VideoEntry> entries_from_answer(nlohmann::json answer) {
         if (it != answer.end() && it->is_array() && !it->empty()) {
             out.reserve(it->size());
             for (auto& e : *it)
-                if (!e.is_null()) out.push_back(compact_entry(std::move(e)));
+                if (!e.is_null()) out.push_back(std::move(e));
             return out;
         }
     }
-    out.push_back(compact_entry(std::move(answer)));
+    out.push_back(std::move(answer));
     return out;
 }
 
@@ -66,7 +56,7 @@ std::string entry_label(const VideoEntry& e) {
     double d = it->get<double>();
     // Only a real length is shown; a hostile or broken value (negative,
     // beyond any video, not finite) gives the title alone.
-    if (!std::isfinite(d) || d == 0 || d < 0 || d > 1e12) return title;
+    if (!std::isfinite(d) || d <= 0 || d > 1e12) return title;
     // Whole seconds, fraction dropped; minutes are not folded into hours.
     long long secs = static_cast<long long>(d);
     char buf[64];

@@ -13,16 +13,14 @@ namespace vt {
 
 using VideoEntry = nlohmann::json;
 
-// The entry with only the keys the program reads (title, id, duration,
-// webpage_url, url, playlist_index).
-VideoEntry compact_entry(nlohmann::json entry);
-
-// For parsing the engine's answer: keeps "entries" and the keys above, at
-// the answer's level and in its entries, and drops everything else.
+// For parsing the engine's answer (parse_probe_output): keeps "entries" and
+// the keys the program reads from an entry (title, id, duration,
+// webpage_url, url, playlist_index), at the answer's level and in its
+// entries, and drops everything else before it takes memory.
 bool is_entry_member(int depth, const std::string& key);
 
 // A non-empty "entries" list gives its non-null elements in order; anything
-// else means the answer itself is the one entry. Entries are compacted.
+// else means the answer itself is the one entry.
 std::vector<VideoEntry> entries_from_answer(nlohmann::json answer);
 
 // Text of a key if it is a non-empty string (numbers, e.g. numeric ids, are

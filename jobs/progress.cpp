@@ -55,10 +55,6 @@ std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, 
     return std::nullopt;
 }
 
-}  // namespace vt
-
-namespace vt {
-
 std::shared_ptr<ProgressBatcher::Batch> ProgressBatcher::push(int pos, ProgressUpdate update) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::shared_ptr<Batch> created;

@@ -1,8 +1,12 @@
-// Progress arithmetic: each video of a run owns an equal share of the bar.
+// Progress arithmetic (each video of a run owns an equal share of the bar)
+// and the hand-over of progress updates to the UI thread.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,14 +24,6 @@ std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, 
 // The percent text read as a number after removing every "%"; 0 when it is
 // not one.
 double percent_value(const std::string& percent_text);
-
-}  // namespace vt
-
-#include <memory>
-#include <mutex>
-#include <vector>
-
-namespace vt {
 
 // Hands progress updates from the download thread to the UI thread without
 // flooding it: an engine can report thousands of times a second, and one

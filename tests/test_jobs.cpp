@@ -135,7 +135,8 @@ TEST(Analysis, OnlyTheKeysReadAreKeptWhileParsing) {
     EXPECT_EQ(a.info->dump(),
               R"({"entries":[{"duration":null,"title":"x","url":"u"},{"id":"y","playlist_index":2,"webpage_url":"w"}],"title":"Liste"})");
     auto entries = entries_from_answer(std::move(*a.info));
-    EXPECT_EQ(entries[0].dump(), R"({"title":"x","url":"u"})");
+    EXPECT_EQ(entries[0].dump(), R"({"duration":null,"title":"x","url":"u"})");
+    EXPECT_EQ(entries[1].dump(), R"({"id":"y","playlist_index":2,"webpage_url":"w"})");
 }
 
 TEST(Analysis, LabelsAndFallbacks) {

@@ -162,7 +162,7 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     for (wxWindow* control : std::initializer_list<wxWindow*>{url_ctrl, quality_choice, format_choice, output_picker,
                                                               browser_choice, cookie_picker})
         describe_control(control);
-    describe_control(video_list, /*as_name=*/true);  // the list has no label of its own
+    name_control(video_list, video_list->GetName());
     name_control(gauge, "Fortschritt");
 }
 

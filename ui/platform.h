@@ -28,17 +28,16 @@ void tie_label(wxStaticText* label, wxWindow* control);
 // the caption, as a label, to the next group).
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption);
 // The control's window name as the description a screen reader speaks with
-// it; `as_name` makes it the accessible name instead (for a control without
-// a label of its own).
-void describe_control(wxWindow* control, bool as_name = false);
+// its label.
+void describe_control(wxWindow* control);
+// The accessible name of a control without a label of its own (the list,
+// the gauge).
+void name_control(wxWindow* control, const wxString& name);
 // Puts a text into the status line so that screen readers speak it. Orca
 // passes over text changes of plain labels; on GTK the line is an info bar
 // to assistive technology, and each new text shows it anew (hidden, changed
 // and shown within one pass of the event loop, so nothing flickers).
 void show_status_text(wxStaticText* status_line, const wxString& text);
-
-// An accessible name for a control that shows no text (the gauge).
-void name_control(wxWindow* control, const wxString& name);
 
 // Starts playing a WAV file through the desktop's sound system and returns
 // at once; false when this platform has no such way (wxSound is used then).

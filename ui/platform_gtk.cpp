@@ -28,10 +28,6 @@ void tune_check_list(wxCheckListBox* list) {
 
 namespace {
 
-// The widget inside `control` that takes the focus and that a label should
-// point at.
-GtkWidget* focus_widget(wxWindow* control);
-
 // A visible GtkComboBox or GtkButton below `w` (a file chooser button shows
 // one of the two, depending on its mode).
 GtkWidget* find_visible(GtkWidget* w, GType type) {
@@ -51,6 +47,8 @@ gboolean focus_instead_of_click(GtkWidget* widget, gboolean, gpointer) {
     return TRUE;
 }
 
+// The widget inside `control` that takes the focus and that a label should
+// point at.
 GtkWidget* focus_widget(wxWindow* control) {
     if (auto* list = dynamic_cast<wxCheckListBox*>(control)) return GTK_WIDGET(list->m_treeview);
     if (auto* picker = dynamic_cast<wxPickerBase*>(control)) {
@@ -103,14 +101,8 @@ void tie_label(wxStaticText* label, wxWindow* control) {
 
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new CaptionedGroup(parent, caption); }
 
-void describe_control(wxWindow* control, bool as_name) {
-    if (AtkObject* a = accessible_of(control)) {
-        const std::string text = control->GetName().utf8_string();
-        if (as_name)
-            atk_object_set_name(a, text.c_str());
-        else
-            atk_object_set_description(a, text.c_str());
-    }
+void describe_control(wxWindow* control) {
+    if (AtkObject* a = accessible_of(control)) atk_object_set_description(a, control->GetName().utf8_string().c_str());
 }
 
 void name_control(wxWindow* control, const wxString& name) {
@@ -156,7 +148,7 @@ void tune_check_list(wxCheckListBox*) {}
 wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 void tie_label(wxStaticText*, wxWindow*) {}
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
-void describe_control(wxWindow*, bool) {}
+void describe_control(wxWindow*) {}
 void name_control(wxWindow*, const wxString&) {}
 void show_status_text(wxStaticText* status_line, const wxString& text) { status_line->SetLabelText(text); }
 bool play_sound_natively(const std::string&) { return false; }

@@ -14,13 +14,8 @@
 //   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
 //   all-null, no-newline, non-utf8: as tests/fixtures/fake_yt_dlp.sh
 // Standard output is in text mode, so lines end in CR LF as yt-dlp's do.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "engine/process.h"
+#include "engine/windows_api.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,16 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::string to_utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                     nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                          nullptr);
-    return out;
-}
 
 std::wstring env(const wchar_t* name) {
     wchar_t buffer[32768];
@@ -96,10 +81,10 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     bool probe = false;
     for (int i = 1; i < argc; ++i) {
-        args.push_back(to_utf8(argv[i]));
+        args.push_back(vt::wide_to_utf8(argv[i]));
         if (args.back() == "--dump-single-json") probe = true;
     }
-    const std::string mode = to_utf8(env(L"VT_FAKE_MODE"));
+    const std::string mode = vt::wide_to_utf8(env(L"VT_FAKE_MODE"));
 
     if (mode.empty()) {
         if (probe) {
@@ -121,7 +106,7 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (mode == "echo-env") {
-        out(to_utf8(env(L"VT_FAKE_VALUE")));
+        out(vt::wide_to_utf8(env(L"VT_FAKE_VALUE")));
         out("eins");
         out("zwei");
         err("drei");

@@ -1,0 +1,13 @@
+// <windows.h> for the Windows-only code: without the min/max macros and
+// the rarely used parts of the API.
+#pragma once
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
