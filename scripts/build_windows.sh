@@ -28,18 +28,9 @@ export DEBIAN_FRONTEND=noninteractive
 # --- Toolchain, wine, X server -------------------------------------------
 PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 \
 cmake make dpkg-dev python3 nlohmann-json3-dev googletest xvfb xauth"
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
-if [ -n "$missing" ]; then
-    say "Installing:$missing"
-    $sudo apt-get update -qq
-    # shellcheck disable=SC2086
-    $sudo apt-get install -y -qq --no-install-recommends $missing
-fi
+say "Packages"
+# shellcheck disable=SC2086
+scripts/install_packages.sh $PACKAGES
 
 mkdir -p "$deps_dir" "$prefix"
 

@@ -8,20 +8,8 @@ PACKAGES="g++ cmake make pkg-config python3 libwxgtk3.2-dev libgtk-3-dev libcanb
 yt-dlp ffmpeg xvfb xauth xdotool python3-xlib pulseaudio pulseaudio-utils sox \
 python3-pyatspi at-spi2-core dbus libatk-adaptor fonts-dejavu-core ${VT_EXTRA_PACKAGES:-}"
 
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
-if [ -n "$missing" ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing:$missing"
-    $sudo apt-get update -qq
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
-fi
+# shellcheck disable=SC2086
+scripts/install_packages.sh $PACKAGES
 
 build_dir=${VT_BUILD_DIR:-build}
 # shellcheck disable=SC2086

@@ -256,14 +256,19 @@ void use_fake_engine(MainFrame* f, const char* mode) {
     f->engine.env["VT_FAKE_MODE"] = mode;
 }
 
+// Presses "Weiter" on a dummy link with the stand-in engine in `mode`.
+void start_analysis(FrameUnderTest& t, const char* mode) {
+    use_fake_engine(t.frame, mode);
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
+    t.click(t.frame->weiter_btn);
+}
+
 TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
     // An analysis answers after the window has gone.
     {
         TempRoot root;
         FrameUnderTest t;
-        use_fake_engine(t.frame, "slow-probe");
-        t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
-        t.click(t.frame->weiter_btn);
+        start_analysis(t, "slow-probe");
         t.close();
         ASSERT_TRUE(t.closed());
         pump(std::chrono::milliseconds(800));
@@ -273,9 +278,7 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
     {
         TempRoot root;
         FrameUnderTest t;
-        use_fake_engine(t.frame, "endless");
-        t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
-        t.click(t.frame->weiter_btn);
+        start_analysis(t, "endless");
         ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
         t.click(t.frame->download_btn);
         ASSERT_TRUE(wait_until([&] { return t.status().rfind("Video 1 von 3 (A): ", 0) == 0; }));
@@ -343,10 +346,8 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     FrameUnderTest t;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        use_fake_engine(t.frame, c.mode);
-        t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
         t.statuses.clear();
-        t.click(t.frame->weiter_btn);
+        start_analysis(t, c.mode);
         ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(60)));
         pump();
         EXPECT_EQ(t.statuses, (std::vector<std::string>{"Analysiere Link, bitte warten...", c.status}));
@@ -358,8 +359,7 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u) << "all entries null: an empty list";
 
     // A run whose engine fails with bytes that are not UTF-8 still says why.
-    use_fake_engine(t.frame, "non-utf8");
-    t.click(t.frame->weiter_btn);
+    start_analysis(t, "non-utf8");
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     EXPECT_EQ(utf8(t.frame->video_list->GetString(0)), "Caf\xEF\xBF\xBD kaputt");
     t.statuses.clear();
@@ -377,11 +377,9 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
 TEST(WindowHostileEngine, AHangingEngineEndsWithTheWindow) {
     TempRoot root;
     FrameUnderTest t;
-    use_fake_engine(t.frame, "hang");
     const std::string marker = "VT_HANG_MARKER=" + root.root.filename().string();
     t.frame->engine.env["VT_HANG_MARKER"] = root.root.filename().string();
-    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
-    t.click(t.frame->weiter_btn);
+    start_analysis(t, "hang");
     ASSERT_TRUE(wait_until([&] { return process_running_with(marker); }));
     pump(std::chrono::milliseconds(300));
     EXPECT_FALSE(t.frame->weiter_btn->IsEnabled()) << "a hang never ends by itself";
@@ -413,9 +411,7 @@ TEST(SoundSink, TheEndOfARunPlaysTheCompletionSound) {
     TempRoot root;
     std::filesystem::copy_file(std::filesystem::path(VT_STAGE_BIN) / "fertig.wav", paths().SOUND_FILE);
     FrameUnderTest t;
-    use_fake_engine(t.frame, "no-newline");
-    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
-    t.click(t.frame->weiter_btn);
+    start_analysis(t, "no-newline");
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     t.click(t.frame->download_btn);
     ASSERT_TRUE(wait_until([&] { return t.status().rfind("Download abgeschlossen.", 0) == 0; }));

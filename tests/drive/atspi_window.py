@@ -137,8 +137,8 @@ def main():
         check(len(tables) == 1 and tables[0].name == "Videoliste, Auswahl mit Leertaste",
               "the list is named by its window name")
         if tables:
-            group = tables[0]
-            while group is not None and group.getRoleName() != "panel" or (group is not None and not group.name):
+            group = tables[0].parent  # the nearest named panel above the list
+            while group is not None and not (group.getRoleName() == "panel" and group.name):
                 group = group.parent
             check(group is not None and group.name == "Gefundene Videos", "the list lies in the group 'Gefundene Videos'")
         for caption in ("Video- oder Profil-Link", "Gefundene Videos", "Optionen"):

@@ -21,23 +21,22 @@ until pactl info >/dev/null 2>&1; do
     sleep 0.05
 done
 pactl set-default-sink vtsink
-# The recording can miss a sound that starts while the sink's first stream is
-# set up on a busy machine; a broken sound path is silent on every try.
-try=0
-while [ $try -lt 3 ]; do
-    try=$((try + 1))
-    parec -d vtsink.monitor --file-format=wav "$dir/rec.wav" &
-    rec=$!
-    sleep 0.3
-    VT_SOUND_SINK_TEST=1 "$gui" --gtest_filter='SoundSink*'
-    sleep 0.5
-    kill "$rec"; wait "$rec" 2>/dev/null || true; rec=""
-    peak=$(sox "$dir/rec.wav" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
-    echo "try $try: peak amplitude on the sink: $peak"
-    if awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }'; then
-        echo "1 passed, 0 failed"
-        exit 0
-    fi
+parec -d vtsink.monitor --file-format=wav "$dir/rec.wav" &
+rec=$!
+# The recording must run before the window plays anything.
+i=0
+until [ -n "$(pactl list short source-outputs 2>/dev/null)" ]; do
+    i=$((i + 1)); [ $i -lt 100 ] || { echo "the recording did not start"; exit 1; }
+    sleep 0.05
 done
-echo "0 passed, 1 failed: silence on the sink"
-exit 1
+VT_SOUND_SINK_TEST=1 "$gui" --gtest_filter='SoundSink*'
+sleep 0.3
+kill "$rec"; wait "$rec" 2>/dev/null || true; rec=""
+peak=$(sox "$dir/rec.wav" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+echo "peak amplitude on the sink: $peak"
+if awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }'; then
+    echo "1 passed, 0 failed"
+else
+    echo "0 passed, 1 failed: silence on the sink"
+    exit 1
+fi

@@ -12,9 +12,6 @@ from Xlib import X, display, protocol
 TITLE = "Vintaro-Downloader"
 
 
-class DisplayRefused(Exception):
-    pass
-
 
 class Program:
     def __init__(self, stage_bin, settings=None, env=None, user=None, folders=(), engine=None):
@@ -48,52 +45,25 @@ class Program:
                 env["XAUTHORITY"] = copy
             env["HOME"] = self.root
             argv = ["setpriv", "--reuid=" + user, "--regid=nogroup", "--clear-groups"] + argv
-        self._argv, self._env = argv, env
-        self.proc = self._start()
-        for attempt in range(3):
-            try:
-                self.window = self._find_window()
-                break
-            except DisplayRefused:
-                # An Xvfb started without -noreset resets when its last client
-                # leaves and drops a connection that is just being set up
-                # ("Unable to initialize GTK+"); that is the test display, not
-                # the program (scripts/test.sh passes -noreset).
-                time.sleep(0.5)
-                self.proc = self._start()
-        else:
-            raise RuntimeError("the display refused the program three times")
+        self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=self._stderr_file, env=env)
+        self.window = self._find_window()
         time.sleep(0.5)  # let the window settle as a person would
-
-    def _start(self):
-        return subprocess.Popen(self._argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=self._stderr_file, env=self._env)
 
     def _find_window(self, timeout=20):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if self.proc.poll() is not None:
-                err = self.stderr()
-                if "Unable to initialize GTK" in err:
-                    raise DisplayRefused(err)
-                raise RuntimeError("program ended at start: %s" % err)
+                raise RuntimeError("program ended at start: %s" % self.stderr())
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
                                  capture_output=True, text=True).stdout.split()
             for wid in out:
                 pid = subprocess.run(["xdotool", "getwindowpid", wid], capture_output=True,
                                      text=True).stdout.strip()
-                if pid == str(self.proc.pid) or (pid and self._is_descendant(int(pid))):
+                if pid == str(self.proc.pid):  # setpriv executes the program in place
                     return int(wid)
             time.sleep(0.05)
         raise RuntimeError("no window")
-
-    def _is_descendant(self, pid):
-        # setpriv executes the program in place, but be safe about wrappers.
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                return int(f.read().rsplit(")", 1)[1].split()[1]) == self.proc.pid
-        except (OSError, ValueError, IndexError):
-            return False
 
     def keys(self, *names):
         subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window)], check=True)
