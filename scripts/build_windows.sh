@@ -9,6 +9,8 @@
 #   scripts/build_windows.sh -L unit    # extra arguments go to ctest
 #
 # Build folder: build-win/ (or $VT_WIN_BUILD_DIR). Runs as root or with sudo.
+# Exit status 75 means Debian's source packages could not be fetched (no
+# deb-src on the mirror); any other non-zero status is a build or test failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src_dir=$(pwd)
@@ -68,7 +70,13 @@ print("\n\n".join(out))
 PY
     $sudo install -m 644 "$tmp" "$list"
     rm -f "$tmp"
-    $sudo apt-get update -qq >&2
+    if ! $sudo apt-get update -qq >&2; then
+        # Leave apt as it was, so that later installs still work.
+        $sudo rm -f "$list"
+        $sudo apt-get update -qq >&2 || true
+        echo "apt-get update with deb-src entries failed" >&2
+        exit 75
+    fi
 }
 
 fetch_source() {  # package -> prints the unpacked folder
@@ -90,7 +98,7 @@ fetch_source() {  # package -> prints the unpacked folder
             fi
             say "$pkg $version: not available, trying an older version"
         done
-        [ -n "$fetched" ] || { echo "apt-get source $pkg failed" >&2; exit 1; }
+        [ -n "$fetched" ] || { echo "apt-get source $pkg failed" >&2; exit 75; }
         dir=$(find "$deps_dir/src" -maxdepth 1 -type d -name "$2" | head -n 1)
     fi
     echo "$dir"
