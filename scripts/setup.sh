@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES="g++ cmake make pkg-config python3 libwxgtk3.2-dev libgtk-3-dev libcanberra-dev nlohmann-json3-dev libgtest-dev \
 yt-dlp ffmpeg xvfb xauth xdotool python3-xlib pulseaudio pulseaudio-utils sox \
-python3-pyatspi at-spi2-core dbus libatk-adaptor fonts-dejavu-core ${VT_EXTRA_PACKAGES:-}"
+python3-pyatspi at-spi2-core dbus libatk-adaptor orca fonts-dejavu-core ${VT_EXTRA_PACKAGES:-}"
 
 # shellcheck disable=SC2086
 scripts/install_packages.sh $PACKAGES

@@ -181,9 +181,9 @@ static void post_status(UiQueue& ui, MainFrame* frame, const std::string& text) 
     ui.post([frame, text]() { frame->show_status(text); });
 }
 
-void MainFrame::show_status(const std::string& text) {
+void MainFrame::show_status(const std::string& text, bool speak) {
     const std::string shown = sanitize_utf8(text);
-    show_status_text(status_label, wxString::FromUTF8(shown));
+    show_status_text(status_label, wxString::FromUTF8(shown), speak);
     if (status_shown) status_shown(shown);
 }
 
@@ -337,7 +337,11 @@ void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, 
             ui->post([frame, batcher, batch]() {
                 for (const auto& item : batcher->take(batch)) {
                     frame->_set_gauge(item.update.gauge);  // the gauge first, then its text
-                    frame->show_status(item.update.status);
+                    // The running percentages are not spoken: many a second
+                    // would cut off every other announcement. The gauge
+                    // carries them, and screen readers report it at their
+                    // own pace; "fertig" is spoken.
+                    frame->show_status(item.update.status, item.update.finished);
                 }
             });
         }

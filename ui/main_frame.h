@@ -57,8 +57,9 @@ public:
     std::function<void(const std::string&)> status_shown;
     // The queue through which the window's background work reaches it.
     std::shared_ptr<UiQueue> ui_queue() const { return ui_; }
-    // UI thread: puts a queued text into the status line.
-    void show_status(const std::string& text);
+    // UI thread: puts a queued text into the status line; screen readers
+    // speak it unless `speak` is false.
+    void show_status(const std::string& text, bool speak = true);
 
     void on_weiter(wxCommandEvent& event);
     void on_download(wxCommandEvent& event);

@@ -33,11 +33,10 @@ void describe_control(wxWindow* control);
 // The accessible name of a control without a label of its own (the list,
 // the gauge).
 void name_control(wxWindow* control, const wxString& name);
-// Puts a text into the status line so that screen readers speak it. Orca
-// passes over text changes of plain labels; on GTK the line is an info bar
-// to assistive technology, and each new text shows it anew (hidden, changed
-// and shown within one pass of the event loop, so nothing flickers).
-void show_status_text(wxStaticText* status_line, const wxString& text);
+// Puts a text into the status line; with `speak`, screen readers speak it
+// once. Orca passes over text changes of plain labels; on GTK each spoken
+// text is shown to assistive technology as an info bar of its own.
+void show_status_text(wxStaticText* status_line, const wxString& text, bool speak);
 
 // Starts playing a WAV file through the desktop's sound system and returns
 // at once; false when this platform has no such way (wxSound is used then).

@@ -3,6 +3,7 @@
 #if defined(__WXGTK__)
 
 #include <canberra.h>
+#include <deque>
 #include <gtk/gtk.h>
 #include <wx/checklst.h>
 #include <wx/filepicker.h>
@@ -109,14 +110,55 @@ void name_control(wxWindow* control, const wxString& name) {
     if (AtkObject* a = accessible_of(control)) atk_object_set_name(a, name.utf8_string().c_str());
 }
 
-void show_status_text(wxStaticText* status_line, const wxString& text) {
-    GtkWidget* w = status_line->GetHandle();
-    AtkObject* a = gtk_widget_get_accessible(w);
-    if (a && atk_object_get_role(a) != ATK_ROLE_INFO_BAR) atk_object_set_role(a, ATK_ROLE_INFO_BAR);
-    const bool visible = gtk_widget_get_visible(w);
-    if (visible) gtk_widget_hide(w);
+namespace {
+
+// A status text for assistive technology only: an info bar whose name is
+// the text and never changes, and which says it is on screen (a screen
+// reader passes over objects that do not).
+AtkStateSet* note_state_set(AtkObject*) {
+    AtkStateSet* set = atk_state_set_new();
+    atk_state_set_add_state(set, ATK_STATE_VISIBLE);
+    atk_state_set_add_state(set, ATK_STATE_SHOWING);
+    return set;
+}
+
+void note_class_init(gpointer klass, gpointer) { ATK_OBJECT_CLASS(klass)->ref_state_set = note_state_set; }
+
+GType note_type() {
+    static const GType type = g_type_register_static_simple(ATK_TYPE_OBJECT, "VtStatusNote", sizeof(AtkObjectClass),
+                                                            note_class_init, sizeof(AtkObject), nullptr, GTypeFlags(0));
+    return type;
+}
+
+// A screen reader reads the name of the object an event came from only when
+// it gets to that event. Had the status line itself announced its texts, two
+// texts in quick succession would both be read with the newer text, and the
+// older one lost. Each text is a note of its own instead, shown once; the
+// newest few stay alive for the screen reader's late questions.
+void announce(AtkObject* status_line, const char* utf8) {
+    static std::deque<AtkObject*> recent;
+    auto* note = ATK_OBJECT(g_object_new(note_type(), nullptr));
+    atk_object_set_role(note, ATK_ROLE_INFO_BAR);
+    atk_object_set_name(note, utf8);
+    atk_object_set_parent(note, status_line);
+    atk_object_notify_state_change(note, ATK_STATE_SHOWING, TRUE);
+    recent.push_back(note);
+    if (recent.size() > 16) {
+        g_object_unref(recent.front());
+        recent.pop_front();
+    }
+}
+
+}  // namespace
+
+void show_status_text(wxStaticText* status_line, const wxString& text, bool speak) {
     status_line->SetLabelText(text);
-    if (visible) gtk_widget_show(w);
+    AtkObject* a = gtk_widget_get_accessible(status_line->GetHandle());
+    if (!a) return;
+    // The line itself is an info bar too, where a screen reader's user finds
+    // the current text.
+    if (atk_object_get_role(a) != ATK_ROLE_INFO_BAR) atk_object_set_role(a, ATK_ROLE_INFO_BAR);
+    if (speak) announce(a, text.utf8_string().c_str());
 }
 
 bool play_sound_natively(const std::string& utf8_path) {
@@ -150,7 +192,7 @@ void tie_label(wxStaticText*, wxWindow*) {}
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
 void describe_control(wxWindow*) {}
 void name_control(wxWindow*, const wxString&) {}
-void show_status_text(wxStaticText* status_line, const wxString& text) { status_line->SetLabelText(text); }
+void show_status_text(wxStaticText* status_line, const wxString& text, bool) { status_line->SetLabelText(text); }
 bool play_sound_natively(const std::string&) { return false; }
 }  // namespace vt
 

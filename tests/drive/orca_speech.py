@@ -1,0 +1,156 @@
+#!/usr/bin/python3
+"""Orca speaks every status text exactly once. Orca runs against the real
+window with a debug file; a keyboard-only job runs against the loopback media
+server (analysis, selection, download of one video), and what Orca said is read
+from its "SPEECH OUTPUT" lines.
+
+Run inside a private D-Bus session with the accessibility bus (atspi_session.sh):
+usage: orca_speech.py STAGE_BIN SERVER_DIR
+Exits 77 (skipped) when this user already runs an Orca: a second one will not
+start, and taking over the user's own screen reader is not a test's business."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from xwin import Program
+
+WINDOW = "Vintaro-Downloader"
+FIELD = "Link (Facebook, Twitter/X, Vimeo):"
+ANALYSING = "Analysiere Link, bitte warten..."
+FOUND = "3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."
+ALL = "Alle Videos ausgewaehlt."
+NONE = "Auswahl aufgehoben."
+LOADING = "Lade 1 von 1: "          # followed by the video's title
+FINISHED = "Video 1 von 1 fertig: "   # likewise
+RUNNING = "Video 1 von 1 ("           # running percentages: shown, not spoken
+DONE = "Download abgeschlossen. 1 Video(s) verarbeitet."
+
+# Orca writes its debug file through a block-buffered Python file; this
+# customization, which Orca loads from its settings folder at start, makes it
+# line-buffered so that every spoken line can be read as soon as it is said.
+CUSTOMIZATION = """\
+from orca import debug
+if debug.debugFile:
+    debug.debugFile.reconfigure(line_buffering=True)
+"""
+
+
+def spoken(debug_file):
+    """Every utterance in Orca's debug file, in order."""
+    try:
+        with open(debug_file, encoding="utf-8", errors="replace") as f:
+            # 08:00:41.449234 - SPEECH OUTPUT: '3 Video(s) gefunden ...' voice=system{...}
+            return re.findall(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?\{", f.read())
+    except OSError:
+        return []
+
+
+def wait_for(debug_file, predicate, timeout=30):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate(spoken(debug_file)):
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def stop(proc):
+    if proc and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def main():
+    stage_bin, server_dir = sys.argv[1], sys.argv[2]
+    if subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True).returncode == 0:
+        print("skipped: this user already runs Orca")
+        sys.exit(77)
+    with open(os.path.join(server_dir, "port")) as f:
+        base = "http://127.0.0.1:" + f.read().strip()
+    home = tempfile.mkdtemp(prefix="vt-orca-")
+    prefs = os.path.join(home, "prefs")
+    os.makedirs(prefs)
+    with open(os.path.join(prefs, "orca-customizations.py"), "w") as f:
+        f.write(CUSTOMIZATION)
+    debug = os.path.join(home, "orca.debug")
+    run_dir = os.path.join(home, "run")
+    os.makedirs(run_dir, mode=0o700)
+    # Orca's own HOME and runtime folder: no user settings of this machine,
+    # and a Speech Dispatcher of its own, which it spawns and which ends
+    # when this session's D-Bus does.
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=run_dir, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"))
+    orca_err = open(os.path.join(home, "orca.err"), "w")
+    orca = subprocess.Popen(["orca", "-u", prefs, "--debug-file=" + debug],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=orca_err, env=env)
+    p = None
+    failures = []
+    try:
+        if not wait_for(debug, lambda said: "Screen reader on." in said, timeout=60):
+            failures.append("Orca did not start (no \"Screen reader on.\")")
+            return failures, debug, home
+        p = Program(stage_bin, settings="[settings]\noutput_dir = {ROOT}/downloads\n", folders=["downloads"])
+        # Alt+L gives the window the focus (there is no window manager) and
+        # puts it into the link field: Orca follows the window once it
+        # announces it or the field with its label.
+        p.keys("alt+l")
+        if not wait_for(debug, lambda said: any(s.startswith((WINDOW, FIELD)) for s in said), timeout=30):
+            failures.append("Orca did not follow the window")
+            print("FAIL  Orca did not announce the window or the link field")
+        p.type(base + "/feed.rss")
+        p.keys("alt+w")
+        wait_for(debug, lambda said: FOUND in said)
+        p.keys("alt+a")
+        wait_for(debug, lambda said: ALL in said)
+        p.keys("alt+k")
+        wait_for(debug, lambda said: NONE in said)
+        # Focus on the list's first item (link field, "Weiter", the list),
+        # check it, and download it.
+        p.keys("alt+l", "Tab", "Tab", "space", "alt+d")
+        wait_for(debug, lambda said: DONE in said, timeout=60)
+        time.sleep(1)  # anything said twice would follow at once
+        said = spoken(debug)
+        starting = lambda prefix: [s for s in said if s.startswith(prefix)]
+        checks = [(text, said.count(text), 1) for text in (ANALYSING, FOUND, ALL, NONE, DONE)]
+        checks += [(prefix + "…", len(starting(prefix)), 1) for prefix in (LOADING, FINISHED)]
+        checks.append((RUNNING + "…", len(starting(RUNNING)), 0))
+        for text, n, want in checks:
+            print(("ok    " if n == want else "FAIL  ") + "spoken %d time(s): %s" % (n, text))
+            if n != want:
+                failures.append(text)
+        # The texts in the order the program showed them.
+        if not failures:
+            order = [said.index(t) for t in (ANALYSING, FOUND, ALL, NONE)]
+            order += [said.index(starting(LOADING)[0]), said.index(starting(FINISHED)[0]), said.index(DONE)]
+            if order != sorted(order):
+                failures.append("spoken out of order")
+                print("FAIL  spoken out of order")
+        if not os.listdir(os.path.join(p.root, "downloads")):
+            failures.append("nothing was downloaded")
+            print("FAIL  nothing was downloaded")
+        return failures, debug, home
+    finally:
+        if p:
+            p.cleanup()
+        stop(orca)
+        orca_err.close()
+
+
+if __name__ == "__main__":
+    failures, debug_file, home_dir = main()
+    if failures:
+        print("Orca said:")
+        print("\n".join("  " + s for s in spoken(debug_file)))
+        with open(os.path.join(home_dir, "orca.err"), errors="replace") as f:
+            print(f.read()[-3000:])
+    shutil.rmtree(home_dir, ignore_errors=True)
+    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
+    sys.exit(1 if failures else 0)
