@@ -174,6 +174,9 @@ export WINEPREFIX=$build_dir/wine
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;winedbg.exe=d;mscoree=d;mshtml=d"
 export WINEARCH=win64
+# Wine turns Windows file names into Unix ones in the charset of the Unix
+# locale; under the plain C locale a name such as "Jürgen" cannot exist.
+export LC_ALL=C.UTF-8
 if [ ! -f "$WINEPREFIX/.vt-ready" ]; then
     say "Creating the wine prefix"
     rm -rf "$WINEPREFIX"
