@@ -121,7 +121,7 @@ if [ ! -f "$prefix/.libpng-done" ]; then
 fi
 
 if [ ! -f "$prefix/.wx-done" ]; then
-    say "Building wxWidgets (wxMSW, static) for Windows; about 10 minutes"
+    say "Building wxWidgets (wxMSW, static) for Windows; about 20 minutes on two cores"
     wx_src=$(fetch_source wxwidgets3.2 'wxwidgets3.2-*')
     rm -rf "$deps_dir/wx-build"
     mkdir -p "$deps_dir/wx-build"
