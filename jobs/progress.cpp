@@ -48,11 +48,24 @@ std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, 
         if (it != d.end()) text = it->is_string() ? it->get<std::string>() : it->dump();
         text = trim(text);
         double overall = ((pos - 1) * 100.0 + percent_value(text)) / total;
-        return ProgressUpdate{drop_fraction(overall), head + " (" + title + "): " + text, false};
+        return ProgressUpdate{drop_fraction(overall), head + " (" + title + "): " + text, false, percent_value(text)};
     }
     if (status == "finished")
         return ProgressUpdate{drop_fraction(pos * 100.0 / total), head + " fertig: " + title, true};
     return std::nullopt;
+}
+
+bool ProgressSpeech::speak(int pos, const ProgressUpdate& update) {
+    if (update.finished) return true;
+    if (pos != pos_) {
+        pos_ = pos;
+        step_ = 0;
+    }
+    // 100 % counts as the last quarter: "fertig" follows at once.
+    const int step = update.percent >= 75 ? 3 : update.percent >= 50 ? 2 : update.percent >= 25 ? 1 : 0;
+    if (step <= step_) return false;
+    step_ = step;
+    return true;
 }
 
 std::shared_ptr<ProgressBatcher::Batch> ProgressBatcher::push(int pos, ProgressUpdate update) {

@@ -16,6 +16,7 @@ struct ProgressUpdate {
     int gauge;           // the overall value with its fraction dropped, not clamped
     std::string status;  // the status text for screen readers
     bool finished;       // from a "finished" report
+    double percent = 0;  // the video's own percentage ("downloading" reports)
 };
 
 // "downloading" and "finished" give an update; every other status nothing.
@@ -24,6 +25,20 @@ std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, 
 // The percent text read as a number after removing every "%"; 0 when it is
 // not one.
 double percent_value(const std::string& percent_text);
+
+// Which progress texts a screen reader speaks (all of them are shown). The
+// engine reports many times a second, and every announcement cuts off the
+// one before it, so a video's running percentage is spoken only when it first
+// reaches 25, 50 and 75 %; "fertig" always is. Used on the UI thread, with the
+// updates in the order they are shown.
+class ProgressSpeech {
+public:
+    bool speak(int pos, const ProgressUpdate& update);
+
+private:
+    int pos_ = 0;
+    int step_ = 0;  // quarters already spoken for video pos_
+};
 
 // Hands progress updates from the download thread to the UI thread without
 // flooding it: an engine can report thousands of times a second, and one

@@ -9,8 +9,9 @@
 #   scripts/build_windows.sh -L unit    # extra arguments go to ctest
 #
 # Build folder: build-win/ (or $VT_WIN_BUILD_DIR). Runs as root or with sudo.
-# Exit status 75 means Debian's source packages could not be fetched (no
-# deb-src on the mirror); any other non-zero status is a build or test failure.
+# Exit status 75 means the mirror serves no source packages (its deb-src
+# indexes fail to load, or list no libpng or wxWidgets); any other non-zero
+# status is a build, download or test failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src_dir=$(pwd)
@@ -71,7 +72,7 @@ PY
     $sudo install -m 644 "$tmp" "$list"
     rm -f "$tmp"
     if ! $sudo apt-get update -qq >&2; then
-        # Leave apt as it was, so that later installs still work.
+        # Without the entries, so that later installs still work.
         $sudo rm -f "$list"
         $sudo apt-get update -qq >&2 || true
         echo "apt-get update with deb-src entries failed" >&2
@@ -98,7 +99,10 @@ fetch_source() {  # package -> prints the unpacked folder
             fi
             say "$pkg $version: not available, trying an older version"
         done
-        [ -n "$fetched" ] || { echo "apt-get source $pkg failed" >&2; exit 75; }
+        # No version listed at all: the mirror serves no sources (status 75).
+        # Versions listed but none could be fetched: a real failure.
+        [ -n "$version" ] || { echo "no source package $pkg on this machine's mirror" >&2; exit 75; }
+        [ -n "$fetched" ] || { echo "apt-get source $pkg failed" >&2; exit 1; }
         dir=$(find "$deps_dir/src" -maxdepth 1 -type d -name "$2" | head -n 1)
     fi
     echo "$dir"

@@ -224,6 +224,33 @@ TEST(Progress, BatchesKeepTheNewestOfAKindAndEveryChangeInOrder) {
     EXPECT_EQ(texts(b.take(third)), "2:80 ");
 }
 
+TEST(Progress, SpeechSpeaksEachQuarterOfAVideoOnceAndEveryFinish) {
+    struct Step { int pos; const char* report; bool spoken; };
+    const Step steps[] = {
+        {1, R"({"status":"downloading","_percent_str":"0.0%"})", false},   // "Lade 1 von 2" said it
+        {1, R"({"status":"downloading","_percent_str":"24.9%"})", false},
+        {1, R"({"status":"downloading","_percent_str":"25.0%"})", true},
+        {1, R"({"status":"downloading","_percent_str":"40%"})", false},
+        {1, R"({"status":"downloading","_percent_str":"99.5%"})", true},  // 50 and 75 skipped: once
+        {1, R"({"status":"downloading","_percent_str":"100%"})", false},
+        {1, R"({"status":"downloading","_percent_str":"30%"})", false},   // the audio stream starts again
+        {1, R"({"status":"downloading","_percent_str":"N/A"})", false},
+        {1, R"({"status":"finished"})", true},
+        {1, R"({"status":"finished"})", true},                            // a second stream's finish
+        {2, R"({"status":"downloading","_percent_str":"60%"})", true},    // a new video starts afresh
+        {2, R"({"status":"downloading","_percent_str":"74%"})", false},
+        {2, R"({"status":"downloading","_percent_str":"75%"})", true},
+        {2, R"({"status":"finished"})", true},
+    };
+    ProgressSpeech speech;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s.pos) + " " + s.report);
+        auto u = progress_update(json::parse(s.report), s.pos, 2, "T");
+        ASSERT_TRUE(u);
+        EXPECT_EQ(speech.speak(s.pos, *u), s.spoken);
+    }
+}
+
 TEST(Shell, FixedPathsAndTables) {
     AppPaths p = compute_paths(fs::path("/opt/vintaro/programm/vintaro-downloader"));
     EXPECT_EQ(p.BASE_DIR, fs::path("/opt/vintaro/programm"));

@@ -332,16 +332,13 @@ void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, 
         batcher->seal();  // progress queued so far stays before this text
         post_status(*ui, frame, text);
     };
-    sink.progress = [ui, frame, batcher](int pos, const ProgressUpdate& update) {
+    auto speech = std::make_shared<ProgressSpeech>();  // touched on the UI thread only
+    sink.progress = [ui, frame, batcher, speech](int pos, const ProgressUpdate& update) {
         if (auto batch = batcher->push(pos, update)) {
-            ui->post([frame, batcher, batch]() {
+            ui->post([frame, batcher, batch, speech]() {
                 for (const auto& item : batcher->take(batch)) {
                     frame->_set_gauge(item.update.gauge);  // the gauge first, then its text
-                    // The running percentages are not spoken: many a second
-                    // would cut off every other announcement. The gauge
-                    // carries them, and screen readers report it at their
-                    // own pace; "fertig" is spoken.
-                    frame->show_status(item.update.status, item.update.finished);
+                    frame->show_status(item.update.status, speech->speak(item.pos, item.update));
                 }
             });
         }

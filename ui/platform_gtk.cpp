@@ -133,8 +133,10 @@ GType note_type() {
 // A screen reader reads the name of the object an event came from only when
 // it gets to that event. Had the status line itself announced its texts, two
 // texts in quick succession would both be read with the newer text, and the
-// older one lost. Each text is a note of its own instead, shown once; the
-// newest few stay alive for the screen reader's late questions.
+// older one lost. Each text is a note of its own instead, shown once. The
+// accessibility bridge holds each announced note while a screen reader may
+// still ask about it; the newest few are also held here, so that a late
+// question about a recent text never finds it gone.
 void announce(AtkObject* status_line, const char* utf8) {
     static std::deque<AtkObject*> recent;
     auto* note = ATK_OBJECT(g_object_new(note_type(), nullptr));

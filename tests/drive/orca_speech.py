@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Orca speaks every status text exactly once. Orca runs against the real
 window with a debug file; a keyboard-only job runs against the loopback media
-server (analysis, selection, download of one video), and what Orca said is read
-from its "SPEECH OUTPUT" lines.
+server (analysis, selection, download of three videos, whose texts follow
+each other closely), and what Orca said is read from its "SPEECH OUTPUT" lines.
 
 Run inside a private D-Bus session with the accessibility bus (atspi_session.sh):
 usage: orca_speech.py STAGE_BIN SERVER_DIR
@@ -24,10 +24,11 @@ ANALYSING = "Analysiere Link, bitte warten..."
 FOUND = "3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."
 ALL = "Alle Videos ausgewaehlt."
 NONE = "Auswahl aufgehoben."
-LOADING = "Lade 1 von 1: "          # followed by the video's title
-FINISHED = "Video 1 von 1 fertig: "   # likewise
-RUNNING = "Video 1 von 1 ("           # running percentages: shown, not spoken
-DONE = "Download abgeschlossen. 1 Video(s) verarbeitet."
+# For each video n of 3, followed by its title:
+LOADING = "Lade %d von 3: "
+FINISHED = "Video %d von 3 fertig: "
+RUNNING = "Video %d von 3 ("  # running percentages: a quarter is spoken once
+DONE = "Download abgeschlossen. 3 Video(s) verarbeitet."
 
 # Orca writes its debug file through a block-buffered Python file; this
 # customization, which Orca loads from its settings folder at start, makes it
@@ -84,8 +85,8 @@ def main():
     run_dir = os.path.join(home, "run")
     os.makedirs(run_dir, mode=0o700)
     # Orca's own HOME and runtime folder: no user settings of this machine,
-    # and a Speech Dispatcher of its own, which it spawns and which ends
-    # when this session's D-Bus does.
+    # and a Speech Dispatcher of its own, which Orca spawns and which ends
+    # by itself a few seconds after Orca has gone.
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=run_dir, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"))
     orca_err = open(os.path.join(home, "orca.err"), "w")
@@ -108,34 +109,40 @@ def main():
         p.type(base + "/feed.rss")
         p.keys("alt+w")
         wait_for(debug, lambda said: FOUND in said)
-        p.keys("alt+a")
-        wait_for(debug, lambda said: ALL in said)
         p.keys("alt+k")
         wait_for(debug, lambda said: NONE in said)
-        # Focus on the list's first item (link field, "Weiter", the list),
-        # check it, and download it.
-        p.keys("alt+l", "Tab", "Tab", "space", "alt+d")
-        wait_for(debug, lambda said: DONE in said, timeout=60)
+        p.keys("alt+a")
+        wait_for(debug, lambda said: ALL in said)
+        p.keys("alt+d")
+        wait_for(debug, lambda said: DONE in said, timeout=90)
         time.sleep(1)  # anything said twice would follow at once
         said = spoken(debug)
         starting = lambda prefix: [s for s in said if s.startswith(prefix)]
-        checks = [(text, said.count(text), 1) for text in (ANALYSING, FOUND, ALL, NONE, DONE)]
-        checks += [(prefix + "…", len(starting(prefix)), 1) for prefix in (LOADING, FINISHED)]
-        checks.append((RUNNING + "…", len(starting(RUNNING)), 0))
-        for text, n, want in checks:
-            print(("ok    " if n == want else "FAIL  ") + "spoken %d time(s): %s" % (n, text))
-            if n != want:
+        sequence = [ANALYSING, FOUND, NONE, ALL]
+        for n in (1, 2, 3):
+            sequence += [LOADING % n, FINISHED % n]
+        sequence.append(DONE)
+        counts = [len(starting(t)) if t.endswith(" ") else said.count(t) for t in sequence]
+        for text, n in zip(sequence, counts):
+            print(("ok    " if n == 1 else "FAIL  ") + "spoken %d time(s): %s" % (n, text + ("…" if text.endswith(" ") else "")))
+            if n != 1:
                 failures.append(text)
+        for n in (1, 2, 3):
+            running = starting(RUNNING % n)
+            ok = len(running) <= 3 and len(set(running)) == len(running)
+            print(("ok    " if ok else "FAIL  ") + "running percentages of video %d, each once: %s" % (n, running))
+            if not ok:
+                failures.append(RUNNING % n)
         # The texts in the order the program showed them.
         if not failures:
-            order = [said.index(t) for t in (ANALYSING, FOUND, ALL, NONE)]
-            order += [said.index(starting(LOADING)[0]), said.index(starting(FINISHED)[0]), said.index(DONE)]
+            order = [said.index(starting(t)[0]) for t in sequence]
             if order != sorted(order):
                 failures.append("spoken out of order")
                 print("FAIL  spoken out of order")
-        if not os.listdir(os.path.join(p.root, "downloads")):
-            failures.append("nothing was downloaded")
-            print("FAIL  nothing was downloaded")
+        files = os.listdir(os.path.join(p.root, "downloads"))
+        if len(files) != 3:
+            failures.append("downloaded: %s" % files)
+            print("FAIL  downloaded: %s" % files)
         return failures, debug, home
     finally:
         if p:
