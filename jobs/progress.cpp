@@ -47,8 +47,9 @@ std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, 
         auto it = d.find("_percent_str");
         if (it != d.end()) text = it->is_string() ? it->get<std::string>() : it->dump();
         text = trim(text);
-        double overall = ((pos - 1) * 100.0 + percent_value(text)) / total;
-        return ProgressUpdate{drop_fraction(overall), head + " (" + title + "): " + text, false, percent_value(text)};
+        const double percent = percent_value(text);
+        const double overall = ((pos - 1) * 100.0 + percent) / total;
+        return ProgressUpdate{drop_fraction(overall), head + " (" + title + "): " + text, false, percent};
     }
     if (status == "finished")
         return ProgressUpdate{drop_fraction(pos * 100.0 / total), head + " fertig: " + title, true};

@@ -26,13 +26,12 @@ TempRoot::TempRoot(bool with_engine) {
     AppPaths p = compute_paths(root / "programm" / "vintaro-downloader");
     fs::create_directories(p.DEFAULT_DOWNLOAD_DIR);
     init_paths(p);
-    wxString path_var;
-    wxGetEnv("PATH", &path_var);
 #ifdef _WIN32
     // No yt-dlp.exe on a test machine's PATH: the stand-in answers instead.
-    (void)path_var;
     set_engine_path(with_engine ? fake_engine_exe() : fs::path());
 #else
+    wxString path_var;
+    wxGetEnv("PATH", &path_var);
     set_engine_path(with_engine ? locate_engine({}, path_var.utf8_string()) : fs::path());
 #endif
 }

@@ -12,7 +12,6 @@ from Xlib import X, display, protocol
 TITLE = "Vintaro-Downloader"
 
 
-
 class Program:
     def __init__(self, stage_bin, settings=None, env=None, user=None, folders=(), engine=None):
         """settings: text of VT-Config.ini; "{ROOT}" stands for the root folder.
