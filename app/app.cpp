@@ -5,29 +5,28 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include "app/engine_locate.h"
 #include "app/paths.h"
-#include "app/utf8.h"
+#include "base/utf8.h"
+#include "engine/locate.h"
 #include "engine/process.h"
-#include "ui/main_frame.h"
 
 namespace vt {
 
 namespace fs = std::filesystem;
 
-std::string prepare_startup(const fs::path& exe, const std::string& path_var) {
-    AppPaths p = compute_paths(exe);
-    set_engine_path(locate_engine(p.BASE_DIR, path_var));
-    init_paths(p);
+Startup prepare_startup(const fs::path& exe, const std::string& path_var) {
+    Startup s;
+    const AppPaths& p = s.context.paths = compute_paths(exe);
+    s.context.engine_exe = locate_engine(p.BASE_DIR, path_var);
 
     std::error_code ec;
     fs::create_directories(p.DEFAULT_DOWNLOAD_DIR, ec);
     if (!ec && !fs::is_directory(p.DEFAULT_DOWNLOAD_DIR, ec))
         ec = std::make_error_code(std::errc::not_a_directory);
     if (ec)
-        return "Der Download-Ordner \"" + u8string_of(p.DEFAULT_DOWNLOAD_DIR) +
-               "\" konnte nicht angelegt werden: " + ec.message();
-    return {};
+        s.error = "Der Download-Ordner \"" + u8string_of(p.DEFAULT_DOWNLOAD_DIR) +
+                  "\" konnte nicht angelegt werden: " + ec.message();
+    return s;
 }
 
 void prepare_toolkit_environment() {
@@ -39,12 +38,12 @@ void prepare_toolkit_environment() {
 bool VintaroDownloaderApp::OnInit() {
     wxString path_var;
     wxGetEnv("PATH", &path_var);
-    std::string error = prepare_startup(own_executable_path(), path_var.utf8_string());
-    if (!error.empty()) {
-        wxMessageBox(wxString::FromUTF8(sanitize_utf8(error)), "Vintaro-Downloader", wxOK | wxICON_ERROR);
+    Startup s = prepare_startup(own_executable_path(), path_var.utf8_string());
+    if (!s.error.empty()) {
+        wxMessageBox(wxString::FromUTF8(sanitize_utf8(s.error)), "Vintaro-Downloader", wxOK | wxICON_ERROR);
         return false;  // wxEntry then returns a non-zero status
     }
-    SetTopWindow(new MainFrame());
+    SetTopWindow(new MainFrame(s.context));
     return true;
 }
 

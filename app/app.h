@@ -6,6 +6,8 @@
 
 #include <wx/app.h>
 
+#include "ui/main_frame.h"
+
 namespace vt {
 
 class VintaroDownloaderApp : public wxApp {
@@ -19,10 +21,14 @@ public:
 // locale's code set, which under the plain C locale cannot hold "ü".
 void prepare_toolkit_environment();
 
+struct Startup {
+    std::string error;      // empty on success, else the German reason the program cannot start
+    FrameContext context;   // the paths and the engine found
+};
+
 // Start-up before the window, for an executable at `exe`: finds the engine
 // (beside it, else on `path_var`), fixes the paths and creates the default
-// download folder. Returns an empty text on success, else the German reason
-// the program cannot start.
-std::string prepare_startup(const std::filesystem::path& exe, const std::string& path_var);
+// download folder.
+Startup prepare_startup(const std::filesystem::path& exe, const std::string& path_var);
 
 }  // namespace vt

@@ -1,31 +1,10 @@
-// The program's fixed folders and files, computed once at start from the
-// executable's own location: the program lives in a folder of its own
-// (BASE_DIR) beneath a shared root (ROOT_DIR) that holds the settings file,
-// the default download folder and the FFmpeg folder.
+// Where the running program lies; the fixed paths follow from it
+// (jobs/paths.h).
 #pragma once
 
 #include <filesystem>
 
 namespace vt {
-
-struct AppPaths {
-    std::filesystem::path BASE_DIR;
-    std::filesystem::path ROOT_DIR;
-    std::filesystem::path FFMPEG_DIR;
-    std::filesystem::path FFMPEG_FLAG;
-    std::filesystem::path DEFAULT_DOWNLOAD_DIR;
-    std::filesystem::path CONFIG_FILE;
-    std::filesystem::path SOUND_FILE;
-};
-
-// Pure: the paths for an executable at `exe` (absolute). The parent of a
-// file-system or drive root is that root itself.
-AppPaths compute_paths(const std::filesystem::path& exe);
-
-// The program-wide paths; init_paths() sets them once at start (tests set
-// them to a temporary root).
-const AppPaths& paths();
-void init_paths(const AppPaths& p);
 
 // The running executable's absolute path (platform call), empty on failure.
 std::filesystem::path own_executable_path();

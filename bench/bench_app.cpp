@@ -18,8 +18,7 @@
 #include <wx/wx.h>
 
 #include "app/app.h"
-#include "app/engine_locate.h"
-#include "app/paths.h"
+#include "engine/locate.h"
 #include "jobs/analysis.h"
 #include "jobs/download.h"
 #include "ui/main_frame.h"
@@ -44,13 +43,13 @@ public:
         arg_ = argc > 2 ? argv[2].utf8_string() : "";
         const char* root = std::getenv("VT_BENCH_ROOT");
         if (!root) return false;
-        vt::AppPaths p = vt::compute_paths(std::filesystem::path(root) / "programm" / "vintaro-downloader");
-        std::filesystem::create_directories(p.DEFAULT_DOWNLOAD_DIR);
-        vt::init_paths(p);
+        vt::FrameContext context;
+        context.paths = vt::compute_paths(std::filesystem::path(root) / "programm" / "vintaro-downloader");
+        std::filesystem::create_directories(context.paths.DEFAULT_DOWNLOAD_DIR);
         wxString path_var;
         wxGetEnv("PATH", &path_var);
-        vt::set_engine_path(vt::locate_engine({}, path_var.utf8_string()));
-        frame_ = new vt::MainFrame();
+        context.engine_exe = vt::locate_engine({}, path_var.utf8_string());
+        frame_ = new vt::MainFrame(context);
         SetTopWindow(frame_);
         Bind(wxEVT_IDLE, &BenchApp::on_idle, this);
         timer_.Bind(wxEVT_TIMER, &BenchApp::on_tick, this);
@@ -91,8 +90,8 @@ private:
         }
         idle_rss_ = rss_kb();
         if (mode_ == "flood") {
-            frame_->engine.exe = arg_;
-            frame_->engine.env["VT_FAKE_MODE"] = "flood";
+            frame_->jobs.engine.exe = arg_;
+            frame_->jobs.engine.env["VT_FAKE_MODE"] = "flood";
             arg_ = "http://127.0.0.1:9/flood";
         }
         frame_->url_ctrl->SetValue(wxString::FromUTF8(arg_));
@@ -118,7 +117,7 @@ private:
                 finish(buf);
                 return;
             }
-            std::filesystem::path out = vt::paths().ROOT_DIR / "bench-out";
+            std::filesystem::path out = frame_->paths.ROOT_DIR / "bench-out";
             frame_->output_picker->SetPath(wxString::FromUTF8(out.string()));
             click(frame_->download_btn);
             phase_ = "download";

@@ -1,10 +1,11 @@
 // The boundary to the media engine: one yt-dlp process per operation.
 // probe: link + options -> information record, nothing (null), or a failure
 // with a message; download: link + options -> files on disk, with every
-// progress report handed to the options' progress hooks while it runs.
+// progress report handed to the caller's callback while it runs.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,11 @@
 
 namespace vt {
 
+// A progress report: the engine's loose record; the program reads "status"
+// and "_percent_str".
+using ProgressReport = nlohmann::json;
+using ProgressCallback = std::function<void(const ProgressReport&)>;
+
 struct EngineResult {
     bool ok = false;
     std::string message;                 // failure text when !ok
@@ -25,13 +31,18 @@ struct EngineResult {
 };
 
 struct Engine {
-    std::filesystem::path exe;                  // yt-dlp executable
-    std::map<std::string, std::string> env;     // extra environment for the child only
-    std::shared_ptr<ChildGroup> group;          // owner of the children, to end them together
+    std::filesystem::path exe;               // yt-dlp executable
+    std::map<std::string, std::string> env;  // extra environment for the child only
+    std::shared_ptr<ChildGroup> group;       // owner of the children, to end them together
 
     // `keep` may drop members of the answer while it is parsed.
     EngineResult probe(const std::string& url, const EngineOptions& opts, const KeepMember& keep = {}) const;
-    EngineResult download(const std::string& url, const EngineOptions& opts) const;
+    EngineResult download(const std::string& url, const EngineOptions& opts,
+                          const ProgressCallback& on_progress = {}) const;
+
+private:
+    // Runs the engine; a result that is not ok carries the failure's text.
+    EngineResult run(std::vector<std::string> args, ProcessOptions po, ProcessResult& pr) const;
 };
 
 }  // namespace vt

@@ -1,46 +1,66 @@
-// Engine options: the record of named settings handed to the engine for one
-// analysis or one download, under yt-dlp's own parameter names, in the order
-// they were set. engine/ytdlp_args turns it into command-line options.
+// Engine options: the record of settings handed to the engine for one
+// analysis or one download, in the order they were set. Each setting is a
+// type of its own, named after yt-dlp's own parameter (key()), so an unknown
+// setting or a value of the wrong type does not compile. engine/ytdlp_args
+// turns the record into command-line options.
 #pragma once
 
-#include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
-#include <utility>
 #include <variant>
 #include <vector>
 
 namespace vt {
 
-// A progress report: the engine's loose record; the program reads "status"
-// and "_percent_str".
-using ProgressReport = nlohmann::json;
-using ProgressHook = std::function<void(const ProgressReport&)>;
+namespace opt {
 
-struct PostProcessor {
-    std::string key;
-    std::string preferredcodec;
-    std::string preferredquality;
-    bool operator==(const PostProcessor&) const = default;
+struct Quiet { static constexpr const char* key = "quiet"; bool on = true; };
+struct NoWarnings { static constexpr const char* key = "no_warnings"; bool on = true; };
+struct NoPlaylist { static constexpr const char* key = "noplaylist"; bool on = false; };
+// Lists give their entries as links, without resolving each one
+// ("extract_flat": "in_playlist").
+struct ExtractFlatInPlaylist { static constexpr const char* key = "extract_flat"; };
+// The output file: the folder and the name template ("outtmpl").
+struct OutputTemplate { static constexpr const char* key = "outtmpl"; std::string value; };
+// The engine reports its progress while it downloads; the reports reach the
+// caller's callback, which is not part of the options ("progress_hooks").
+struct ProgressReports { static constexpr const char* key = "progress_hooks"; };
+// One browser key, e.g. "firefox".
+struct CookiesFromBrowser { static constexpr const char* key = "cookiesfrombrowser"; std::string browser; };
+struct CookieFile { static constexpr const char* key = "cookiefile"; std::string path; };
+struct FfmpegLocation { static constexpr const char* key = "ffmpeg_location"; std::string dir; };
+struct Format { static constexpr const char* key = "format"; std::string selector; };
+// The "FFmpegExtractAudio" post-processor ("postprocessors").
+struct ExtractAudio {
+    static constexpr const char* key = "postprocessors";
+    std::string codec;    // "mp3"
+    std::string quality;  // "192"
 };
+struct MergeOutputFormat { static constexpr const char* key = "merge_output_format"; std::string container; };
+// One item (1-based) of a page's list.
+struct PlaylistItems { static constexpr const char* key = "playlist_items"; int item = 1; };
+// The file name is cut to this many characters.
+struct TrimFileName { static constexpr const char* key = "trim_file_name"; int chars = 0; };
 
-using EngineValue = std::variant<bool, int, std::string, std::vector<std::string>,
-                                 std::vector<PostProcessor>, std::vector<ProgressHook>>;
+}  // namespace opt
+
+using EngineOption = std::variant<opt::Quiet, opt::NoWarnings, opt::NoPlaylist, opt::ExtractFlatInPlaylist,
+                                  opt::OutputTemplate, opt::ProgressReports, opt::CookiesFromBrowser,
+                                  opt::CookieFile, opt::FfmpegLocation, opt::Format, opt::ExtractAudio,
+                                  opt::MergeOutputFormat, opt::PlaylistItems, opt::TrimFileName>;
 
 struct EngineOptions {
-    std::vector<std::pair<std::string, EngineValue>> items;
+    std::vector<EngineOption> items;
 
-    // Setting an existing key keeps its position.
-    void set(const std::string& key, EngineValue value);
-    const EngineValue* find(const std::string& key) const;
-    bool has(const std::string& key) const { return find(key) != nullptr; }
-    std::vector<std::string> keys() const;
-
+    // Setting an option that is already there keeps its position.
+    void set(EngineOption option);
     template <class T>
-    const T* get(const std::string& key) const {
-        const EngineValue* v = find(key);
-        return v ? std::get_if<T>(v) : nullptr;
+    const T* get() const {
+        for (const auto& item : items)
+            if (const T* p = std::get_if<T>(&item)) return p;
+        return nullptr;
     }
+    // yt-dlp's parameter names, in order.
+    std::vector<std::string> keys() const;
 };
 
 }  // namespace vt

@@ -20,14 +20,11 @@
 //    shutdown_children() catches them while the child is still registered.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace vt {
@@ -69,52 +66,5 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
 // Ends every running child (and its process group / job) and refuses to
 // start new ones from then on. Safe to call from any thread, more than once.
 void shutdown_children();
-
-// Quotes one argument by the Microsoft C runtime's rules (CommandLineToArgvW),
-// so that the child's argv gets exactly this text back. Pure; tested on every
-// platform.
-std::wstring quote_windows_arg(const std::wstring& arg);
-std::wstring windows_command_line(const std::vector<std::wstring>& args);
-
-// UTF-8 to wide characters (UTF-16 on Windows, UTF-32 elsewhere); invalid
-// bytes become U+FFFD.
-std::wstring utf8_to_wide(std::string_view text);
-#ifdef _WIN32
-// UTF-16 to UTF-8.
-std::string wide_to_utf8(std::wstring_view text);
-#endif
-
-// Shared by the platform layers; not for use elsewhere.
-namespace detail {
-
-inline constexpr const char* kShuttingDownMessage = "Das Programm wird beendet.";
-std::string start_error_text(const std::string& program, const std::string& reason);
-
-// Calls `start` under the registry lock unless shutdown_children() has been
-// called or `group` has ended (then returns false without calling it).
-// `start` returns a function that kills what it started, or an empty
-// function when nothing was started; a non-empty one is registered under
-// `id` until unregister_child(id).
-bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id,
-                      const std::shared_ptr<ChildGroup>& group = nullptr);
-void unregister_child(std::uint64_t id);
-
-// Collects one output stream: keeps the bytes if asked and hands complete
-// lines to the callback.
-class LineSplitter {
-public:
-    LineSplitter(const std::function<void(const std::string&)>& on_line, std::string* keep)
-        : on_line_(on_line), keep_(keep) {}
-    void feed(const char* data, std::size_t size);
-    void finish();  // end of file: hands over an unterminated last line
-
-private:
-    void emit();
-    const std::function<void(const std::string&)>& on_line_;
-    std::string* keep_;
-    std::string partial_;
-};
-
-}  // namespace detail
 
 }  // namespace vt

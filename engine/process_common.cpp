@@ -1,6 +1,7 @@
-// Platform-neutral part of the child-process layer: the registry of running
-// children that shutdown_children() ends, and line splitting.
-#include "engine/process.h"
+// Platform-neutral part of the child-process layer: run_process() itself,
+// the registry of running children that shutdown_children() ends, and line
+// splitting. The platform calls sit in detail::Child.
+#include "engine/process_internal.h"
 
 #include <cstring>
 #include <mutex>
@@ -105,4 +106,35 @@ void LineSplitter::emit() {
 }
 
 }  // namespace detail
+
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& opts) {
+    ProcessResult result;
+    if (argv.empty()) {
+        result.start_error = "Es wurde kein Programm zum Starten angegeben.";
+        return result;
+    }
+    detail::Child child;
+    std::string spawn_error;
+    std::uint64_t id = 0;
+    bool allowed = detail::start_registered(
+        [&]() -> std::function<void()> {
+            spawn_error = child.start(argv, opts.env);
+            return spawn_error.empty() ? child.killer() : std::function<void()>();
+        },
+        id, opts.group);
+    if (!allowed) {
+        result.start_error = detail::kShuttingDownMessage;
+        return result;
+    }
+    if (!spawn_error.empty()) {
+        result.start_error = detail::start_error_text(argv[0], spawn_error);
+        return result;
+    }
+    result.started = true;
+    detail::LineSplitter out(opts.on_stdout_line, opts.keep_stdout ? &result.std_out : nullptr);
+    detail::LineSplitter err(opts.on_stderr_line, opts.keep_stderr ? &result.std_err : nullptr);
+    child.collect(out, err, id, result);
+    return result;
+}
+
 }  // namespace vt

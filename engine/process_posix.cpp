@@ -1,8 +1,6 @@
 // POSIX child processes: posix_spawn into a new process group, both output
 // pipes read together with poll() on the calling thread.
-#ifndef _WIN32
-
-#include "engine/process.h"
+#include "engine/process_internal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -180,40 +178,31 @@ int reap(pid_t pid, std::uint64_t id) {
 
 }  // namespace
 
-ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& opts) {
-    ProcessResult result;
-    if (argv.empty()) {
-        result.start_error = "Es wurde kein Programm zum Starten angegeben.";
-        return result;
-    }
+namespace detail {
+
+struct Child::Impl {
+    Spawned child;
+};
+
+Child::Child() : impl_(std::make_unique<Impl>()) {}
+Child::~Child() = default;
+
+std::string Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
     std::vector<std::string> args = argv;
     std::vector<char*> c_args = c_strings(args);
-    std::vector<std::string> env = child_environment(opts.env);
-    std::vector<char*> c_env = c_strings(env);
+    std::vector<std::string> env_strings = child_environment(env);
+    std::vector<char*> c_env = c_strings(env_strings);
+    int e = spawn_child(argv[0], c_args, c_env, impl_->child);
+    return e ? std::generic_category().message(e) : std::string();
+}
 
-    Spawned child;
-    int spawn_error = 0;
-    std::uint64_t id = 0;
-    bool allowed = detail::start_registered(
-        [&]() -> std::function<void()> {
-            spawn_error = spawn_child(argv[0], c_args, c_env, child);
-            if (spawn_error) return {};
-            pid_t pid = child.pid;
-            return [pid] { kill_group(pid); };
-        },
-        id, opts.group);
-    if (!allowed) {
-        result.start_error = detail::kShuttingDownMessage;
-        return result;
-    }
-    if (spawn_error) {
-        result.start_error = detail::start_error_text(argv[0], std::generic_category().message(spawn_error));
-        return result;
-    }
-    result.started = true;
+std::function<void()> Child::killer() const {
+    pid_t pid = impl_->child.pid;
+    return [pid] { kill_group(pid); };
+}
 
-    detail::LineSplitter out(opts.on_stdout_line, opts.keep_stdout ? &result.std_out : nullptr);
-    detail::LineSplitter err(opts.on_stderr_line, opts.keep_stderr ? &result.std_err : nullptr);
+void Child::collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, ProcessResult& result) {
+    Spawned& child = impl_->child;
     try {
         if (!pump(child, out, err)) kill_group(child.pid);
     } catch (...) {
@@ -223,7 +212,6 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         reap(child.pid, id);
         throw;
     }
-
     int status = reap(child.pid, id);
     if (status >= 0 && WIFEXITED(status)) {
         result.exit_code = WEXITSTATUS(status);
@@ -231,9 +219,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         result.exit_code = -1;
         result.term_signal = WTERMSIG(status);
     }
-    return result;
 }
 
+}  // namespace detail
 }  // namespace vt
-
-#endif  // _WIN32

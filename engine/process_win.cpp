@@ -1,11 +1,11 @@
 // Windows child processes: CreateProcessW into a kill-on-close Job Object,
 // standard output read on the calling thread, standard error on a helper
 // thread.
-#ifdef _WIN32
+#include "base/windows_api.h"
 
-#include "engine/windows_api.h"
-
-#include "engine/process.h"
+#include "base/utf8.h"
+#include "engine/process_internal.h"
+#include "engine/win_args.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -199,36 +199,27 @@ void drain(HANDLE pipe, detail::LineSplitter& sink) {
 
 }  // namespace
 
-ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& opts) {
-    ProcessResult result;
-    if (argv.empty()) {
-        result.start_error = "Es wurde kein Programm zum Starten angegeben.";
-        return result;
-    }
+namespace detail {
 
+struct Child::Impl {
     Spawned child;
-    DWORD spawn_error = 0;
-    std::uint64_t id = 0;
-    bool allowed = detail::start_registered(
-        [&]() -> std::function<void()> {
-            spawn_error = spawn_child(argv, opts.env, child);
-            if (spawn_error) return {};
-            HANDLE job = child.job.get();
-            return [job] { ::TerminateJobObject(job, 1); };
-        },
-        id, opts.group);
-    if (!allowed) {
-        result.start_error = detail::kShuttingDownMessage;
-        return result;
-    }
-    if (spawn_error) {
-        result.start_error = detail::start_error_text(argv[0], system_message(spawn_error));
-        return result;
-    }
-    result.started = true;
+};
 
-    detail::LineSplitter out(opts.on_stdout_line, opts.keep_stdout ? &result.std_out : nullptr);
-    detail::LineSplitter err(opts.on_stderr_line, opts.keep_stderr ? &result.std_err : nullptr);
+Child::Child() : impl_(std::make_unique<Impl>()) {}
+Child::~Child() = default;
+
+std::string Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+    DWORD e = spawn_child(argv, env, impl_->child);
+    return e ? system_message(e) : std::string();
+}
+
+std::function<void()> Child::killer() const {
+    HANDLE job = impl_->child.job.get();
+    return [job] { ::TerminateJobObject(job, 1); };
+}
+
+void Child::collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, ProcessResult& result) {
+    Spawned& child = impl_->child;
     std::exception_ptr failure;
     std::exception_ptr err_failure;
     std::thread err_reader([&] {
@@ -251,14 +242,12 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     ::WaitForSingleObject(child.process.get(), INFINITE);
     DWORD code = 0;
     if (::GetExitCodeProcess(child.process.get(), &code)) result.exit_code = static_cast<int>(code);
-    detail::unregister_child(id);  // before the job handle closes
+    unregister_child(id);  // before the job handle closes
     child.job.reset();
 
     if (failure) std::rethrow_exception(failure);
     if (err_failure) std::rethrow_exception(err_failure);
-    return result;
 }
 
+}  // namespace detail
 }  // namespace vt
-
-#endif  // _WIN32

@@ -1,8 +1,7 @@
 // Engine options -> yt-dlp command-line arguments. Every call also pins the
 // behaviour against the user's own yt-dlp configuration (--ignore-config),
 // asks for plain UTF-8 output, and puts "--" before the link so a link that
-// begins with "-" is never read as an option. An option key or value this
-// mapping does not know throws std::invalid_argument: a programming error.
+// begins with "-" is never read as an option.
 #pragma once
 
 #include <string>

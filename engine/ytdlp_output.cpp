@@ -1,6 +1,6 @@
 #include "engine/ytdlp_output.h"
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "engine/ytdlp_args.h"
 
 namespace vt {

@@ -7,7 +7,7 @@ namespace vt {
 
 // The keys the program reads from an entry. A list page of tens of
 // thousands of videos would otherwise keep every field the engine sent
-// (a dozen per entry, mostly null) for as long as the list is shown.
+// (a dozen per entry, mostly null) while the answer is parsed.
 static constexpr const char* kEntryKeys[] = {"title", "id", "duration", "webpage_url", "url", "playlist_index"};
 
 bool is_entry_member(int depth, const std::string& key) {
@@ -18,47 +18,74 @@ bool is_entry_member(int depth, const std::string& key) {
     return false;
 }
 
-std::vector<VideoEntry> entries_from_answer(nlohmann::json answer) {
-    std::vector<VideoEntry> out;
-    if (answer.is_object()) {
-        auto it = answer.find("entries");
-        if (it != answer.end() && it->is_array() && !it->empty()) {
-            out.reserve(it->size());
-            for (auto& e : *it)
-                if (!e.is_null()) out.push_back(std::move(e));
-            return out;
-        }
-    }
-    out.push_back(std::move(answer));
-    return out;
-}
+namespace {
 
-std::string text_of(const VideoEntry& e, const char* key) {
-    if (!e.is_object()) return {};
-    auto it = e.find(key);
-    if (it == e.end()) return {};
+// Text of a key if it is a non-empty string (numbers, e.g. numeric ids, are
+// written in decimal), else empty.
+std::string text_of(const nlohmann::json& record, const char* key) {
+    auto it = record.find(key);
+    if (it == record.end()) return {};
     if (it->is_string()) return it->get<std::string>();
     if (it->is_number_integer()) return it->dump();
     return {};
 }
 
-static std::string title_or(const VideoEntry& e, const char* fallback) {
-    std::string t = text_of(e, "title");
-    if (t.empty()) t = text_of(e, "id");
-    return t.empty() ? fallback : t;
+double duration_of(const nlohmann::json& record) {
+    auto it = record.find("duration");
+    if (it == record.end() || !it->is_number()) return 0;
+    double d = it->get<double>();
+    // Only a real length counts; a hostile or broken value (negative,
+    // beyond any video, not finite) is none.
+    return std::isfinite(d) && d > 0 && d <= 1e12 ? d : 0;
+}
+
+std::optional<int> index_of(const nlohmann::json& record) {
+    auto it = record.find("playlist_index");
+    if (it == record.end() || !it->is_number_integer()) return std::nullopt;
+    long long idx = it->get<long long>();
+    if (idx < 1 || idx > 1000000000) return std::nullopt;
+    return static_cast<int>(idx);
+}
+
+std::string title_or(const VideoEntry& e, const char* fallback) {
+    if (!e.title.empty()) return e.title;
+    return e.id.empty() ? fallback : e.id;
+}
+
+}  // namespace
+
+VideoEntry entry_from_record(const nlohmann::json& record) {
+    VideoEntry e;
+    if (!record.is_object()) return e;
+    e.title = text_of(record, "title");
+    e.id = text_of(record, "id");
+    e.duration = duration_of(record);
+    e.webpage_url = text_of(record, "webpage_url");
+    e.url = text_of(record, "url");
+    e.playlist_index = index_of(record);
+    return e;
+}
+
+std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer) {
+    std::vector<VideoEntry> out;
+    if (answer.is_object()) {
+        auto it = answer.find("entries");
+        if (it != answer.end() && it->is_array() && !it->empty()) {
+            out.reserve(it->size());
+            for (const auto& e : *it)
+                if (!e.is_null()) out.push_back(entry_from_record(e));
+            return out;
+        }
+    }
+    out.push_back(entry_from_record(answer));
+    return out;
 }
 
 std::string entry_label(const VideoEntry& e) {
     std::string title = title_or(e, "Unbenanntes Video");
-    if (!e.is_object()) return title;
-    auto it = e.find("duration");
-    if (it == e.end() || !it->is_number()) return title;
-    double d = it->get<double>();
-    // Only a real length is shown; a hostile or broken value (negative,
-    // beyond any video, not finite) gives the title alone.
-    if (!std::isfinite(d) || d <= 0 || d > 1e12) return title;
+    if (e.duration <= 0) return title;
     // Whole seconds, fraction dropped; minutes are not folded into hours.
-    long long secs = static_cast<long long>(d);
+    long long secs = static_cast<long long>(e.duration);
     char buf[64];
     std::snprintf(buf, sizeof buf, " (%lld:%02lld Min.)", secs / 60, secs % 60);
     return title + buf;
@@ -67,18 +94,13 @@ std::string entry_label(const VideoEntry& e) {
 std::string entry_title(const VideoEntry& e) { return title_or(e, "Video"); }
 
 std::string download_link(const VideoEntry& e, const std::string& source_url) {
-    std::string link = text_of(e, "webpage_url");
-    if (link.empty()) link = text_of(e, "url");
-    return link.empty() ? source_url : link;
+    if (!e.webpage_url.empty()) return e.webpage_url;
+    return e.url.empty() ? source_url : e.url;
 }
 
 std::optional<int> playlist_item_for(const VideoEntry& e, const std::string& link, const std::string& source_url) {
-    if (link != source_url || !e.is_object()) return std::nullopt;
-    auto it = e.find("playlist_index");
-    if (it == e.end() || !it->is_number_integer()) return std::nullopt;
-    long long idx = it->get<long long>();
-    if (idx < 1 || idx > 1000000000) return std::nullopt;
-    return static_cast<int>(idx);
+    if (link != source_url) return std::nullopt;
+    return e.playlist_index;
 }
 
 std::string found_status(size_t count) {

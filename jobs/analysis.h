@@ -1,6 +1,7 @@
 // Turning the engine's answer into video entries and list labels, and the
-// per-entry fallbacks for link and title. Records are loose: every key may be
-// missing, empty or of an unexpected type.
+// per-entry fallbacks for link and title. The engine's records are loose
+// (every key may be missing, empty or of an unexpected type); an entry is
+// read from one once, when the answer is parsed, and is plain data after.
 #pragma once
 
 #include <optional>
@@ -11,7 +12,14 @@
 
 namespace vt {
 
-using VideoEntry = nlohmann::json;
+struct VideoEntry {
+    std::string title;        // empty when missing
+    std::string id;           // numeric ids in decimal
+    double duration = 0;      // whole length in seconds; 0 when missing or not a real length
+    std::string webpage_url;  // the video's own page
+    std::string url;          // another address of the video
+    std::optional<int> playlist_index;  // its place in the analysed page's list (1-based)
+};
 
 // For parsing the engine's answer (parse_probe_output): keeps "entries" and
 // the keys the program reads from an entry (title, id, duration,
@@ -19,13 +27,12 @@ using VideoEntry = nlohmann::json;
 // entries, and drops everything else before it takes memory.
 bool is_entry_member(int depth, const std::string& key);
 
+// One record of the engine as an entry.
+VideoEntry entry_from_record(const nlohmann::json& record);
+
 // A non-empty "entries" list gives its non-null elements in order; anything
 // else means the answer itself is the one entry.
-std::vector<VideoEntry> entries_from_answer(nlohmann::json answer);
-
-// Text of a key if it is a non-empty string (numbers, e.g. numeric ids, are
-// written in decimal), else empty.
-std::string text_of(const VideoEntry& e, const char* key);
+std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer);
 
 // "{title} ({min}:{sec:02} Min.)", or the title alone for no or zero duration;
 // the title falls back to "id", then "Unbenanntes Video".

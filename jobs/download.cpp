@@ -10,11 +10,11 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
                        const std::string& cookie_file, const FfmpegPlace& ffmpeg) {
     try {
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
-        opts.set("extract_flat", std::string("in_playlist"));
+        opts.set(opt::ExtractFlatInPlaylist{});
         EngineResult r = engine.probe(url, opts, is_entry_member);
         if (!r.ok) return r.message;
         if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
-        return entries_from_answer(std::move(*r.info));
+        return entries_from_answer(*r.info);
     } catch (const std::exception& e) {
         return std::string(e.what());
     }
@@ -30,12 +30,11 @@ int run_downloads(const Engine& engine, const DownloadRun& run, const FfmpegPlac
         sink.set_status("Lade " + std::to_string(pos) + " von " + std::to_string(total) + ": " + title);
         std::string error;
         try {
-            ItemChoice c{run.output_dir, run.quality_label, run.format_label, run.browser_cookies,
-                         run.cookie_file, playlist_item_for(entry, link, run.source_url)};
-            ProgressHook hook = [&sink, pos, total, title](const ProgressReport& d) {
+            EngineOptions opts = build_item_opts(run.choices, playlist_item_for(entry, link, run.source_url), ffmpeg);
+            auto on_progress = [&sink, pos, total, &title](const ProgressReport& d) {
                 if (auto u = progress_update(d, pos, total, title)) sink.progress(pos, *u);
             };
-            EngineResult r = engine.download(link, build_item_opts(c, std::move(hook), ffmpeg));
+            EngineResult r = engine.download(link, opts, on_progress);
             if (!r.ok) error = r.message;
         } catch (const std::exception& e) {
             error = e.what();

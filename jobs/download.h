@@ -24,11 +24,7 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
 struct DownloadRun {
     std::vector<VideoEntry> checked_entries;  // in list order
     std::string source_url;
-    std::filesystem::path output_dir;
-    std::string quality_label;
-    std::string format_label;
-    BrowserCookies browser_cookies;
-    std::string cookie_file;
+    RunChoices choices;
 };
 
 struct RunSink {

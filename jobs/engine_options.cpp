@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "app/tables.h"
-#include "app/utf8.h"
+#include "jobs/tables.h"
+#include "base/utf8.h"
 
 static_assert(vt::FILE_TITLE_BYTES == 150, "FILE_NAME_TEMPLATE spells the byte limit out");
 
@@ -18,26 +18,26 @@ BrowserCookies cookies_from_browser_label(const std::string& label) {
 
 void apply_cookie_rule(EngineOptions& o, const BrowserCookies& browser_cookies, const std::string& cookie_file) {
     if (browser_cookies) {
-        o.set("cookiesfrombrowser", *browser_cookies);
+        o.set(opt::CookiesFromBrowser{browser_cookies->empty() ? std::string() : browser_cookies->front()});
         return;
     }
     if (cookie_file.empty()) return;
     std::error_code ec;
-    if (fs::is_regular_file(u8path_of(cookie_file), ec)) o.set("cookiefile", cookie_file);
+    if (fs::is_regular_file(u8path_of(cookie_file), ec)) o.set(opt::CookieFile{cookie_file});
 }
 
 void apply_ffmpeg_rule(EngineOptions& o, const FfmpegPlace& ffmpeg) {
     std::error_code ec;
     // Any kind of entry counts, a dangling link too.
-    if (fs::exists(fs::symlink_status(ffmpeg.flag, ec))) o.set("ffmpeg_location", u8string_of(ffmpeg.dir));
+    if (fs::exists(fs::symlink_status(ffmpeg.flag, ec))) o.set(opt::FfmpegLocation{u8string_of(ffmpeg.dir)});
 }
 
 EngineOptions build_engine_opts_base(const BrowserCookies& browser_cookies, const std::string& cookie_file,
                                      const FfmpegPlace& ffmpeg) {
     EngineOptions o;
-    o.set("quiet", true);
-    o.set("no_warnings", true);
-    o.set("noplaylist", false);
+    o.set(opt::Quiet{});
+    o.set(opt::NoWarnings{});
+    o.set(opt::NoPlaylist{false});
     apply_cookie_rule(o, browser_cookies, cookie_file);
     apply_ffmpeg_rule(o, ffmpeg);
     return o;
@@ -57,23 +57,23 @@ std::string output_template(const fs::path& output_dir) {
 
 bool is_audio_format(const std::string& format_label) { return format_label.rfind("mp3", 0) == 0; }
 
-EngineOptions build_item_opts(const ItemChoice& c, ProgressHook hook, const FfmpegPlace& ffmpeg) {
+EngineOptions build_item_opts(const RunChoices& c, std::optional<int> playlist_item, const FfmpegPlace& ffmpeg) {
     EngineOptions o;
-    o.set("quiet", true);
-    o.set("no_warnings", true);
-    o.set("outtmpl", output_template(c.output_dir));
-    o.set("progress_hooks", std::vector<ProgressHook>{std::move(hook)});
+    o.set(opt::Quiet{});
+    o.set(opt::NoWarnings{});
+    o.set(opt::OutputTemplate{output_template(c.output_dir)});
+    o.set(opt::ProgressReports{});
     apply_cookie_rule(o, c.browser_cookies, c.cookie_file);
     apply_ffmpeg_rule(o, ffmpeg);
     if (is_audio_format(c.format_label)) {
-        o.set("format", std::string("bestaudio/best"));
-        o.set("postprocessors", std::vector<PostProcessor>{{"FFmpegExtractAudio", "mp3", "192"}});
+        o.set(opt::Format{"bestaudio/best"});
+        o.set(opt::ExtractAudio{"mp3", "192"});
     } else {
-        o.set("format", format_selector(c.quality_label));
-        o.set("merge_output_format", std::string("mp4"));
+        o.set(opt::Format{format_selector(c.quality_label)});
+        o.set(opt::MergeOutputFormat{"mp4"});
     }
-    o.set("trim_file_name", FILE_TITLE_CHARS);
-    if (c.playlist_item) o.set("playlist_items", std::to_string(*c.playlist_item));
+    o.set(opt::TrimFileName{FILE_TITLE_CHARS});
+    if (playlist_item) o.set(opt::PlaylistItems{*playlist_item});
     return o;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/options.h"
+#include "jobs/paths.h"
 
 namespace vt {
 
@@ -20,6 +21,8 @@ struct FfmpegPlace {
     std::filesystem::path dir;   // handed to the engine
     std::filesystem::path flag;  // its existence means "ready"
 };
+
+inline FfmpegPlace ffmpeg_place(const AppPaths& p) { return {p.FFMPEG_DIR, p.FFMPEG_FLAG}; }
 
 // Titles of posts are often the whole post, far longer than a file name may
 // be (255 bytes on Linux, 255 UTF-16 units on Windows). The title field of the
@@ -46,19 +49,21 @@ std::string format_selector(const std::string& quality_label);
 // The output template: the folder joined with FILE_NAME_TEMPLATE.
 std::string output_template(const std::filesystem::path& output_dir);
 
-struct ItemChoice {
+// The user's choices for a download run, fixed when it starts; every video
+// of the run is built from them.
+struct RunChoices {
     std::filesystem::path output_dir;
     std::string quality_label;
     std::string format_label;
     BrowserCookies browser_cookies;
     std::string cookie_file;
-    // Restricts the download to one item of a page's list (1-based), for
-    // entries whose link is the analysed page itself.
-    std::optional<int> playlist_item;
 };
 
 bool is_audio_format(const std::string& format_label);
 
-EngineOptions build_item_opts(const ItemChoice& c, ProgressHook hook, const FfmpegPlace& ffmpeg);
+// One video's download options. `playlist_item` restricts the download to one
+// item of a page's list (1-based), for entries whose link is the analysed
+// page itself. The options ask for progress reports.
+EngineOptions build_item_opts(const RunChoices& c, std::optional<int> playlist_item, const FfmpegPlace& ffmpeg);
 
 }  // namespace vt

@@ -8,9 +8,8 @@
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 
-#include "app/engine_locate.h"
-#include "app/paths.h"
-#include "app/utf8.h"
+#include "base/utf8.h"
+#include "engine/locate.h"
 #ifdef _WIN32
 #include "tests/windows/fake_engine.h"
 #endif
@@ -19,24 +18,29 @@ namespace vt::test {
 
 namespace fs = std::filesystem;
 
+static const TempRoot* g_current_root = nullptr;
+
+const TempRoot& TempRoot::current() { return *g_current_root; }
+
 TempRoot::TempRoot(bool with_engine) {
     std::random_device rd;
     root = fs::temp_directory_path() / ("vt-test-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(root / "programm");
-    AppPaths p = compute_paths(root / "programm" / "vintaro-downloader");
-    fs::create_directories(p.DEFAULT_DOWNLOAD_DIR);
-    init_paths(p);
+    context.paths = compute_paths(root / "programm" / "vintaro-downloader");
+    fs::create_directories(context.paths.DEFAULT_DOWNLOAD_DIR);
 #ifdef _WIN32
     // No yt-dlp.exe on a test machine's PATH: the stand-in answers instead.
-    set_engine_path(with_engine ? fake_engine_exe() : fs::path());
+    if (with_engine) context.engine_exe = fake_engine_exe();
 #else
     wxString path_var;
     wxGetEnv("PATH", &path_var);
-    set_engine_path(with_engine ? locate_engine({}, path_var.utf8_string()) : fs::path());
+    if (with_engine) context.engine_exe = locate_engine({}, path_var.utf8_string());
 #endif
+    g_current_root = this;
 }
 
 TempRoot::~TempRoot() {
+    if (g_current_root == this) g_current_root = nullptr;
     std::error_code ec;
     fs::remove_all(root, ec);
 }
@@ -71,12 +75,22 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
     return pred();
 }
 
+bool process_running_with(const char* what, const std::string& needle) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        std::ifstream in(e.path() / what, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find(needle) != std::string::npos) return true;
+    }
+    return false;
+}
+
 std::string utf8(const wxString& s) { return s.utf8_string(); }
 
 wxString wx_path(const fs::path& p) { return wxString::FromUTF8(u8string_of(p)); }
 
-FrameUnderTest::FrameUnderTest() {
-    frame = new MainFrame();
+FrameUnderTest::FrameUnderTest(const FrameContext& context) {
+    frame = new MainFrame(context);
     weak_ = frame;
     frame->status_shown = [this](const std::string& t) { statuses.push_back(t); };
 }

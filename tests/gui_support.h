@@ -15,12 +15,17 @@
 namespace vt::test {
 
 // A fresh root folder laid out as the program expects it:
-// <root>/programm/<exe>, <root>/downloads, settings in <root>. Sets the
-// program-wide paths and the engine (the real yt-dlp, or none).
+// <root>/programm/<exe>, <root>/downloads, settings in <root>, with the
+// window's context for it: its paths and the engine (the real yt-dlp, or
+// none). The newest TempRoot is the one a FrameUnderTest opens its window
+// for.
 struct TempRoot {
     explicit TempRoot(bool with_engine = true);
     ~TempRoot();
     std::filesystem::path root;
+    FrameContext context;
+    const AppPaths& paths() const { return context.paths; }
+    static const TempRoot& current();
     void write_config(const std::string& text) const;
     std::string read_config() const;
 };
@@ -32,7 +37,7 @@ void pump(std::chrono::milliseconds how_long = std::chrono::milliseconds(50));
 
 // A window that records every status text it shows.
 struct FrameUnderTest {
-    FrameUnderTest();
+    explicit FrameUnderTest(const FrameContext& context = TempRoot::current().context);
     ~FrameUnderTest();  // closes the window if it is still open
     MainFrame* frame = nullptr;
     std::vector<std::string> statuses;
@@ -43,6 +48,10 @@ struct FrameUnderTest {
 private:
     wxWeakRef<MainFrame> weak_;
 };
+
+// POSIX: whether a running process holds `needle` in its /proc/<pid>/`what`
+// ("cmdline" or "environ").
+bool process_running_with(const char* what, const std::string& needle);
 
 std::string utf8(const wxString& s);
 // A path for a picker, through UTF-8 whatever the C locale.

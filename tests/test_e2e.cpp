@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/paths.h"
-#include "app/utf8.h"
+#include "jobs/paths.h"
+#include "base/utf8.h"
 #include "engine/process.h"
 #include "jobs/analysis.h"
 #include "tests/gui_support.h"
@@ -178,7 +178,7 @@ TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
                                       env_or_empty("VT_SOURCE_DIR") + "/tests/fixtures/make_firefox_profile.py",
                                       home.string(), "127.0.0.1", "vt_session", "geheim"});
     ASSERT_EQ(made.exit_code, 0) << made.std_err;
-    t.frame->engine.env["HOME"] = home.string();
+    t.frame->jobs.engine.env["HOME"] = home.string();
     t.frame->cookie_picker->SetPath("");
     ASSERT_TRUE(t.frame->browser_choice->SetStringSelection("Firefox"));
     analyse(t, page);
@@ -270,7 +270,7 @@ TEST_F(EndToEnd, OnlyTheCheckedVideoOfAPageIsDownloaded) {
 TEST_F(EndToEnd, FfmpegFromTheSharedFolder) {
     // A wrapper in ffmpeg_bin notes each call, so the test sees that the
     // engine took FFmpeg from there.
-    fs::path bin = paths().FFMPEG_DIR;
+    fs::path bin = root_->paths().FFMPEG_DIR;
     fs::create_directories(bin);
     fs::path log = root_->root / "ffmpeg-calls.log";
     for (const char* tool : {"ffmpeg", "ffprobe"}) {
@@ -278,7 +278,7 @@ TEST_F(EndToEnd, FfmpegFromTheSharedFolder) {
                                   << tool << " \"$@\"\n";
         fs::permissions(bin / tool, fs::perms::owner_all);
     }
-    std::ofstream(paths().FFMPEG_FLAG);
+    std::ofstream(root_->paths().FFMPEG_FLAG);
     FrameUnderTest t;
     analyse(t, base_ + "/hls/master.m3u8");
     choose(t, "720p", "mp4 (Video)");
@@ -323,27 +323,16 @@ TEST_F(EndToEnd, LongTitleIsKeptWholeInTheStatus) {
     EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(), "Lade 1 von 1: " + title), t.statuses.end());
 }
 
-bool engine_running_for(const fs::path& marker) {
-    // Any process whose command line names the test's folder.
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc", ec)) {
-        std::ifstream in(e.path() / "cmdline", std::ios::binary);
-        std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (cmd.find(marker.string()) != std::string::npos) return true;
-    }
-    return false;
-}
-
 TEST_F(EndToEnd, ClosingDuringADownloadEndsTheEngine) {
     FrameUnderTest t;
     analyse(t, base_ + "/hls/master.m3u8");
     choose(t, "Beste verfügbare Qualität", "mp4 (Video)");
     t.frame->output_picker->SetPath(wx_path(out_));
     t.click(t.frame->download_btn);
-    ASSERT_TRUE(wait_until([&] { return engine_running_for(out_); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(wait_until([&] { return process_running_with("cmdline", out_.string()); }, std::chrono::seconds(30)));
     t.close();
     EXPECT_TRUE(t.closed());
-    EXPECT_TRUE(wait_until([&] { return !engine_running_for(out_); }, std::chrono::seconds(5)))
+    EXPECT_TRUE(wait_until([&] { return !process_running_with("cmdline", out_.string()); }, std::chrono::seconds(5)))
         << "yt-dlp or ffmpeg still runs after the window closed";
     pump(std::chrono::milliseconds(300));  // late texts of the worker are dropped, not shown
 }

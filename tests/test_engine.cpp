@@ -4,7 +4,6 @@
 
 #include "engine/ytdlp_args.h"
 #include "engine/ytdlp_output.h"
-#include "jobs/engine_options.h"
 
 namespace vt {
 namespace {
@@ -13,27 +12,27 @@ using Args = std::vector<std::string>;
 
 TEST(EngineArgs, EveryOptionMapsToYtDlpsOwn) {
     EngineOptions o;
-    o.set("quiet", true);
-    o.set("no_warnings", true);
-    o.set("noplaylist", false);
-    o.set("extract_flat", std::string("in_playlist"));
-    o.set("cookiesfrombrowser", std::vector<std::string>{"firefox"});
-    o.set("ffmpeg_location", std::string("/r/ffmpeg_bin"));
+    o.set(opt::Quiet{});
+    o.set(opt::NoWarnings{});
+    o.set(opt::NoPlaylist{false});
+    o.set(opt::ExtractFlatInPlaylist{});
+    o.set(opt::CookiesFromBrowser{"firefox"});
+    o.set(opt::FfmpegLocation{"/r/ffmpeg_bin"});
     EXPECT_EQ(probe_args(o, "https://vimeo.com/1"),
               (Args{"--ignore-config", "--no-colors", "--encoding", "utf-8", "--quiet", "--no-warnings",
                     "--yes-playlist", "--flat-playlist", "--cookies-from-browser", "firefox",
                     "--ffmpeg-location", "/r/ffmpeg_bin", "--dump-single-json", "--", "https://vimeo.com/1"}));
 
     EngineOptions d;
-    d.set("quiet", true);
-    d.set("outtmpl", std::string("/out/%(title)s.%(ext)s"));
-    d.set("progress_hooks", std::vector<ProgressHook>{[](const ProgressReport&) {}});
-    d.set("cookiefile", std::string("/c.txt"));
-    d.set("format", std::string("bestaudio/best"));
-    d.set("postprocessors", std::vector<PostProcessor>{{"FFmpegExtractAudio", "mp3", "192"}});
-    d.set("merge_output_format", std::string("mp4"));
-    d.set("playlist_items", std::string("2"));
-    d.set("trim_file_name", 50);
+    d.set(opt::Quiet{});
+    d.set(opt::OutputTemplate{"/out/%(title)s.%(ext)s"});
+    d.set(opt::ProgressReports{});
+    d.set(opt::CookieFile{"/c.txt"});
+    d.set(opt::Format{"bestaudio/best"});
+    d.set(opt::ExtractAudio{"mp3", "192"});
+    d.set(opt::MergeOutputFormat{"mp4"});
+    d.set(opt::PlaylistItems{2});
+    d.set(opt::TrimFileName{50});
     EXPECT_EQ(download_args(d, "-rf"),
               (Args{"--ignore-config", "--no-colors", "--encoding", "utf-8", "--quiet", "--paths",
                     "home:/out", "--output", "%(title)s.%(ext)s", "--progress", "--newline", "--progress-template",
@@ -47,7 +46,7 @@ TEST(EngineArgs, EveryOptionMapsToYtDlpsOwn) {
 TEST(EngineArgs, OutputFolderIsAPlainPath) {
     auto args_for = [](const std::string& tmpl) {
         EngineOptions o;
-        o.set("outtmpl", tmpl);
+        o.set(opt::OutputTemplate{tmpl});
         return option_args(o);
     };
     EXPECT_EQ(args_for("/home/u/50%(id)s Rabatt/%(title).150B.%(ext)s"),
@@ -61,31 +60,13 @@ TEST(EngineArgs, OutputFolderIsAPlainPath) {
 #endif
 }
 
-TEST(EngineArgs, UnknownKeysAndValuesAreProgrammingErrors) {
-    auto with = [](const char* key, EngineValue v) {
-        EngineOptions o;
-        o.set(key, std::move(v));
-        return o;
-    };
-    EXPECT_THROW(option_args(with("exec", std::string("rm -rf ~"))), std::invalid_argument);
-    EXPECT_THROW(option_args(with("quiet", std::string("yes"))), std::invalid_argument);
-    EXPECT_THROW(option_args(with("extract_flat", std::string("discard"))), std::invalid_argument);
-    EXPECT_THROW(option_args(with("cookiesfrombrowser", std::vector<std::string>{})), std::invalid_argument);
-    EXPECT_THROW(option_args(with("postprocessors", std::vector<PostProcessor>{{"Exec", "", ""}})),
-                 std::invalid_argument);
-}
-
-TEST(EngineArgs, EveryKeyTheJobsBuildIsKnown) {
-    // Whatever the option builders produce must map; a new key without a
-    // mapping fails here rather than being dropped.
-    FfmpegPlace ff{"/nope", "/nope/.ffmpeg_ready"};
-    ItemChoice video{"/out", "720p", "mp4 (Video)", std::nullopt, "", 3};
-    ItemChoice audio{"/out", "720p", "mp3 (nur Audio)", std::vector<std::string>{"chrome"}, "", std::nullopt};
-    EngineOptions base = build_engine_opts_base(std::vector<std::string>{"edge"}, "", ff);
-    base.set("extract_flat", std::string("in_playlist"));
-    EXPECT_NO_THROW(probe_args(base, "u"));
-    EXPECT_NO_THROW(download_args(build_item_opts(video, [](const ProgressReport&) {}, ff), "u"));
-    EXPECT_NO_THROW(download_args(build_item_opts(audio, [](const ProgressReport&) {}, ff), "u"));
+TEST(EngineArgs, SettingAnOptionAgainKeepsItsPlace) {
+    EngineOptions o;
+    o.set(opt::Quiet{});
+    o.set(opt::Format{"best"});
+    o.set(opt::Quiet{false});
+    EXPECT_EQ(o.keys(), (std::vector<std::string>{"quiet", "format"}));
+    EXPECT_EQ(option_args(o), (Args{"--format", "best"}));
 }
 
 TEST(EngineOutput, ProbeAnswers) {

@@ -6,10 +6,10 @@
 #include <random>
 
 #include "app/app.h"
-#include "app/engine_locate.h"
-#include "app/paths.h"
-#include "app/tables.h"
-#include "app/utf8.h"
+#include "engine/locate.h"
+#include "jobs/paths.h"
+#include "jobs/tables.h"
+#include "base/utf8.h"
 #include "jobs/analysis.h"
 #include "jobs/download.h"
 #include "jobs/engine_options.h"
@@ -39,18 +39,32 @@ struct TempDir {
     }
 };
 
+// "key=value;" for each option in order, under yt-dlp's parameter names.
 std::string describe(const EngineOptions& o) {
     std::string s;
-    for (const auto& [k, v] : o.items) {
-        s += k + "=";
-        if (auto b = std::get_if<bool>(&v)) s += *b ? "true" : "false";
-        else if (auto i = std::get_if<int>(&v)) s += std::to_string(*i);
-        else if (auto t = std::get_if<std::string>(&v)) s += *t;
-        else if (auto l = std::get_if<std::vector<std::string>>(&v)) s += "[" + (l->empty() ? "" : (*l)[0]) + "]";
-        else if (auto p = std::get_if<std::vector<PostProcessor>>(&v))
-            s += "[" + (*p)[0].key + "," + (*p)[0].preferredcodec + "," + (*p)[0].preferredquality + "]";
-        else s += "<hooks>";
-        s += ";";
+    const std::vector<std::string> keys = o.keys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::string value = std::visit(
+            [](const auto& v) -> std::string {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, opt::Quiet> || std::is_same_v<T, opt::NoWarnings> ||
+                              std::is_same_v<T, opt::NoPlaylist>)
+                    return v.on ? "true" : "false";
+                else if constexpr (std::is_same_v<T, opt::OutputTemplate>) return v.value;
+                else if constexpr (std::is_same_v<T, opt::ProgressReports>) return "<hooks>";
+                else if constexpr (std::is_same_v<T, opt::CookiesFromBrowser>) return "[" + v.browser + "]";
+                else if constexpr (std::is_same_v<T, opt::CookieFile>) return v.path;
+                else if constexpr (std::is_same_v<T, opt::FfmpegLocation>) return v.dir;
+                else if constexpr (std::is_same_v<T, opt::Format>) return v.selector;
+                else if constexpr (std::is_same_v<T, opt::ExtractAudio>)
+                    return "[FFmpegExtractAudio," + v.codec + "," + v.quality + "]";
+                else if constexpr (std::is_same_v<T, opt::MergeOutputFormat>) return v.container;
+                else if constexpr (std::is_same_v<T, opt::PlaylistItems>) return std::to_string(v.item);
+                else if constexpr (std::is_same_v<T, opt::TrimFileName>) return std::to_string(v.chars);
+                else return "in_playlist";
+            },
+            o.items[i]);
+        s += keys[i] + "=" + value + ";";
     }
     return s;
 }
@@ -82,8 +96,8 @@ TEST(EngineOptions, AnalysisBaseCookieAndFfmpegRules) {
 TEST(EngineOptions, PerItemDownload) {
     FfmpegPlace none{"/nope", "/nope/.ffmpeg_ready"};
     auto item = [&](const char* quality, const char* format, std::optional<int> index = std::nullopt) {
-        ItemChoice c{"/ziel", quality, format, std::nullopt, "", index};
-        return describe(build_item_opts(c, [](const ProgressReport&) {}, none));
+        RunChoices c{"/ziel", quality, format, std::nullopt, ""};
+        return describe(build_item_opts(c, index, none));
     };
 #ifdef _WIN32
     const std::string sep = "\\";  // the folder is joined as a Windows path
@@ -113,7 +127,7 @@ TEST(EngineOptions, PerItemDownload) {
 TEST(Analysis, EntriesFromTheAnswer) {
     auto titles = [](std::vector<VideoEntry> v) {
         std::string s;
-        for (auto& e : v) s += e.is_object() ? e.value("title", std::string("?")) : e.dump();
+        for (auto& e : v) s += e.title;
         s += "|";
         return s;
     };
@@ -134,9 +148,14 @@ TEST(Analysis, OnlyTheKeysReadAreKeptWhileParsing) {
     ASSERT_TRUE(a.info);
     EXPECT_EQ(a.info->dump(),
               R"({"entries":[{"duration":null,"title":"x","url":"u"},{"id":"y","playlist_index":2,"webpage_url":"w"}],"title":"Liste"})");
-    auto entries = entries_from_answer(std::move(*a.info));
-    EXPECT_EQ(entries[0].dump(), R"({"duration":null,"title":"x","url":"u"})");
-    EXPECT_EQ(entries[1].dump(), R"({"id":"y","playlist_index":2,"webpage_url":"w"})");
+    auto entries = entries_from_answer(*a.info);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].title, "x");
+    EXPECT_EQ(entries[0].url, "u");
+    EXPECT_EQ(entries[0].duration, 0);
+    EXPECT_EQ(entries[1].id, "y");
+    EXPECT_EQ(entries[1].webpage_url, "w");
+    EXPECT_EQ(entries[1].playlist_index, 2);
 }
 
 TEST(Analysis, LabelsAndFallbacks) {
@@ -156,21 +175,21 @@ TEST(Analysis, LabelsAndFallbacks) {
         {R"({"title":null,"id":""})", "Unbenanntes Video", "Video"},
     };
     for (const auto& c : cases) {
-        json e = json::parse(c.entry);
+        VideoEntry e = entry_from_record(json::parse(c.entry));
         EXPECT_EQ(entry_label(e), c.label) << c.entry;
         EXPECT_EQ(entry_title(e), c.title) << c.entry;
     }
-    EXPECT_EQ(download_link(json::parse(R"({"webpage_url":"w","url":"u"})"), "s"), "w");
-    EXPECT_EQ(download_link(json::parse(R"({"webpage_url":"","url":"u"})"), "s"), "u");
-    EXPECT_EQ(download_link(json::parse(R"({})"), "s"), "s");
+    EXPECT_EQ(download_link(entry_from_record(json::parse(R"({"webpage_url":"w","url":"u"})")), "s"), "w");
+    EXPECT_EQ(download_link(entry_from_record(json::parse(R"({"webpage_url":"","url":"u"})")), "s"), "u");
+    EXPECT_EQ(download_link(entry_from_record(json::parse(R"({})")), "s"), "s");
     EXPECT_EQ(found_status(3), "3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.");
 }
 
 TEST(Analysis, OnlyItemsOfTheAnalysedPageAreRestricted) {
-    json embedded = json::parse(R"({"webpage_url":"http://h/seite.html","playlist_index":2})");
+    VideoEntry embedded = entry_from_record(json::parse(R"({"webpage_url":"http://h/seite.html","playlist_index":2})"));
     EXPECT_EQ(playlist_item_for(embedded, "http://h/seite.html", "http://h/seite.html"), 2);
     EXPECT_EQ(playlist_item_for(embedded, "http://h/seite.html", "http://h/andere.html"), std::nullopt);
-    EXPECT_EQ(playlist_item_for(json::parse(R"({"webpage_url":"x"})"), "x", "x"), std::nullopt);
+    EXPECT_EQ(playlist_item_for(entry_from_record(json::parse(R"({"webpage_url":"x"})")), "x", "x"), std::nullopt);
 }
 
 TEST(Progress, ArithmeticAndTexts) {
@@ -276,17 +295,18 @@ TEST(Shell, StartupCreatesTheDownloadFolder) {
     TempDir d;
     fs::create_directories(d.path / "programm");
     const fs::path exe = d.path / "programm" / "vintaro-downloader";
-    EXPECT_EQ(prepare_startup(exe, ""), "");
+    EXPECT_EQ(prepare_startup(exe, "").error, "");
     EXPECT_TRUE(fs::is_directory(d.path / "downloads"));
     std::ofstream(d.path / "downloads" / "alt.mp4") << "bleibt";
-    EXPECT_EQ(prepare_startup(exe, ""), "");
+    const Startup again = prepare_startup(exe, "");
+    EXPECT_EQ(again.error, "");
     EXPECT_TRUE(fs::exists(d.path / "downloads" / "alt.mp4")) << "an existing folder is left alone";
-    EXPECT_EQ(paths().ROOT_DIR, d.path);
+    EXPECT_EQ(again.context.paths.ROOT_DIR, d.path);
 
     TempDir blocked;
     fs::create_directories(blocked.path / "programm");
     blocked.file("downloads");  // a file where the folder belongs
-    std::string error = prepare_startup(blocked.path / "programm" / "vintaro-downloader", "");
+    std::string error = prepare_startup(blocked.path / "programm" / "vintaro-downloader", "").error;
     EXPECT_NE(error.find((blocked.path / "downloads").string()), std::string::npos) << error;
     EXPECT_EQ(error.rfind("Der Download-Ordner", 0), 0u) << error;
 }

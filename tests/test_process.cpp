@@ -1,4 +1,6 @@
 #include "engine/process.h"
+#include "engine/win_args.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 
 #include <wx/statbox.h>
 
-#include "app/engine_locate.h"
-#include "app/paths.h"
-#include "app/utf8.h"
+#include "engine/locate.h"
+#include "jobs/paths.h"
+#include "base/utf8.h"
 #include "settings/ini.h"
 #include "tests/gui_support.h"
 #include "ui/sound.h"
@@ -103,7 +103,7 @@ TEST(WindowLayout, ControlsLabelsNamesAndMnemonics) {
     EXPECT_EQ(f->gauge->GetValue(), 0);
     EXPECT_EQ(f->quality_choice->GetCount(), 5u);
     EXPECT_EQ(f->browser_choice->GetCount(), 7u);
-    EXPECT_EQ(utf8(f->output_picker->GetPath()), u8string_of(paths().DEFAULT_DOWNLOAD_DIR));
+    EXPECT_EQ(utf8(f->output_picker->GetPath()), u8string_of(root.paths().DEFAULT_DOWNLOAD_DIR));
 }
 
 TEST(WindowSettings, RestoresChoicesFromTheFile) {
@@ -133,7 +133,7 @@ TEST(WindowSettings, RestoresChoicesFromTheFile) {
         EXPECT_EQ(utf8(t.frame->quality_choice->GetStringSelection()), c.quality);
         EXPECT_EQ(utf8(t.frame->format_choice->GetStringSelection()), c.format);
         EXPECT_EQ(utf8(t.frame->browser_choice->GetStringSelection()), c.browser);
-        std::string expected_dir = c.output_dir ? c.output_dir : u8string_of(paths().DEFAULT_DOWNLOAD_DIR);
+        std::string expected_dir = c.output_dir ? c.output_dir : u8string_of(root.paths().DEFAULT_DOWNLOAD_DIR);
         EXPECT_EQ(utf8(t.frame->output_picker->GetPath()), expected_dir);
         EXPECT_EQ(utf8(t.frame->cookie_picker->GetPath()), c.cookie_file);
     }
@@ -145,7 +145,7 @@ TEST(WindowSettings, CloseWritesTheChoices) {
         FrameUnderTest t;
         t.close();
         EXPECT_EQ(root.read_config(),
-                  with_platform_eol("[settings]\noutput_dir = " + u8string_of(paths().DEFAULT_DOWNLOAD_DIR) +
+                  with_platform_eol("[settings]\noutput_dir = " + u8string_of(root.paths().DEFAULT_DOWNLOAD_DIR) +
                                     "\nquality = Beste verfügbare Qualität\nformat = mp4 (Video)\ncookie_file = \n"
                                     "cookie_browser = Keine (manuell/kein Login)\n\n"));
     }
@@ -223,7 +223,9 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.frame->on_download(ev);
     ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte mindestens ein Video auswaehlen."; }));
 
-    t.frame->video_entries = {nlohmann::json{{"title", "x"}}};
+    VideoEntry entry;
+    entry.title = "x";
+    t.frame->video_entries = {entry};
     t.frame->video_list->Append("x");
     t.frame->video_list->Check(0);
     t.frame->output_picker->SetPath("");
@@ -249,11 +251,11 @@ namespace {
 // A stand-in engine (tests/fixtures, or its Windows build), in the mode given.
 void use_fake_engine(MainFrame* f, const char* mode) {
 #ifdef _WIN32
-    f->engine.exe = fake_engine_exe();
+    f->jobs.engine.exe = fake_engine_exe();
 #else
-    f->engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
+    f->jobs.engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
 #endif
-    f->engine.env["VT_FAKE_MODE"] = mode;
+    f->jobs.engine.env["VT_FAKE_MODE"] = mode;
 }
 
 // Presses "Weiter" on a dummy link with the stand-in engine in `mode`.
@@ -316,18 +318,6 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
 namespace vt::test {
 namespace {
 
-#ifndef _WIN32
-bool process_running_with(const std::string& needle) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-        std::ifstream in(e.path() / "environ", std::ios::binary);
-        std::string env((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (env.find(needle) != std::string::npos) return true;
-    }
-    return false;
-}
-#endif
-
 TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     struct Case { const char* mode; const char* status; };
     const Case cases[] = {
@@ -378,13 +368,13 @@ TEST(WindowHostileEngine, AHangingEngineEndsWithTheWindow) {
     TempRoot root;
     FrameUnderTest t;
     const std::string marker = "VT_HANG_MARKER=" + root.root.filename().string();
-    t.frame->engine.env["VT_HANG_MARKER"] = root.root.filename().string();
+    t.frame->jobs.engine.env["VT_HANG_MARKER"] = root.root.filename().string();
     start_analysis(t, "hang");
-    ASSERT_TRUE(wait_until([&] { return process_running_with(marker); }));
+    ASSERT_TRUE(wait_until([&] { return process_running_with("environ", marker); }));
     pump(std::chrono::milliseconds(300));
     EXPECT_FALSE(t.frame->weiter_btn->IsEnabled()) << "a hang never ends by itself";
     t.close();
-    EXPECT_TRUE(wait_until([&] { return !process_running_with(marker); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(wait_until([&] { return !process_running_with("environ", marker); }, std::chrono::seconds(5)));
 }
 #endif
 
@@ -409,7 +399,7 @@ namespace {
 TEST(SoundSink, TheEndOfARunPlaysTheCompletionSound) {
     if (!std::getenv("VT_SOUND_SINK_TEST")) GTEST_SKIP() << "run through tests/drive/sound_on_sink.sh";
     TempRoot root;
-    std::filesystem::copy_file(std::filesystem::path(VT_STAGE_BIN) / "fertig.wav", paths().SOUND_FILE);
+    std::filesystem::copy_file(std::filesystem::path(VT_STAGE_BIN) / "fertig.wav", root.paths().SOUND_FILE);
     FrameUnderTest t;
     start_analysis(t, "no-newline");
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));

@@ -4,10 +4,9 @@
 #include <system_error>
 #include <thread>
 
-#include "app/engine_locate.h"
-#include "app/paths.h"
-#include "app/tables.h"
-#include "app/utf8.h"
+#include "base/utf8.h"
+#include "engine/locate.h"
+#include "jobs/tables.h"
 #include "settings/config.h"
 #include "ui/platform.h"
 #include "ui/sound.h"
@@ -19,14 +18,12 @@ namespace fs = std::filesystem;
 static wxString wx_text(const std::string& utf8) { return wxString::FromUTF8(sanitize_utf8(utf8)); }
 static std::string utf8_text(const wxString& s) { return s.utf8_string(); }
 
-FfmpegPlace ffmpeg_place() { return {paths().FFMPEG_DIR, paths().FFMPEG_FLAG}; }
-
-MainFrame::MainFrame()
+MainFrame::MainFrame(const FrameContext& context)
     : wxFrame(nullptr, wxID_ANY, "Vintaro-Downloader", wxDefaultPosition, wxSize(720, 640)),
+      paths(context.paths),
+      jobs(context.engine_exe),
       ui_(UiQueue::create()) {
-    cfg = load_config(paths().CONFIG_FILE, paths().DEFAULT_DOWNLOAD_DIR);
-    engine.exe = engine_path();
-    engine.group = std::make_shared<ChildGroup>();
+    cfg = load_config(paths.CONFIG_FILE, paths.DEFAULT_DOWNLOAD_DIR);
 
     auto* panel = new wxPanel(this);
     auto* main_column = new wxBoxSizer(wxVERTICAL);
@@ -40,7 +37,7 @@ MainFrame::MainFrame()
 
     panel->SetSizer(main_column);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
-    if (!engine_available()) {
+    if (!jobs.engine_available()) {
         set_status(missing_engine_text());
         weiter_btn->Disable();
     }
@@ -49,7 +46,7 @@ MainFrame::MainFrame()
 
 MainFrame::~MainFrame() {
     ui_->close();
-    end_child_group(engine.group);
+    jobs.shutdown();
 }
 
 void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
@@ -216,12 +213,12 @@ void MainFrame::on_close(wxCloseEvent& event) {
     cfg.set("settings", "cookie_browser", utf8_text(browser_choice->GetStringSelection()));
     // A settings file that cannot be written must not keep the window open;
     // the old file stays as it was.
-    save_config(cfg, paths().CONFIG_FILE);
+    save_config(cfg, paths.CONFIG_FILE);
     ui_->close();
     // The window is the program: an engine still running (and the ffmpeg it
     // started) must not go on writing into the target folder, and a run
     // starts no further video.
-    end_child_group(engine.group);
+    jobs.shutdown();
     event.Skip();
 }
 
@@ -241,8 +238,8 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     set_status("Analysiere Link, bitte warten...");
     BrowserCookies browser_cookies = _get_cookies_from_browser();
     std::string cookie_file = utf8_text(cookie_picker->GetPath());
-    std::thread(&MainFrame::_fetch_info_worker, ui_, this, engine, ffmpeg_place(), url, browser_cookies,
-                cookie_file)
+    std::thread(&MainFrame::_fetch_info_worker, ui_, this, jobs.start_job(), ffmpeg_place(paths), url,
+                browser_cookies, cookie_file)
         .detach();
 }
 
@@ -316,34 +313,55 @@ void MainFrame::on_download(wxCommandEvent&) {
     for (int i : checked)
         if (i >= 0 && static_cast<size_t>(i) < video_entries.size()) run.checked_entries.push_back(video_entries[i]);
     run.source_url = source_url;
-    run.output_dir = out;
-    run.quality_label = utf8_text(quality_choice->GetStringSelection());
-    run.format_label = utf8_text(format_choice->GetStringSelection());
-    run.cookie_file = utf8_text(cookie_picker->GetPath());
-    run.browser_cookies = _get_cookies_from_browser();
-    std::thread(&MainFrame::_download_worker, ui_, this, engine, ffmpeg_place(), std::move(run)).detach();
+    run.choices.output_dir = out;
+    run.choices.quality_label = utf8_text(quality_choice->GetStringSelection());
+    run.choices.format_label = utf8_text(format_choice->GetStringSelection());
+    run.choices.cookie_file = utf8_text(cookie_picker->GetPath());
+    run.choices.browser_cookies = _get_cookies_from_browser();
+    std::thread(&MainFrame::_download_worker, ui_, this, jobs.start_job(), ffmpeg_place(paths), std::move(run))
+        .detach();
 }
+
+// Carries a download run's texts and progress reports from the download
+// thread to the window, in order, without flooding the UI thread (see
+// ProgressBatcher); which progress texts are spoken is decided on the UI
+// thread (ProgressSpeech).
+class MainFrame::RunReporter {
+public:
+    RunReporter(std::shared_ptr<UiQueue> ui, MainFrame* frame) : ui_(std::move(ui)), frame_(frame) {}
+
+    void status(const std::string& text) {
+        batcher_->seal();  // progress queued so far stays before this text
+        post_status(*ui_, frame_, text);
+    }
+
+    void progress(int pos, const ProgressUpdate& update) {
+        auto batch = batcher_->push(pos, update);
+        if (!batch) return;  // joined a batch that is already queued
+        ui_->post([frame = frame_, batcher = batcher_, speech = speech_, batch]() {
+            for (const auto& item : batcher->take(batch)) {
+                frame->_set_gauge(item.update.gauge);  // the gauge first, then its text
+                frame->show_status(item.update.status, speech->speak(item.pos, item.update));
+            }
+        });
+    }
+
+    RunSink sink() {
+        return {[this](const std::string& text) { status(text); },
+                [this](int pos, const ProgressUpdate& update) { progress(pos, update); }};
+    }
+
+private:
+    std::shared_ptr<UiQueue> ui_;
+    MainFrame* frame_;
+    std::shared_ptr<ProgressBatcher> batcher_ = std::make_shared<ProgressBatcher>();
+    std::shared_ptr<ProgressSpeech> speech_ = std::make_shared<ProgressSpeech>();  // UI thread only
+};
 
 void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
                                  FfmpegPlace ffmpeg, DownloadRun run) {
-    RunSink sink;
-    auto batcher = std::make_shared<ProgressBatcher>();
-    sink.set_status = [ui, frame, batcher](const std::string& text) {
-        batcher->seal();  // progress queued so far stays before this text
-        post_status(*ui, frame, text);
-    };
-    auto speech = std::make_shared<ProgressSpeech>();  // touched on the UI thread only
-    sink.progress = [ui, frame, batcher, speech](int pos, const ProgressUpdate& update) {
-        if (auto batch = batcher->push(pos, update)) {
-            ui->post([frame, batcher, batch, speech]() {
-                for (const auto& item : batcher->take(batch)) {
-                    frame->_set_gauge(item.update.gauge);  // the gauge first, then its text
-                    frame->show_status(item.update.status, speech->speak(item.pos, item.update));
-                }
-            });
-        }
-    };
-    int total = run_downloads(engine, run, ffmpeg, sink);
+    RunReporter reporter(ui, frame);
+    int total = run_downloads(engine, run, ffmpeg, reporter.sink());
     ui->post([frame, total]() { frame->_on_download_finished(total); });
 }
 
@@ -355,6 +373,6 @@ void MainFrame::_on_download_finished(int total) {
     _play_done_sound();
 }
 
-void MainFrame::_play_done_sound() { play_sound_async(paths().SOUND_FILE); }
+void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
 
 }  // namespace vt

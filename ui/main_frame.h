@@ -14,18 +14,26 @@
 #include <wx/filepicker.h>
 #include <wx/wupdlock.h>
 
-#include "engine/engine.h"
 #include "jobs/analysis.h"
 #include "jobs/download.h"
 #include "jobs/engine_options.h"
+#include "jobs/job_control.h"
+#include "jobs/paths.h"
 #include "settings/ini.h"
 #include "ui/ui_queue.h"
 
 namespace vt {
 
+// What the window gets from start-up: the fixed paths and the engine found
+// (an empty path when it is missing).
+struct FrameContext {
+    AppPaths paths;
+    std::filesystem::path engine_exe;
+};
+
 class MainFrame : public wxFrame {
 public:
-    MainFrame();
+    explicit MainFrame(const FrameContext& context);
     ~MainFrame() override;
 
     // Any thread: queues the text for the status line.
@@ -50,8 +58,10 @@ public:
     wxGauge* gauge = nullptr;
     wxStaticText* status_label = nullptr;
 
-    // The engine the jobs run; tests may add environment for its child.
-    Engine engine;
+    const AppPaths paths;
+    // The engine and the processes of the running job; tests may change the
+    // engine's program and add environment for its children.
+    JobControl jobs;
     // Called on the UI thread with every status text as it is shown (tests
     // record the sequence with it).
     std::function<void(const std::string&)> status_shown;
@@ -79,6 +89,7 @@ private:
                                    std::string cookie_file);
     static void _download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
                                  FfmpegPlace ffmpeg, DownloadRun run);
+    class RunReporter;
 
     void _populate_list(std::vector<VideoEntry> entries);
     void _on_fetch_error(const std::string& message);
@@ -88,7 +99,5 @@ private:
 
     std::shared_ptr<UiQueue> ui_;
 };
-
-FfmpegPlace ffmpeg_place();
 
 }  // namespace vt

@@ -1,5 +1,6 @@
 // The few things the window needs from the native toolkit beneath wxWidgets.
-// GTK code lives in platform_gtk.cpp only; elsewhere these do nothing.
+// The build chooses the file: platform_gtk.cpp for wxGTK, platform_none.cpp
+// (wxWidgets' defaults) elsewhere.
 #pragma once
 
 #include <string>

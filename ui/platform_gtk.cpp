@@ -1,6 +1,6 @@
+// The native layer beneath wxGTK: label ties, accessible names, spoken
+// status texts (ATK) and the completion sound (libcanberra).
 #include "ui/platform.h"
-
-#if defined(__WXGTK__)
 
 #include <canberra.h>
 #include <deque>
@@ -181,21 +181,3 @@ bool play_sound_natively(const std::string& utf8_path) {
 }
 
 }  // namespace vt
-
-#else
-
-#include <wx/statbox.h>
-#include <wx/stattext.h>
-
-namespace vt {
-void tune_check_list(wxCheckListBox*) {}
-wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
-void tie_label(wxStaticText*, wxWindow*) {}
-wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
-void describe_control(wxWindow*) {}
-void name_control(wxWindow*, const wxString&) {}
-void show_status_text(wxStaticText* status_line, const wxString& text, bool) { status_line->SetLabelText(text); }
-bool play_sound_natively(const std::string&) { return false; }
-}  // namespace vt
-
-#endif

@@ -6,7 +6,7 @@
 #include <wx/log.h>
 #include <wx/sound.h>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "ui/platform.h"
 
 namespace vt {

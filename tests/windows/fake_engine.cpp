@@ -15,7 +15,7 @@
 //   all-null, no-newline, non-utf8: as tests/fixtures/fake_yt_dlp.sh
 // Standard output is in text mode, so lines end in CR LF as yt-dlp's do.
 #include "engine/process.h"
-#include "engine/windows_api.h"
+#include "base/windows_api.h"
 
 #include <cstdio>
 #include <cstdlib>

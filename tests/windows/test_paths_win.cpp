@@ -4,9 +4,9 @@
 #include <fstream>
 #include <random>
 
-#include "app/engine_locate.h"
-#include "app/paths.h"
-#include "app/utf8.h"
+#include "engine/locate.h"
+#include "jobs/paths.h"
+#include "base/utf8.h"
 
 namespace vt {
 namespace {

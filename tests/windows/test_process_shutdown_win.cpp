@@ -7,7 +7,7 @@
 #include <future>
 #include <random>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "tests/windows/fake_engine.h"
 
 namespace vt::test {

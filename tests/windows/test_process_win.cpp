@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "tests/windows/fake_engine.h"
 
 namespace vt::test {

@@ -6,9 +6,10 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "app/engine_locate.h"
+#include "engine/locate.h"
 #include "app/paths.h"
-#include "app/utf8.h"
+#include "jobs/paths.h"
+#include "base/utf8.h"
 #include "tests/gui_support.h"
 #include "tests/windows/fake_engine.h"
 
@@ -32,19 +33,21 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     TempRoot root(/*with_engine=*/false);
     const fs::path exe = root.root / "programm" / "vintaro-downloader.exe";
     // Nothing on the PATH either: only the program's folder counts.
-    ASSERT_EQ(prepare_startup(exe, ""), "");
-    ASSERT_TRUE(engine_path().empty());
+    const Startup without = prepare_startup(exe, "");
+    ASSERT_EQ(without.error, "");
+    ASSERT_TRUE(without.context.engine_exe.empty());
     {
-        FrameUnderTest t;
+        FrameUnderTest t(without.context);
         ASSERT_TRUE(wait_until([&] { return t.status() == missing_engine_text(); }));
         EXPECT_NE(t.status().find("yt-dlp.exe"), std::string::npos);
         EXPECT_FALSE(t.frame->weiter_btn->IsEnabled());
     }
 
     fs::copy_file(fake_engine_exe(), root.root / "programm" / "yt-dlp.exe");
-    ASSERT_EQ(prepare_startup(exe, ""), "");
-    ASSERT_EQ(engine_path(), root.root / "programm" / "yt-dlp.exe");
-    FrameUnderTest t;
+    const Startup with = prepare_startup(exe, "");
+    ASSERT_EQ(with.error, "");
+    ASSERT_EQ(with.context.engine_exe, root.root / "programm" / "yt-dlp.exe");
+    FrameUnderTest t(with.context);
     t.frame->url_ctrl->SetValue("https://vimeo.com/liste");
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
@@ -61,7 +64,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     EXPECT_EQ(t.frame->gauge->GetValue(), 100);
 
     // An engine that fails: its ERROR line is what the user reads.
-    t.frame->engine.env["VT_FAKE_MODE"] = "error";
+    t.frame->jobs.engine.env["VT_FAKE_MODE"] = "error";
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
     pump();
@@ -72,9 +75,9 @@ TEST(WindowClose, TheEngineAndItsOwnChildEndWithTheWindow) {
     TempRoot root;
     FrameUnderTest t;
     const fs::path pidfile = root.root / "pids";
-    t.frame->engine.exe = fake_engine_exe();
-    t.frame->engine.env["VT_FAKE_MODE"] = "spawn-hang";
-    t.frame->engine.env["VT_FAKE_PIDFILE"] = u8string_of(pidfile);
+    t.frame->jobs.engine.exe = fake_engine_exe();
+    t.frame->jobs.engine.env["VT_FAKE_MODE"] = "spawn-hang";
+    t.frame->jobs.engine.env["VT_FAKE_PIDFILE"] = u8string_of(pidfile);
     t.frame->url_ctrl->SetValue("https://vimeo.com/haengt");
     t.click(t.frame->weiter_btn);
     SpawnedPair pids;

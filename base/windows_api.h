@@ -1,8 +1,7 @@
-// <windows.h> for the Windows-only code: without the min/max macros and
+// <windows.h> for the Windows-only files: without the min/max macros and
 // the rarely used parts of the API.
 #pragma once
 
-#ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -10,4 +9,3 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#endif

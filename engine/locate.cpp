@@ -1,8 +1,8 @@
-#include "app/engine_locate.h"
+#include "engine/locate.h"
 
 #include <system_error>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 namespace vt {
 
@@ -45,14 +45,6 @@ fs::path locate_engine(const fs::path& base_dir, const std::string& path_var) {
     }
     return {};
 }
-
-static fs::path& engine_slot() {
-    static fs::path* p = new fs::path();  // never destroyed: read by late threads
-    return *p;
-}
-
-const fs::path& engine_path() { return engine_slot(); }
-void set_engine_path(const fs::path& p) { engine_slot() = p; }
 
 std::string missing_engine_text() {
 #ifdef _WIN32

@@ -1,4 +1,4 @@
-#include "app/tables.h"
+#include "jobs/tables.h"
 
 namespace vt {
 

@@ -13,11 +13,6 @@ inline constexpr const char* ENGINE_NAME = "yt-dlp";
 // platform's list separator). Empty when not found.
 std::filesystem::path locate_engine(const std::filesystem::path& base_dir, const std::string& path_var);
 
-// The engine found at start; empty means the engine is not available.
-const std::filesystem::path& engine_path();
-void set_engine_path(const std::filesystem::path& p);
-inline bool engine_available() { return !engine_path().empty(); }
-
 // "Fehler: Das Modul yt-dlp ist nicht installiert." and how to install it.
 std::string missing_engine_text();
 

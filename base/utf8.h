@@ -1,0 +1,32 @@
+// Text conversions, the one place for them: std::string holds UTF-8
+// everywhere in this program. A path is UTF-16 inside on Windows, so paths go
+// through std::u8string, never through the narrow code page.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+inline std::filesystem::path u8path_of(const std::string& s) {
+    return std::filesystem::path(std::u8string(s.begin(), s.end()));
+}
+
+inline std::string u8string_of(const std::filesystem::path& p) {
+    std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+// Replaces every invalid UTF-8 sequence with U+FFFD, so that text from
+// outside (engine messages, titles) can always be shown.
+std::string sanitize_utf8(std::string_view s);
+
+// UTF-8 to wide characters (UTF-16 on Windows, UTF-32 elsewhere); invalid
+// bytes become U+FFFD, one for each byte, as in sanitize_utf8.
+std::wstring utf8_to_wide(std::string_view text);
+// Wide characters (UTF-16 surrogate pairs included) to UTF-8; a lone
+// surrogate becomes U+FFFD.
+std::string wide_to_utf8(std::wstring_view text);
+
+}  // namespace vt

@@ -1,0 +1,70 @@
+// Shared by the platform files of the process layer (process_posix.cpp or
+// process_win.cpp, chosen by the build) and process_common.cpp; not for use
+// elsewhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/process.h"
+
+namespace vt::detail {
+
+inline constexpr const char* kShuttingDownMessage = "Das Programm wird beendet.";
+std::string start_error_text(const std::string& program, const std::string& reason);
+
+// Calls `start` under the registry lock unless shutdown_children() has been
+// called or `group` has ended (then returns false without calling it).
+// `start` returns a function that kills what it started, or an empty
+// function when nothing was started; a non-empty one is registered under
+// `id` until unregister_child(id).
+bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id,
+                      const std::shared_ptr<ChildGroup>& group = nullptr);
+void unregister_child(std::uint64_t id);
+
+// Collects one output stream: keeps the bytes if asked and hands complete
+// lines to the callback.
+class LineSplitter {
+public:
+    LineSplitter(const std::function<void(const std::string&)>& on_line, std::string* keep)
+        : on_line_(on_line), keep_(keep) {}
+    void feed(const char* data, std::size_t size);
+    void finish();  // end of file: hands over an unterminated last line
+
+private:
+    void emit();
+    const std::function<void(const std::string&)>& on_line_;
+    std::string* keep_;
+    std::string partial_;
+};
+
+// One child process; each platform file implements it.
+class Child {
+public:
+    Child();
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Runs under the registry lock. Empty on success, else the system's
+    // reason why the child could not be started.
+    std::string start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+    // Ends the child and everything it started; valid once start() succeeded.
+    std::function<void()> killer() const;
+    // Reads both streams until end of file, then waits for the child
+    // (unregistering `id` before the child's id can be reused) and records
+    // how it ended. An exception from a callback ends the child, which is
+    // then waited for, and propagates.
+    void collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, ProcessResult& result);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vt::detail

@@ -1,0 +1,19 @@
+// The native layer for a toolkit without one of its own here: wxWidgets'
+// defaults, plain status texts, and wxSound for the completion sound.
+#include "ui/platform.h"
+
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+namespace vt {
+
+void tune_check_list(wxCheckListBox*) {}
+wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
+void tie_label(wxStaticText*, wxWindow*) {}
+wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
+void describe_control(wxWindow*) {}
+void name_control(wxWindow*, const wxString&) {}
+void show_status_text(wxStaticText* status_line, const wxString& text, bool) { status_line->SetLabelText(text); }
+bool play_sound_natively(const std::string&) { return false; }
+
+}  // namespace vt
