@@ -10,10 +10,20 @@ EngineResult Engine::run(std::vector<std::string> args, ProcessOptions po, Proce
     args.insert(args.begin(), u8string_of(exe));
     po.env = env;
     po.group = group;
-    pr = run_process(args, po);
-    if (!pr.started) r.message = pr.start_error;
-    else if (pr.exit_code != 0) r.message = failure_message(pr.std_err, pr.exit_code, pr.term_signal);
-    else r.ok = true;
+    try {
+        pr = run_process(args, po);
+    } catch (const OutputTooLarge&) {
+        r.message = TOO_LARGE_MESSAGE;
+        return r;
+    }
+    if (!pr.started) {
+        r.message = pr.start_error;
+    } else if (pr.exit_code != 0) {
+        r.message = failure_message(pr.std_err, pr.exit_code, pr.term_signal);
+        r.engine_message = has_engine_message(pr.std_err);
+    } else {
+        r.ok = true;
+    }
     return r;
 }
 
@@ -28,16 +38,23 @@ EngineResult Engine::probe(const std::string& url, const EngineOptions& opts, co
     return r;
 }
 
-EngineResult Engine::download(const std::string& url, const EngineOptions& opts,
-                              const ProgressCallback& on_progress) const {
+EngineResult Engine::download(const std::string& url, const EngineOptions& opts, const ProgressCallback& on_progress,
+                              const std::filesystem::path& work_dir) const {
     ProcessOptions po;
     po.keep_stdout = false;
-    if (on_progress)
-        po.on_stdout_line = [&on_progress](const std::string& line) {
-            if (auto report = parse_progress_line(line)) on_progress(*report);
-        };
+    po.cwd = work_dir;
+    std::vector<std::string> files;
+    po.on_stdout_line = [&on_progress, &files](const std::string& line) {
+        if (auto report = parse_progress_line(line)) {
+            if (on_progress) on_progress(*report);
+        } else if (auto file = parse_final_file_line(line)) {
+            files.push_back(std::move(*file));
+        }
+    };
     ProcessResult pr;
-    return run(download_args(opts, url), std::move(po), pr);
+    EngineResult r = run(download_args(opts, url), std::move(po), pr);
+    r.final_files = std::move(files);
+    return r;
 }
 
 }  // namespace vt

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,8 +28,13 @@ using ProgressCallback = std::function<void(const ProgressReport&)>;
 struct EngineResult {
     bool ok = false;
     std::string message;                 // failure text when !ok
+    bool engine_message = false;         // the message is the engine's own (English) text
     std::optional<nlohmann::json> info;  // probe only; nullopt for a null answer
+    std::vector<std::string> final_files;  // download with opt::PrintFinalFile: the files it names
 };
+
+// German text for an engine whose output outgrew what the program takes.
+inline constexpr const char* TOO_LARGE_MESSAGE = "Die Antwort des Moduls ist zu groß.";
 
 struct Engine {
     std::filesystem::path exe;               // yt-dlp executable
@@ -37,8 +43,10 @@ struct Engine {
 
     // `keep` may drop members of the answer while it is parsed.
     EngineResult probe(const std::string& url, const EngineOptions& opts, const KeepMember& keep = {}) const;
-    EngineResult download(const std::string& url, const EngineOptions& opts,
-                          const ProgressCallback& on_progress = {}) const;
+    // The engine works in `work_dir` (empty: the program's own working
+    // folder); relative names in the options are relative to it.
+    EngineResult download(const std::string& url, const EngineOptions& opts, const ProgressCallback& on_progress = {},
+                          const std::filesystem::path& work_dir = {}) const;
 
 private:
     // Runs the engine; a result that is not ok carries the failure's text.

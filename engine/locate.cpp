@@ -9,10 +9,10 @@ namespace vt {
 namespace fs = std::filesystem;
 
 #ifdef _WIN32
-static constexpr const char* kEngineFile = "yt-dlp.exe";
+static constexpr const char* kExeSuffix = ".exe";
 static constexpr char kListSep = ';';
 #else
-static constexpr const char* kEngineFile = "yt-dlp";
+static constexpr const char* kExeSuffix = "";
 static constexpr char kListSep = ':';
 #endif
 
@@ -29,7 +29,12 @@ static bool is_runnable_file(const fs::path& p) {
 }
 
 fs::path locate_engine(const fs::path& base_dir, const std::string& path_var) {
-    if (!base_dir.empty() && is_runnable_file(base_dir / kEngineFile)) return base_dir / kEngineFile;
+    return locate_program(ENGINE_NAME, base_dir, path_var);
+}
+
+fs::path locate_program(const std::string& name, const fs::path& base_dir, const std::string& path_var) {
+    const std::string file_name = name + kExeSuffix;
+    if (!base_dir.empty() && is_runnable_file(base_dir / file_name)) return base_dir / file_name;
     size_t start = 0;
     while (start <= path_var.size()) {
         size_t end = path_var.find(kListSep, start);
@@ -39,7 +44,7 @@ fs::path locate_engine(const fs::path& base_dir, const std::string& path_var) {
         // started from anywhere must not pick up an engine from there.
         if (!dir.empty()) {
             fs::path dirp = u8path_of(dir);
-            if (dirp.is_absolute() && is_runnable_file(dirp / kEngineFile)) return dirp / kEngineFile;
+            if (dirp.is_absolute() && is_runnable_file(dirp / file_name)) return dirp / file_name;
         }
         start = end + 1;
     }

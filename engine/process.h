@@ -14,7 +14,10 @@
 //  - may be called from several threads at once; callbacks run on the
 //    calling thread (Windows: standard error lines on a helper thread);
 //  - an exception thrown by a callback kills the child, which is then
-//    waited for, and propagates to the caller;
+//    waited for, and propagates to the caller; so does OutputTooLarge when a
+//    line, or the kept standard output, grows beyond opts.max_output;
+//  - of standard error only the last opts.keep_stderr_tail bytes are kept
+//    (an error message stands at its end);
 //  - on Windows, closing the job when the child has ended also ends any
 //    process it left running; on POSIX such leftovers keep running unless
 //    shutdown_children() catches them while the child is still registered.
@@ -24,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,7 +49,14 @@ struct ChildGroup {
 };
 void end_child_group(const std::shared_ptr<ChildGroup>& group);
 
+// The child printed more than the caller takes (see ProcessOptions).
+struct OutputTooLarge : std::runtime_error {
+    OutputTooLarge() : std::runtime_error("output too large") {}
+};
+
 struct ProcessOptions {
+    // The child's working folder; empty: the caller's.
+    std::filesystem::path cwd;
     // Optional owner of the child.
     std::shared_ptr<ChildGroup> group;
     // Extra or replaced environment variables for the child only.
@@ -58,6 +69,10 @@ struct ProcessOptions {
     // probes; progress streams need only the callbacks).
     bool keep_stdout = true;
     bool keep_stderr = true;
+    // Limits whatever the child prints: a longer line, or more kept standard
+    // output, ends the child with OutputTooLarge.
+    std::size_t max_output = std::size_t(256) << 20;
+    std::size_t keep_stderr_tail = std::size_t(64) << 10;
 };
 
 // argv[0] is the program path; it is not looked up on the PATH.

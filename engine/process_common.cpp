@@ -76,17 +76,29 @@ void unregister_child(std::uint64_t id) {
 }
 
 void LineSplitter::feed(const char* data, std::size_t size) {
-    if (keep_) keep_->append(data, size);
+    if (keep_) {
+        if (keep_tail_ == 0) {
+            if (keep_->size() + size > max_output_) throw OutputTooLarge();
+            keep_->append(data, size);
+        } else {
+            // Trimmed in steps of keep_tail_, so that a flood costs one move
+            // per keep_tail_ bytes, not one per read.
+            keep_->append(data, size);
+            if (keep_->size() > 2 * keep_tail_) keep_->erase(0, keep_->size() - keep_tail_);
+        }
+    }
     if (!on_line_) return;
     const char* p = data;
     const char* end = data + size;
     while (p < end) {
         const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         if (!nl) {
+            if (partial_.size() + static_cast<std::size_t>(end - p) > max_output_) throw OutputTooLarge();
             partial_.append(p, end);
             break;
         }
         const char* line_end = static_cast<const char*>(nl);
+        if (partial_.size() + static_cast<std::size_t>(line_end - p) > max_output_) throw OutputTooLarge();
         partial_.append(p, line_end);
         emit();
         p = line_end + 1;
@@ -118,7 +130,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     std::uint64_t id = 0;
     bool allowed = detail::start_registered(
         [&]() -> std::function<void()> {
-            spawn_error = child.start(argv, opts.env);
+            spawn_error = child.start(argv, opts.env, opts.cwd);
             return spawn_error.empty() ? child.killer() : std::function<void()>();
         },
         id, opts.group);
@@ -131,9 +143,12 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         return result;
     }
     result.started = true;
-    detail::LineSplitter out(opts.on_stdout_line, opts.keep_stdout ? &result.std_out : nullptr);
-    detail::LineSplitter err(opts.on_stderr_line, opts.keep_stderr ? &result.std_err : nullptr);
+    detail::LineSplitter out(opts.on_stdout_line, opts.keep_stdout ? &result.std_out : nullptr, opts.max_output);
+    detail::LineSplitter err(opts.on_stderr_line, opts.keep_stderr ? &result.std_err : nullptr, opts.max_output,
+                             opts.keep_stderr_tail);
     child.collect(out, err, id, result);
+    if (opts.keep_stderr && result.std_err.size() > opts.keep_stderr_tail)
+        result.std_err.erase(0, result.std_err.size() - opts.keep_stderr_tail);
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,12 +28,15 @@ bool start_registered(const std::function<std::function<void()>()>& start, std::
                       const std::shared_ptr<ChildGroup>& group = nullptr);
 void unregister_child(std::uint64_t id);
 
-// Collects one output stream: keeps the bytes if asked and hands complete
-// lines to the callback.
+// Collects one output stream: keeps the bytes if asked (all of them up to
+// `max_output`, or only the last `keep_tail` bytes) and hands complete lines
+// to the callback. A line or kept text beyond `max_output` throws
+// OutputTooLarge.
 class LineSplitter {
 public:
-    LineSplitter(const std::function<void(const std::string&)>& on_line, std::string* keep)
-        : on_line_(on_line), keep_(keep) {}
+    LineSplitter(const std::function<void(const std::string&)>& on_line, std::string* keep, std::size_t max_output,
+                 std::size_t keep_tail = 0)
+        : on_line_(on_line), keep_(keep), max_output_(max_output), keep_tail_(keep_tail) {}
     void feed(const char* data, std::size_t size);
     void finish();  // end of file: hands over an unterminated last line
 
@@ -40,6 +44,8 @@ private:
     void emit();
     const std::function<void(const std::string&)>& on_line_;
     std::string* keep_;
+    std::size_t max_output_;
+    std::size_t keep_tail_;
     std::string partial_;
 };
 
@@ -53,7 +59,8 @@ public:
 
     // Runs under the registry lock. Empty on success, else the system's
     // reason why the child could not be started.
-    std::string start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+    std::string start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                      const std::filesystem::path& cwd);
     // Ends the child and everything it started; valid once start() succeeded.
     std::function<void()> killer() const;
     // Reads both streams until end of file, then waits for the child

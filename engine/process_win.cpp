@@ -114,7 +114,7 @@ struct Spawned {
 
 // Runs under the registry lock. Returns 0 or a Windows error code.
 DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                  Spawned& child) {
+                  const std::filesystem::path& cwd, Spawned& child) {
     Handle out_r, out_w, err_r, err_w;
     if (DWORD e = make_pipe(out_r, out_w)) return e;
     if (DWORD e = make_pipe(err_r, err_w)) return e;
@@ -162,7 +162,7 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
     BOOL ok = ::CreateProcessW(wide_args[0].c_str(), command_line.data(), nullptr, nullptr, TRUE,
                                CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
                                    EXTENDED_STARTUPINFO_PRESENT,
-                               env_block.data(), nullptr, &si.StartupInfo, &pi);
+                               env_block.data(), cwd.empty() ? nullptr : cwd.c_str(), &si.StartupInfo, &pi);
     DWORD create_error = ok ? 0 : ::GetLastError();
     ::DeleteProcThreadAttributeList(list);
     if (!ok) return create_error;
@@ -208,8 +208,9 @@ struct Child::Impl {
 Child::Child() : impl_(std::make_unique<Impl>()) {}
 Child::~Child() = default;
 
-std::string Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
-    DWORD e = spawn_child(argv, env, impl_->child);
+std::string Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                         const std::filesystem::path& cwd) {
+    DWORD e = spawn_child(argv, env, cwd, impl_->child);
     return e ? system_message(e) : std::string();
 }
 

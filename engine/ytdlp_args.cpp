@@ -54,6 +54,12 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                     a.insert(a.end(), {"--progress", "--newline", "--progress-template",
                                        std::string("download:") + PROGRESS_MARKER + "%(progress)j"});
                 },
+                [&](const opt::PrintFinalFile&) {
+                    // "after_move" is the last stage, so the engine still
+                    // downloads (--print alone would only simulate), and the
+                    // path printed is the file as it stays on disk.
+                    a.insert(a.end(), {"--print", std::string("after_move:") + FINAL_FILE_MARKER + "%(filepath)j"});
+                },
                 [&](const opt::CookiesFromBrowser& o) { a.insert(a.end(), {"--cookies-from-browser", o.browser}); },
                 [&](const opt::CookieFile& o) { a.insert(a.end(), {"--cookies", o.path}); },
                 [&](const opt::FfmpegLocation& o) { a.insert(a.end(), {"--ffmpeg-location", o.dir}); },

@@ -13,6 +13,8 @@ namespace vt {
 
 // Marker that starts each progress line the download prints on stdout.
 inline constexpr const char* PROGRESS_MARKER = "[vt-progress] ";
+// Marker that starts the line naming a video's final file.
+inline constexpr const char* FINAL_FILE_MARKER = "[vt-file] ";
 
 // Arguments after the program name.
 std::vector<std::string> option_args(const EngineOptions& opts);

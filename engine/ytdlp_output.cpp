@@ -84,6 +84,21 @@ std::optional<nlohmann::json> parse_progress_line(const std::string& line) {
     return j;
 }
 
+std::optional<std::string> parse_final_file_line(const std::string& line) {
+    const std::string marker = FINAL_FILE_MARKER;
+    if (line.compare(0, marker.size(), marker) != 0) return std::nullopt;
+    nlohmann::json j = nlohmann::json::parse(line.begin() + static_cast<std::ptrdiff_t>(marker.size()), line.end(),
+                                             nullptr, false);
+    if (j.is_discarded() || !j.is_string()) return std::nullopt;
+    std::string path = j.get<std::string>();
+    if (path.empty()) return std::nullopt;
+    return path;
+}
+
+bool has_engine_message(const std::string& std_err) {
+    return std_err.find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
 std::string failure_message(const std::string& std_err, int exit_code, int term_signal) {
     std::string last_error, last_line;
     size_t pos = 0;

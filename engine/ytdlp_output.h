@@ -29,6 +29,13 @@ ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& kee
 // line -> nullopt.
 std::optional<nlohmann::json> parse_progress_line(const std::string& line);
 
+// A line "[vt-file] \"path\"" -> the path; any other line -> nullopt.
+std::optional<std::string> parse_final_file_line(const std::string& line);
+
+// Whether standard error holds a message of the engine's own (a non-empty
+// line), which failure_message() then returns.
+bool has_engine_message(const std::string& std_err);
+
 // The message of a failed run: the last line that begins with "ERROR:" (as
 // printed, minus colour codes and trailing blanks), else the last non-empty
 // line of standard error, else a German text with the exit code.

@@ -11,7 +11,7 @@ namespace vt {
 static constexpr const char* kEntryKeys[] = {"title", "id", "duration", "webpage_url", "url", "playlist_index"};
 
 bool is_entry_member(int depth, const std::string& key) {
-    if (depth == 1 && key == "entries") return true;
+    if (depth == 1 && (key == "entries" || key == "_type")) return true;
     if (depth != 1 && depth != 3) return true;  // inside a kept value
     for (const char* k : kEntryKeys)
         if (key == k) return true;
@@ -76,6 +76,9 @@ std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer) {
                 if (!e.is_null()) out.push_back(entry_from_record(e));
             return out;
         }
+        // A list page without entries is an empty list, not a video.
+        auto type = answer.find("_type");
+        if (type != answer.end() && type->is_string() && *type == "playlist") return out;
     }
     out.push_back(entry_from_record(answer));
     return out;

@@ -22,16 +22,17 @@ struct VideoEntry {
 };
 
 // For parsing the engine's answer (parse_probe_output): keeps "entries" and
-// the keys the program reads from an entry (title, id, duration,
-// webpage_url, url, playlist_index), at the answer's level and in its
-// entries, and drops everything else before it takes memory.
+// "_type" of the answer and the keys the program reads from an entry (title,
+// id, duration, webpage_url, url, playlist_index), at the answer's level and
+// in its entries, and drops everything else before it takes memory.
 bool is_entry_member(int depth, const std::string& key);
 
 // One record of the engine as an entry.
 VideoEntry entry_from_record(const nlohmann::json& record);
 
-// A non-empty "entries" list gives its non-null elements in order; anything
-// else means the answer itself is the one entry.
+// A non-empty "entries" list gives its non-null elements in order; a list
+// ("_type": "playlist") without entries gives none; anything else means the
+// answer itself is the one entry.
 std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer);
 
 // "{title} ({min}:{sec:02} Min.)", or the title alone for no or zero duration;

@@ -1,21 +1,23 @@
 // The two jobs as plain functions over an engine and a sink for what the
 // window must show: link analysis (probe -> entries or an error text) and the
-// download run (one engine process per checked video).
+// download run (one engine process per checked video, each finished video
+// checked and moved into the target folder).
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "engine/engine.h"
 #include "jobs/analysis.h"
 #include "jobs/engine_options.h"
+#include "jobs/job_control.h"
 #include "jobs/progress.h"
 
 namespace vt {
 
-// Entries, or the failure's message text.
+// Entries, or the text to show after "Fehler beim Analysieren: ".
 using FetchResult = std::variant<std::vector<VideoEntry>, std::string>;
 
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
@@ -23,20 +25,33 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
 
 struct DownloadRun {
     std::vector<VideoEntry> checked_entries;  // in list order
+    std::vector<int> positions;               // each entry's item in the list
     std::string source_url;
-    RunChoices choices;
+    RunChoices choices;                       // output_dir: the target folder, absolute
+    std::filesystem::path work_dir;           // the run's private folder inside it
 };
 
 struct RunSink {
     std::function<void(const std::string&)> set_status;
     // A progress report of the video at `pos`: its gauge value, then its text.
     std::function<void(int pos, const ProgressUpdate&)> progress;
+    // How the video of list item `position` ended: "fertig" or
+    // "Fehler: <short reason>".
+    std::function<void(int position, const std::string& outcome)> outcome;
 };
 
-// Downloads each entry in turn; a failing one is reported and skipped.
-// Returns the run's total.
-int run_downloads(const Engine& engine, const DownloadRun& run, const FfmpegPlace& ffmpeg, const RunSink& sink);
+struct RunResult {
+    int total = 0;
+    int done = 0;        // videos whose file is in the target folder
+    int failed = 0;
+    bool ended = false;  // the user ended the run
+};
 
-std::string finished_status(int total);
+// Downloads each entry in turn; a failing one is reported and skipped. A
+// video counts as done only when its final file is in the target folder.
+// Removes the work folder at the end.
+RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlace& ffmpeg, const RunSink& sink);
+
+std::string finished_status(const RunResult& result);
 
 }  // namespace vt

@@ -46,7 +46,9 @@ EngineOptions build_engine_opts_base(const BrowserCookies& browser_cookies, cons
 std::string format_selector(const std::string& quality_label) {
     if (auto h = height_for(quality_label)) {
         std::string hs = std::to_string(*h);
-        return "bestvideo[height<=" + hs + "]+bestaudio/best[height<=" + hs + "]";
+        // "<=?": a format of unknown height stays eligible; only a known
+        // height above the cap is excluded.
+        return "bestvideo[height<=?" + hs + "]+bestaudio/best[height<=?" + hs + "]";
     }
     return "bestvideo+bestaudio/best";
 }

@@ -43,7 +43,7 @@ void apply_ffmpeg_rule(EngineOptions& o, const FfmpegPlace& ffmpeg);
 EngineOptions build_engine_opts_base(const BrowserCookies& browser_cookies, const std::string& cookie_file,
                                      const FfmpegPlace& ffmpeg);
 
-// "bestvideo[height<=H]+bestaudio/best[height<=H]" or "bestvideo+bestaudio/best".
+// "bestvideo[height<=?H]+bestaudio/best[height<=?H]" or "bestvideo+bestaudio/best".
 std::string format_selector(const std::string& quality_label);
 
 // The output template: the folder joined with FILE_NAME_TEMPLATE.

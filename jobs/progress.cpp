@@ -1,6 +1,7 @@
 #include "jobs/progress.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -51,9 +52,13 @@ std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, 
         const double overall = ((pos - 1) * 100.0 + percent) / total;
         return ProgressUpdate{drop_fraction(overall), head + " (" + title + "): " + text, false, percent};
     }
-    if (status == "finished")
-        return ProgressUpdate{drop_fraction(pos * 100.0 / total), head + " fertig: " + title, true};
+    if (status == "finished") return finished_update(pos, total, title);
     return std::nullopt;
+}
+
+ProgressUpdate finished_update(int pos, int total, const std::string& title) {
+    return ProgressUpdate{drop_fraction(pos * 100.0 / std::max(total, 1)),
+                          "Video " + std::to_string(pos) + " von " + std::to_string(total) + " fertig: " + title, true};
 }
 
 bool ProgressSpeech::speak(int pos, const ProgressUpdate& update) {

@@ -22,6 +22,10 @@ struct ProgressUpdate {
 // "downloading" and "finished" give an update; every other status nothing.
 std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, int total, const std::string& title);
 
+// The update for a video whose file is in the target folder: the end of its
+// share of the bar and "Video {pos} von {total} fertig: {title}".
+ProgressUpdate finished_update(int pos, int total, const std::string& title);
+
 // The percent text read as a number after removing every "%"; 0 when it is
 // not one.
 double percent_value(const std::string& percent_text);

@@ -78,9 +78,13 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
 bool process_running_with(const char* what, const std::string& needle) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator("/proc", ec)) {
-        std::ifstream in(e.path() / what, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text.find(needle) != std::string::npos) return true;
+        try {
+            std::ifstream in(e.path() / what, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.find(needle) != std::string::npos) return true;
+        } catch (const std::exception&) {
+            // The process ended while it was read.
+        }
     }
     return false;
 }

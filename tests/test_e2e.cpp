@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "engine/process.h"
 #include "jobs/analysis.h"
+#include "jobs/delivery.h"
 #include "tests/gui_support.h"
 
 namespace vt::test {
@@ -143,15 +144,17 @@ TEST_F(EndToEnd, AnalysisErrors) {
     // A second analysis empties the list at once; when it fails, the list
     // stays empty and the download button disabled.
     analyse(t, base_ + "/gone/seite.html");
-    EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: ERROR: ", 0), 0u) << t.status();
-    EXPECT_NE(t.status().find("404"), std::string::npos) << t.status();
+    EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: Die Seite oder das Video wurde nicht gefunden (HTTP 404). (", 0),
+              0u)
+        << t.status();
+    EXPECT_EQ(t.status().find("please report"), std::string::npos) << t.status();
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
     EXPECT_FALSE(t.frame->download_btn->IsEnabled());
 
     // A link that looks like an option is a link, not an option.
     analyse(t, "--version");
-    EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: ERROR: ", 0), 0u) << t.status();
-    EXPECT_NE(t.status().find("--version"), std::string::npos) << t.status();
+    EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: ", 0), 0u) << t.status();
+    EXPECT_EQ(t.status().find("2023."), std::string::npos) << "the engine did not print its version: " << t.status();
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
     EXPECT_TRUE(files_in(out_).empty());
 }
@@ -238,7 +241,8 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
     std::vector<std::string> shape;
     for (const auto& s : t.statuses) {
         std::string kind = s.rfind("Lade ", 0) == 0 ? s
-                           : s.rfind("Fehler bei 'Clip B': ERROR: ", 0) == 0 ? "error B"
+                           : s.rfind("Fehler bei 'Clip B': Die Seite oder das Video wurde nicht gefunden (HTTP 404).", 0) == 0
+                               ? "error B"
                            : s.rfind("Video 1 von 3 fertig: Clip A", 0) == 0 ? "done A"
                            : s.rfind("Video 3 von 3 fertig: Clip C", 0) == 0 ? "done C"
                            : s.rfind("Video 1 von 3 (Clip A): ", 0) == 0 ? "progress A"
@@ -249,8 +253,14 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
     }
     EXPECT_EQ(shape, (std::vector<std::string>{"Lade 1 von 3: Clip A", "done A", "Lade 2 von 3: Clip B",
                                                "error B", "Lade 3 von 3: Clip C", "done C",
-                                               "Download abgeschlossen. 3 Video(s) verarbeitet."}));
+                                               "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."}));
     EXPECT_EQ(files_in(folder).size(), 2u);
+    // Each outcome stays in the list, where a screen reader's user can read
+    // it again; the checks stay as they were.
+    EXPECT_EQ(labels_of(t.frame->video_list),
+              (std::vector<std::string>{"Clip A \u2013 fertig",
+                                        "Clip B \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden (HTTP 404).",
+                                        "Clip C \u2013 fertig"}));
     EXPECT_EQ(t.frame->gauge->GetValue(), 100);
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
     EXPECT_TRUE(t.frame->download_btn->IsEnabled());
@@ -335,6 +345,80 @@ TEST_F(EndToEnd, ClosingDuringADownloadEndsTheEngine) {
     EXPECT_TRUE(wait_until([&] { return !process_running_with("cmdline", out_.string()); }, std::chrono::seconds(5)))
         << "yt-dlp or ffmpeg still runs after the window closed";
     pump(std::chrono::milliseconds(300));  // late texts of the worker are dropped, not shown
+    std::error_code ec;
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(out_, ec)) left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "partial files or the work folder stayed: " << ::testing::PrintToString(left);
+}
+
+// Every "fertig" is true: what the status line and the list say matches what
+// is in the target folder.
+TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
+    serve("same_title_1.html", "<html><head><title>Mein Video</title></head><body><video src=\"{BASE}/a.mp4\">"
+                               "</video></body></html>");
+    serve("same_title_2.html", "<html><head><title>Mein Video</title></head><body><video src=\"{BASE}/b.mp4\">"
+                               "</video></body></html>");
+    serve("same_title.rss", rss({{"Post 1", "{BASE}/same_title_1.html"}, {"Post 2", "{BASE}/same_title_2.html"}}));
+    serve("empty.rss", rss({}));
+    struct Row {
+        const char* why;
+        std::string link;
+        const char* quality;
+        fs::path folder;                      // below the downloads folder
+        std::function<void(const fs::path&)> before;
+        std::string final_status;
+        std::vector<std::string> files;       // what the folder holds afterwards
+    };
+    const std::vector<Row> rows = {
+        {"two posts with the same page title", base_ + "/same_title.rss", "Beste verfügbare Qualität", "gleich", {},
+         "Download abgeschlossen. 2 Video(s) verarbeitet.", {"Mein Video (1) (2).mp4", "Mein Video (1).mp4"}},
+        {"a file of that name is there already", base_ + "/clip.mp4", "Beste verfügbare Qualität", "belegt",
+         [](const fs::path& f) { std::ofstream(f / "clip.mp4", std::ios::binary) << "alt"; },
+         "Download abgeschlossen. 1 Video(s) verarbeitet.", {"clip (2).mp4", "clip.mp4"}},
+        {"720p on a direct link that states no height", base_ + "/clip.mp4", "720p", "direkt", {},
+         "Download abgeschlossen. 1 Video(s) verarbeitet.", {"clip.mp4"}},
+        {"a folder with $, ~ and % in its name", base_ + "/clip.mp4", "Beste verfügbare Qualität",
+         "Filme$HOME/~/%PATH%", {}, "Download abgeschlossen. 1 Video(s) verarbeitet.", {"clip.mp4"}},
+    };
+    FrameUnderTest t;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        const fs::path folder = out_ / r.folder;
+        fs::create_directories(folder);
+        if (r.before) r.before(folder);
+        analyse(t, r.link);
+        choose(t, r.quality, "mp4 (Video)");
+        download(t, folder);
+        EXPECT_EQ(t.status(), r.final_status);
+        std::vector<std::string> names;
+        for (const fs::path& f : files_in(folder)) names.push_back(u8string_of(fs::relative(f, folder)));
+        EXPECT_EQ(names, r.files);
+        for (const std::string& label : labels_of(t.frame->video_list))
+            EXPECT_NE(label.find("\u2013 fertig"), std::string::npos) << label;
+    }
+    std::ifstream kept(out_ / "belegt" / "clip.mp4", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "alt") << "an existing file is kept byte for byte";
+    EXPECT_NE(fs::file_size(out_ / "gleich" / "Mein Video (1).mp4"), fs::file_size(out_ / "gleich" / "Mein Video (1) (2).mp4"))
+        << "two different videos";
+
+    // An empty feed is no video.
+    analyse(t, base_ + "/empty.rss");
+    EXPECT_EQ(t.status(), "Keine Videos zu diesem Link gefunden.");
+    EXPECT_FALSE(t.frame->download_btn->IsEnabled());
+
+    // Without FFmpeg (its folder flagged as ready, but empty) nothing starts.
+    analyse(t, base_ + "/hls/master.m3u8");
+    fs::create_directories(root_->paths().FFMPEG_DIR);
+    std::ofstream(root_->paths().FFMPEG_FLAG);
+    const fs::path none = out_ / "ohne_ffmpeg";
+    t.frame->output_picker->SetPath(wx_path(none));
+    t.statuses.clear();
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return !t.statuses.empty(); }));
+    EXPECT_EQ(t.statuses, std::vector<std::string>{FFMPEG_MISSING_STATUS});
+    EXPECT_TRUE(t.frame->download_btn->IsEnabled());
+    EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
+    EXPECT_TRUE(files_in(none).empty());
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "jobs/tables.h"
 #include "base/utf8.h"
 #include "jobs/analysis.h"
+#include "jobs/delivery.h"
 #include "jobs/download.h"
+#include "jobs/failures.h"
 #include "jobs/engine_options.h"
 #include "jobs/progress.h"
 #include "engine/ytdlp_output.h"
@@ -106,16 +108,16 @@ TEST(EngineOptions, PerItemDownload) {
 #endif
     const std::string head = "quiet=true;no_warnings=true;outtmpl=/ziel" + sep + "%(title).150B.%(ext)s;progress_hooks=<hooks>;";
     EXPECT_EQ(item("1080p", "mp4 (Video)"),
-              head + "format=bestvideo[height<=1080]+bestaudio/best[height<=1080];merge_output_format=mp4;trim_file_name=70;");
+              head + "format=bestvideo[height<=?1080]+bestaudio/best[height<=?1080];merge_output_format=mp4;trim_file_name=70;");
     EXPECT_EQ(item("360p", "mp3 (nur Audio)"),
               head + "format=bestaudio/best;postprocessors=[FFmpegExtractAudio,mp3,192];trim_file_name=70;")
         << "audio ignores the quality";
     EXPECT_EQ(item("Beste verfügbare Qualität", "mp4 (Video)", 2),
               head + "format=bestvideo+bestaudio/best;merge_output_format=mp4;trim_file_name=70;playlist_items=2;");
     for (auto [label, expected] : std::vector<std::pair<std::string, std::string>>{
-             {"720p", "bestvideo[height<=720]+bestaudio/best[height<=720]"},
-             {"480p", "bestvideo[height<=480]+bestaudio/best[height<=480]"},
-             {"360p", "bestvideo[height<=360]+bestaudio/best[height<=360]"},
+             {"720p", "bestvideo[height<=?720]+bestaudio/best[height<=?720]"},
+             {"480p", "bestvideo[height<=?480]+bestaudio/best[height<=?480]"},
+             {"360p", "bestvideo[height<=?360]+bestaudio/best[height<=?360]"},
              {"Beste verfügbare Qualität", "bestvideo+bestaudio/best"},
              {"720P", "bestvideo+bestaudio/best"},
              {"", "bestvideo+bestaudio/best"}})
@@ -138,6 +140,11 @@ TEST(Analysis, EntriesFromTheAnswer) {
         << "an empty list means the answer itself is the one video";
     EXPECT_EQ(titles(entries_from_answer(json::parse(R"({"title":"einzeln"})"))), "einzeln|");
     EXPECT_EQ(entries_from_answer(json::parse(R"({"entries":[null,null]})")).size(), 0u);
+    EXPECT_EQ(entries_from_answer(json::parse(R"({"_type":"playlist","title":"Leer","entries":[]})")).size(), 0u)
+        << "a list without entries is no video";
+    EXPECT_EQ(parse_probe_output(R"({"_type":"playlist","title":"Leer","entries":[]})", is_entry_member).info->dump(),
+              R"({"_type":"playlist","entries":[],"title":"Leer"})")
+        << "the answer's type survives the parse";
 }
 
 TEST(Analysis, OnlyTheKeysReadAreKeptWhileParsing) {
@@ -190,6 +197,133 @@ TEST(Analysis, OnlyItemsOfTheAnalysedPageAreRestricted) {
     EXPECT_EQ(playlist_item_for(embedded, "http://h/seite.html", "http://h/seite.html"), 2);
     EXPECT_EQ(playlist_item_for(embedded, "http://h/seite.html", "http://h/andere.html"), std::nullopt);
     EXPECT_EQ(playlist_item_for(entry_from_record(json::parse(R"({"webpage_url":"x"})")), "x", "x"), std::nullopt);
+}
+
+TEST(Failures, GermanSentenceFirstThenTheCleanedEngineText) {
+    // Real lines of yt-dlp 2023.03.04 against the loopback server, and of
+    // its cookie readers.
+    const std::string link = "http://127.0.0.1:8000/gone/x.html";
+    struct Case { std::string raw; std::string shown; std::string short_form; };
+    const Case cases[] = {
+        {"ERROR: [generic] None: Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: "
+         "'Not Found'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
+         "appropriate issue template. Confirm you are on the latest version using  yt-dlp -U",
+         "Die Seite oder das Video wurde nicht gefunden (HTTP 404). ([generic] None: Unable to download webpage: "
+         "HTTP Error 404: Not Found (caused by <HTTPError 404: 'Not Found'>))",
+         "Die Seite oder das Video wurde nicht gefunden (HTTP 404)."},
+        {"ERROR: [generic] None: Unable to download webpage: HTTP Error 403: Forbidden (caused by <HTTPError 403: "
+         "'Forbidden'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
+         "appropriate issue template. Confirm you are on the latest version using  yt-dlp -U",
+         "Zugriff verweigert: Das Video ist privat oder nur nach Anmeldung sichtbar. Bitte Cookies aus dem Browser "
+         "oder eine Cookie-Datei wählen. ([generic] None: Unable to download webpage: HTTP Error 403: Forbidden "
+         "(caused by <HTTPError 403: 'Forbidden'>))",
+         "Zugriff verweigert: Das Video ist privat oder nur nach Anmeldung sichtbar. Bitte Cookies aus dem Browser "
+         "oder eine Cookie-Datei wählen."},
+        {"FileNotFoundError: could not find firefox cookies database in /root/.mozilla/firefox",
+         "Die Cookies des gewählten Browsers wurden nicht gefunden. Ist der Browser installiert und schon einmal "
+         "benutzt worden? (FileNotFoundError: could not find firefox cookies database in /root/.mozilla/firefox)",
+         "Die Cookies des gewählten Browsers wurden nicht gefunden. Ist der Browser installiert und schon einmal "
+         "benutzt worden?"},
+        {"sqlite3.OperationalError: database is locked (while reading the cookie store)",
+         "Die Cookie-Datenbank des Browsers ist gesperrt. Bitte den Browser schließen und es erneut versuchen. "
+         "(sqlite3.OperationalError: database is locked (while reading the cookie store))",
+         "Die Cookie-Datenbank des Browsers ist gesperrt. Bitte den Browser schließen und es erneut versuchen."},
+        {"ERROR: Failed to decrypt with DPAPI",
+         "Die Cookies dieses Browsers sind verschlüsselt und können nicht gelesen werden. Bitte Firefox wählen oder "
+         "die Cookies als Datei exportieren. (Failed to decrypt with DPAPI)",
+         "Die Cookies dieses Browsers sind verschlüsselt und können nicht gelesen werden. Bitte Firefox wählen oder "
+         "die Cookies als Datei exportieren."},
+        {"ERROR: [vimeo] 123: This video is only available for registered users. Use --cookies-from-browser or "
+         "--cookies for the authentication. See  https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-"
+         "yt-dlp  for how to manually pass cookies",
+         "Zugriff verweigert: Das Video ist privat oder nur nach Anmeldung sichtbar. Bitte Cookies aus dem Browser "
+         "oder eine Cookie-Datei wählen. ([vimeo] 123: This video is only available for registered users.)",
+         "Zugriff verweigert: Das Video ist privat oder nur nach Anmeldung sichtbar. Bitte Cookies aus dem Browser "
+         "oder eine Cookie-Datei wählen."},
+        {"ERROR: Unsupported URL: " + link, "Dieser Link wird nicht unterstützt. (Unsupported URL)",
+         "Dieser Link wird nicht unterstützt."},
+        {"ERROR: [generic] master: Requested format is not available. Use --list-formats for a list of available "
+         "formats",
+         "Das Video ist in der gewählten Qualität nicht verfügbar. ([generic] master: Requested format is not "
+         "available.)",
+         "Das Video ist in der gewählten Qualität nicht verfügbar."},
+        {"ERROR: [generic] None: Unable to download webpage: <urlopen error [Errno 111] Connection refused> (caused "
+         "by URLError(ConnectionRefusedError(111, 'Connection refused')))",
+         "Keine Verbindung zum Server. Bitte die Internetverbindung prüfen. ([generic] None: Unable to download "
+         "webpage: <urlopen error [Errno 111] Connection refused> (caused by URLError(ConnectionRefusedError(111, "
+         "'Connection refused'))))",
+         "Keine Verbindung zum Server. Bitte die Internetverbindung prüfen."},
+        {"ERROR: Postprocessing: ffprobe and ffmpeg not found. Please install or provide the path using "
+         "--ffmpeg-location",
+         "FFmpeg fehlt oder ist fehlgeschlagen. (Postprocessing: ffprobe and ffmpeg not found. Please install or "
+         "provide the path using --ffmpeg-location)",
+         "FFmpeg fehlt oder ist fehlgeschlagen."},
+        // No class: the cleaned text alone, control bytes of a garbage
+        // server gone, the link not repeated.
+        {"ERROR: [generic] kaputt\x01\x1b\x7f bei " + link + " \xc2\x85" "Ende",
+         "[generic] kaputt bei Ende", "[generic] kaputt bei Ende"},
+        // A word in the link decides nothing.
+        {"ERROR: Unsupported URL: http://h/private/login", "Dieser Link wird nicht unterstützt. (Unsupported URL)",
+         "Dieser Link wird nicht unterstützt."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const std::string l = c.raw.find("http://h/") != std::string::npos ? "http://h/private/login" : link;
+        EXPECT_EQ(explain_failure(c.raw, true, l), c.shown);
+        EXPECT_EQ(short_failure(c.raw, true, l), c.short_form);
+    }
+    EXPECT_EQ(explain_failure("Die Antwort von yt-dlp war leer.", false, link), "Die Antwort von yt-dlp war leer.")
+        << "our own texts pass unchanged";
+    const std::string long_text(300, 'x');
+    EXPECT_LE(short_failure("ERROR: " + long_text, true, link).size(), 104u) << "about 100 characters for the list";
+}
+
+TEST(Delivery, OnlyACompleteFileOfTheRightKindCountsAndNothingIsReplaced) {
+    TempDir d;
+    fs::create_directories(d.path / "arbeit");
+    fs::create_directories(d.path / "ziel");
+    struct Case { const char* name; const char* content; bool audio; bool counts; };
+    const Case cases[] = {
+        {"Titel.mp4", "video", false, true},
+        {"Titel.mp3", "audio", true, true},
+        {"Titel.mp4", "", false, false},            // empty
+        {"Titel.mkv", "video", false, false},       // not what was asked for
+        {"Titel.mp4", "video", true, false},        // audio asked for
+        {"Titel.f137.mp4", "video", false, false},  // one stream of an unmerged video
+        {"Titel.f140.m4a", "audio", true, false},
+    };
+    for (const auto& c : cases) {
+        fs::path f = d.path / "arbeit" / c.name;
+        std::ofstream(f, std::ios::binary) << c.content;
+        EXPECT_EQ(check_final_file(f, c.audio).empty(), c.counts) << c.name << " audio=" << c.audio;
+        fs::remove(f);
+    }
+    EXPECT_FALSE(check_final_file(d.path / "arbeit" / "fehlt.mp4", false).empty());
+
+    std::ofstream(d.path / "ziel" / "Mein Video.mp4") << "alt";
+    for (const char* expected : {"Mein Video (2).mp4", "Mein Video (3).mp4"}) {
+        fs::path f = d.file("arbeit/Mein Video.mp4", "neu");
+        fs::path placed;
+        EXPECT_EQ(move_into_place(f, d.path / "ziel", placed), "");
+        EXPECT_EQ(placed, d.path / "ziel" / expected);
+        EXPECT_FALSE(fs::exists(f));
+    }
+    std::ifstream old(d.path / "ziel" / "Mein Video.mp4");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "alt") << "kept byte for byte";
+
+    EXPECT_EQ(resolve_target_folder("Filme$ZIEL/~/%HOME%", d.path), d.path / "Filme$ZIEL" / "~" / "%HOME%");
+    EXPECT_EQ(resolve_target_folder(d.path.string(), "/anders"), d.path);
+}
+
+TEST(Download, FinalTextsSayWhatHappened) {
+    struct Case { RunResult r; const char* text; };
+    const Case cases[] = {
+        {{3, 3, 0, false}, "Download abgeschlossen. 3 Video(s) verarbeitet."},
+        {{3, 2, 1, false}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."},
+        {{3, 0, 3, false}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 3 fehlgeschlagen."},
+        {{5, 2, 0, true}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(finished_status(c.r), c.text);
 }
 
 TEST(Progress, ArithmeticAndTexts) {

@@ -248,6 +248,15 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
 namespace vt::test {
 namespace {
 
+// The highest resident memory of this process so far (Linux), else 0.
+long peak_memory_kb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
 // A stand-in engine (tests/fixtures, or its Windows build), in the mode given.
 void use_fake_engine(MainFrame* f, const char* mode) {
 #ifdef _WIN32
@@ -321,11 +330,14 @@ namespace {
 TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     struct Case { const char* mode; const char* status; };
     const Case cases[] = {
+        // Whatever the engine prints, memory stays bounded (measured below).
+        {"endless-line", "Fehler beim Analysieren: Die Antwort des Moduls ist zu groß."},
+        {"endless-stderr", "Fehler beim Analysieren: nach der Flut"},
         {"invalid-json", "Fehler beim Analysieren: Die Antwort von yt-dlp ist kein gültiges JSON."},
 #ifndef _WIN32
         {"signal", "Fehler beim Analysieren: yt-dlp wurde durch das Signal 9 beendet."},
 #endif
-        {"stderr-flood", "Fehler beim Analysieren: ERROR: nach der Flut"},
+        {"stderr-flood", "Fehler beim Analysieren: nach der Flut"},
         {"no-newline", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"non-utf8", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"big-json", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
@@ -334,6 +346,7 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     };
     TempRoot root;
     FrameUnderTest t;
+    const long peak_before = peak_memory_kb();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         t.statuses.clear();
@@ -341,6 +354,9 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
         ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(60)));
         pump();
         EXPECT_EQ(t.statuses, (std::vector<std::string>{"Analysiere Link, bitte warten...", c.status}));
+        if (std::string(c.mode) == "endless-stderr" && peak_before > 0) {
+            EXPECT_LT(peak_memory_kb() - peak_before, 400 * 1024) << "the endless answers took that much memory";
+        }
         EXPECT_EQ(t.frame->download_btn->IsEnabled(), t.frame->video_list->GetCount() > 0);
         if (std::string(c.mode) == "big-json") {
             EXPECT_EQ(utf8(t.frame->video_list->GetString(0)), "Riesig");
@@ -357,9 +373,9 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     pump();
     EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(),
-                        "Fehler bei 'Caf\xEF\xBF\xBD kaputt': ERROR: Datei \xEF\xBF\xBD fehlt"),
+                        "Fehler bei 'Caf\xEF\xBF\xBD kaputt': Datei \xEF\xBF\xBD fehlt"),
               t.statuses.end());
-    EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet.");
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen.");
 }
 
 // Windows: tests/windows/test_window_win.cpp, with the engine's own child.

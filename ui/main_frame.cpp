@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "engine/locate.h"
+#include "jobs/delivery.h"
 #include "jobs/tables.h"
 #include "settings/config.h"
 #include "ui/platform.h"
@@ -31,6 +32,8 @@ MainFrame::MainFrame(const FrameContext& context)
     _restore_choices();
 
     weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
+    url_ctrl->Bind(wxEVT_TEXT_ENTER, &MainFrame::on_url_enter, this);
+    Bind(wxEVT_CHAR_HOOK, &MainFrame::on_char_hook, this);
     select_all_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_all, this);
     select_none_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_none, this);
     download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);
@@ -57,8 +60,8 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     auto* link_sizer = new wxStaticBoxSizer(link_box, wxHORIZONTAL);
     wxStaticText* link_label = make_label(link_box, "&Link (Facebook, Twitter/X, Vimeo):");
     link_sizer->Add(link_label, 0, label_flags, 5);
-    url_ctrl = new wxTextCtrl(link_box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                              "Link-Eingabefeld");
+    url_ctrl = new wxTextCtrl(link_box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
+                              wxDefaultValidator, "Link-Eingabefeld");
     tie_label(link_label, url_ctrl);
     link_sizer->Add(url_ctrl, 1, wxALL | wxEXPAND, 5);
     weiter_btn = new wxButton(link_box, wxID_ANY, "&Weiter");
@@ -238,16 +241,31 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     set_status("Analysiere Link, bitte warten...");
     BrowserCookies browser_cookies = _get_cookies_from_browser();
     std::string cookie_file = utf8_text(cookie_picker->GetPath());
+    job_running_ = true;
     std::thread(&MainFrame::_fetch_info_worker, ui_, this, jobs.start_job(), ffmpeg_place(paths), url,
                 browser_cookies, cookie_file)
         .detach();
 }
 
-void MainFrame::_fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
-                                   FfmpegPlace ffmpeg, std::string url, BrowserCookies browser_cookies,
-                                   std::string cookie_file) {
-    FetchResult r = fetch_info(engine, url, browser_cookies, cookie_file, ffmpeg);
-    if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
+void MainFrame::on_url_enter(wxCommandEvent& event) {
+    if (weiter_btn->IsEnabled()) on_weiter(event);
+}
+
+void MainFrame::on_char_hook(wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE || !job_running_) {
+        event.Skip();
+        return;
+    }
+    // The job's engine ends at once; its thread then reports the end.
+    jobs.end_job();
+}
+
+void MainFrame::_fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
+                                   std::string url, BrowserCookies browser_cookies, std::string cookie_file) {
+    FetchResult r = fetch_info(job.engine, url, browser_cookies, cookie_file, ffmpeg);
+    if (job.was_ended()) {
+        ui->post([frame]() { frame->_on_fetch_ended(); });
+    } else if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
         auto shared = std::make_shared<std::vector<VideoEntry>>(std::move(*entries));
         ui->post([frame, shared]() { frame->_populate_list(std::move(*shared)); });
     } else {
@@ -257,6 +275,7 @@ void MainFrame::_fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame
 }
 
 void MainFrame::_populate_list(std::vector<VideoEntry> entries) {
+    job_running_ = false;
     video_entries = std::move(entries);
     video_list->Clear();
     wxArrayString labels;
@@ -278,8 +297,15 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries) {
 }
 
 void MainFrame::_on_fetch_error(const std::string& message) {
+    job_running_ = false;
     weiter_btn->Enable();
     set_status("Fehler beim Analysieren: " + message);
+}
+
+void MainFrame::_on_fetch_ended() {
+    job_running_ = false;
+    weiter_btn->Enable();
+    set_status("Analyse abgebrochen.");
 }
 
 // ---- Download run ----------------------------------------------------------
@@ -296,30 +322,46 @@ void MainFrame::on_download(wxCommandEvent&) {
         set_status("Bitte einen Zielordner auswaehlen.");
         return;
     }
+    // Taken literally, and a relative folder lies in the program's root.
+    const fs::path out = resolve_target_folder(output_dir, paths.ROOT_DIR);
+    wxString path_var;
+    wxGetEnv("PATH", &path_var);
+    if (!ffmpeg_available(ffmpeg_place(paths), path_var.utf8_string())) {
+        set_status(FFMPEG_MISSING_STATUS);
+        return;
+    }
     std::error_code ec;
-    fs::path out = u8path_of(output_dir);
     fs::create_directories(out, ec);
     if (ec || !fs::is_directory(out)) {
         set_status("Der Zielordner '" + output_dir + "' konnte nicht angelegt werden: " +
                    (ec ? ec.message() : std::string("Es ist kein Ordner.")));
         return;
     }
+    Job job = jobs.start_job();
+    DownloadRun run;
+    run.work_dir = jobs.make_work_folder(out);
+    if (run.work_dir.empty()) {
+        set_status("Im Zielordner '" + output_dir + "' kann nicht geschrieben werden.");
+        return;
+    }
     download_btn->Disable();
     weiter_btn->Disable();
     gauge->SetValue(0);
 
-    DownloadRun run;
     std::sort(checked.begin(), checked.end());
     for (int i : checked)
-        if (i >= 0 && static_cast<size_t>(i) < video_entries.size()) run.checked_entries.push_back(video_entries[i]);
+        if (i >= 0 && static_cast<size_t>(i) < video_entries.size()) {
+            run.checked_entries.push_back(video_entries[i]);
+            run.positions.push_back(i);
+        }
     run.source_url = source_url;
     run.choices.output_dir = out;
     run.choices.quality_label = utf8_text(quality_choice->GetStringSelection());
     run.choices.format_label = utf8_text(format_choice->GetStringSelection());
     run.choices.cookie_file = utf8_text(cookie_picker->GetPath());
     run.choices.browser_cookies = _get_cookies_from_browser();
-    std::thread(&MainFrame::_download_worker, ui_, this, jobs.start_job(), ffmpeg_place(paths), std::move(run))
-        .detach();
+    job_running_ = true;
+    std::thread(&MainFrame::_download_worker, ui_, this, std::move(job), ffmpeg_place(paths), std::move(run)).detach();
 }
 
 // Carries a download run's texts and progress reports from the download
@@ -346,9 +388,15 @@ public:
         });
     }
 
+    void outcome(int position, const std::string& text) {
+        batcher_->seal();
+        ui_->post([frame = frame_, position, text]() { frame->_show_outcome(position, text); });
+    }
+
     RunSink sink() {
         return {[this](const std::string& text) { status(text); },
-                [this](int pos, const ProgressUpdate& update) { progress(pos, update); }};
+                [this](int pos, const ProgressUpdate& update) { progress(pos, update); },
+                [this](int position, const std::string& text) { outcome(position, text); }};
     }
 
 private:
@@ -358,19 +406,30 @@ private:
     std::shared_ptr<ProgressSpeech> speech_ = std::make_shared<ProgressSpeech>();  // UI thread only
 };
 
-void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
-                                 FfmpegPlace ffmpeg, DownloadRun run) {
+void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
+                                 DownloadRun run) {
     RunReporter reporter(ui, frame);
-    int total = run_downloads(engine, run, ffmpeg, reporter.sink());
-    ui->post([frame, total]() { frame->_on_download_finished(total); });
+    RunResult result = run_downloads(job, run, ffmpeg, reporter.sink());
+    ui->post([frame, result]() { frame->_on_download_finished(result); });
 }
 
-void MainFrame::_on_download_finished(int total) {
-    gauge->SetValue(100);
+void MainFrame::_on_download_finished(const RunResult& result) {
+    job_running_ = false;
+    if (!result.ended) gauge->SetValue(100);
     download_btn->Enable();
     weiter_btn->Enable();
-    set_status(finished_status(total));
-    _play_done_sound();
+    set_status(finished_status(result));
+    if (!result.ended) _play_done_sound();
+}
+
+void MainFrame::_show_outcome(int position, const std::string& outcome) {
+    if (position < 0 || static_cast<size_t>(position) >= video_entries.size() ||
+        static_cast<unsigned>(position) >= video_list->GetCount())
+        return;
+    // SetString keeps the item's check mark.
+    const bool checked = video_list->IsChecked(position);
+    video_list->SetString(position, wx_text(entry_label(video_entries[position]) + " \u2013 " + outcome));
+    video_list->Check(position, checked);
 }
 
 void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }

@@ -72,6 +72,10 @@ public:
     void show_status(const std::string& text, bool speak = true);
 
     void on_weiter(wxCommandEvent& event);
+    // Enter in the link field: as "&Weiter", when that is enabled.
+    void on_url_enter(wxCommandEvent& event);
+    // Escape anywhere in the window ends a running analysis or download run.
+    void on_char_hook(wxKeyEvent& event);
     void on_download(wxCommandEvent& event);
     void on_select_all(wxCommandEvent& event);
     void on_select_none(wxCommandEvent& event);
@@ -84,20 +88,23 @@ private:
 
     // Bodies of the background threads. They are static on purpose: they
     // outlive the window and reach it only through the queue.
-    static void _fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
-                                   FfmpegPlace ffmpeg, std::string url, BrowserCookies browser_cookies,
-                                   std::string cookie_file);
-    static void _download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine,
-                                 FfmpegPlace ffmpeg, DownloadRun run);
+    static void _fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
+                                   std::string url, BrowserCookies browser_cookies, std::string cookie_file);
+    static void _download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
+                                 DownloadRun run);
     class RunReporter;
 
     void _populate_list(std::vector<VideoEntry> entries);
     void _on_fetch_error(const std::string& message);
-    void _on_download_finished(int total);
+    void _on_fetch_ended();
+    void _on_download_finished(const RunResult& result);
+    // Appends how its video ended to a list item's label.
+    void _show_outcome(int position, const std::string& outcome);
     void _set_gauge(int value);
     void _play_done_sound();
 
     std::shared_ptr<UiQueue> ui_;
+    bool job_running_ = false;  // an analysis or a download run, until its last step
 };
 
 }  // namespace vt

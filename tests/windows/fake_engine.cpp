@@ -95,7 +95,26 @@ int wmain(int argc, wchar_t** argv) {
         }
         for (const char* p : {"  0.0%", " 50.0%", "100.0%"}) progress(p);
         out("[vt-progress] {\"status\": \"finished\"}");
+        // As yt-dlp: the file in the working folder, then its name.
+        const std::string link = args.empty() ? std::string("video") : args.back();
+        const std::string name = link.substr(link.find_last_of('/') + 1) + ".mp4";
+        if (FILE* f = ::_wfopen(vt::utf8_to_wide(name).c_str(), L"wb")) {
+            std::fputs("video", f);
+            std::fclose(f);
+        }
+        out("[vt-file] \"" + name + "\"");
         return 0;
+    }
+    if (mode == "endless-line") {
+        std::fputs("{\"title\": \"", stdout);
+        const std::string chunk(1 << 20, 'x');
+        for (;;) std::fwrite(chunk.data(), 1, chunk.size(), stdout);
+    }
+    if (mode == "endless-stderr") {
+        const std::string chunk(1 << 20, 'x');
+        for (int i = 0; i < 600; ++i) std::fwrite(chunk.data(), 1, chunk.size(), stderr);
+        err("\nERROR: nach der Flut");
+        return 1;
     }
     if (mode == "error") {
         err("ERROR: [generic] Dieses Video ist nicht verfügbar");
