@@ -124,6 +124,9 @@ TEST(WindowSettings, RestoresChoicesFromTheFile) {
          "Beste verfügbare Qualität", "mp4 (Video)", "Keine (manuell/kein Login)", "", "/nicht/da.txt"},
         {"[settings]\noutput_dir = /tmp/50% mehr\n", "Beste verfügbare Qualität", "mp4 (Video)",
          "Keine (manuell/kein Login)", "/tmp/50% mehr", ""},
+        // Paths written in Windows-1252 by an editor on Windows.
+        {"[settings]\noutput_dir = /tmp/Gr\xF6\xDF" "e\ncookie_file = /tmp/K\xFC" "chlein.txt\n",
+         "Beste verfügbare Qualität", "mp4 (Video)", "Keine (manuell/kein Login)", "/tmp/Größe", "/tmp/Küchlein.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
