@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
 #include <wx/statbox.h>
+#include <wx/stockitem.h>
 
+#include "app/app.h"
 #include "engine/locate.h"
 #include "jobs/paths.h"
 #include "base/utf8.h"
@@ -198,6 +202,54 @@ TEST(WindowStatus, TextsAppearOnlyFromTheEventLoopInCallOrder) {
     ASSERT_TRUE(wait_until([&] { return t.statuses.size() == 2; }));
     EXPECT_EQ(t.statuses, (std::vector<std::string>{"eins", "zwei & drei"}));
     EXPECT_EQ(t.status(), "zwei & drei") << "an ampersand in a text is not a mnemonic";
+}
+
+// A gettext catalog (.mo) with the given translations, UTF-8.
+void write_catalog(const fs::path& file, std::map<std::string, std::string> texts) {
+    texts[""] = "Content-Type: text/plain; charset=UTF-8\n";
+    const auto n = static_cast<std::uint32_t>(texts.size());
+    std::vector<std::uint32_t> head = {0x950412de, 0, n, 28, 28 + 8 * n, 0, 28 + 16 * n};
+    std::string strings;
+    std::vector<std::uint32_t> originals, translations;
+    const std::uint32_t base = 28 + 16 * n;
+    for (const auto& [from, to] : texts) {
+        originals.insert(originals.end(), {static_cast<std::uint32_t>(from.size()),
+                                           base + static_cast<std::uint32_t>(strings.size())});
+        strings += from + '\0';
+    }
+    for (const auto& [from, to] : texts) {
+        translations.insert(translations.end(), {static_cast<std::uint32_t>(to.size()),
+                                                 base + static_cast<std::uint32_t>(strings.size())});
+        strings += to + '\0';
+    }
+    std::ofstream out(file, std::ios::binary);
+    for (const auto* words : {&head, &originals, &translations})
+        out.write(reinterpret_cast<const char*>(words->data()), static_cast<std::streamsize>(words->size() * 4));
+    out << strings;
+}
+
+// wxWidgets' own texts are German whatever the machine's locale (this one
+// has no German locale at all): a catalog in the program's folder, as the
+// Windows package ships it, comes first; on Linux the system's catalog
+// (Debian's wx3.2-i18n) is used without one.
+TEST(WindowToolkitTexts, GermanFromWxWidgetsCatalog) {
+#ifdef __linux__
+    EXPECT_EQ(utf8(wxGetTranslation("Cancel")), "Abbrechen");
+    EXPECT_EQ(utf8(wxGetTranslation("Browse")), "Durchsuchen");
+    EXPECT_EQ(utf8(wxGetStockLabel(wxID_CANCEL)), "Ab&brechen");  // wx's own buttons use it
+#endif
+    const fs::path base_dir = program_catalog_dir();
+    fs::create_directories(base_dir / "de");
+    write_catalog(base_dir / "de" / "wxstd-3.2.mo", {{"Cancel", "Abbrechen (beiliegend)"}});
+    use_german_toolkit_texts(base_dir);
+    EXPECT_EQ(utf8(wxGetTranslation("Cancel")), "Abbrechen (beiliegend)");
+    EXPECT_EQ(utf8(wxGetStockLabel(wxID_CANCEL, wxSTOCK_NOFLAGS)), "Abbrechen (beiliegend)");
+
+    fs::remove_all(base_dir);
+    use_german_toolkit_texts(base_dir);
+#ifdef __linux__
+    EXPECT_EQ(utf8(wxGetTranslation("Cancel")), "Abbrechen");
+#endif
 }
 
 TEST(WindowEngine, MissingEngineIsReportedAndBlocksAnalysis) {
