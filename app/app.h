@@ -21,6 +21,19 @@ public:
 // locale's code set, which under the plain C locale cannot hold "ü".
 void prepare_toolkit_environment();
 
+// wxWidgets' own texts (message box buttons, the pickers' "Browse" button
+// and dialogs on Windows) in German, whatever the system's language and
+// whether a German locale is installed at all: wxWidgets' German catalog,
+// looked up first in the program's folder, as the Windows package ships it,
+//   <base_dir>/de/wxstd-3.2.mo   (or <base_dir>/de/LC_MESSAGES/wxstd-3.2.mo;
+//                                 "wxstd.mo" is taken too)
+// then, on Linux, where Debian's wx3.2-i18n installs it:
+//   /usr/share/locale/de/LC_MESSAGES/wxstd-3.2.mo
+// Without a catalog the texts stay English; that is no error. Call it on
+// the UI thread before any window is made; a later call starts over with the
+// catalogs found then.
+void use_german_toolkit_texts(const std::filesystem::path& base_dir);
+
 struct Startup {
     std::string error;      // empty on success, else the German reason the program cannot start
     FrameContext context;   // the paths and the engine found

@@ -70,6 +70,41 @@ std::string sanitize_utf8(std::string_view s) {
     return out;
 }
 
+bool is_valid_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {  // the common case, and a value may be 100 MB
+            ++i;
+            continue;
+        }
+        const std::size_t len = decode_at(s, i).len;
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string windows1252_to_utf8(std::string_view s) {
+    // 0x80..0x9F; the rest of the upper half is Latin-1, code point = byte.
+    // Undefined bytes keep their own value (C1 controls).
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+    };
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        append_utf8(out, c >= 0x80 && c <= 0x9F ? kHigh[c - 0x80] : c);
+    }
+    return out;
+}
+
+std::string utf8_or_windows1252(std::string_view s) {
+    return is_valid_utf8(s) ? std::string(s) : windows1252_to_utf8(s);
+}
+
 std::wstring utf8_to_wide(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());

@@ -22,6 +22,19 @@ inline std::string u8string_of(const std::filesystem::path& p) {
 // outside (engine messages, titles) can always be shown.
 std::string sanitize_utf8(std::string_view s);
 
+// Whether every byte of s belongs to a well-formed UTF-8 sequence.
+bool is_valid_utf8(std::string_view s);
+
+// Windows-1252 bytes (what editors on Windows write) to UTF-8. The five bytes
+// that code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1
+// control characters of the same value, as Windows' own conversion makes
+// them: nothing is lost, and a name made of them stays the same name.
+std::string windows1252_to_utf8(std::string_view s);
+
+// Text from a file written by hand: UTF-8 when it is valid UTF-8, else read
+// as Windows-1252.
+std::string utf8_or_windows1252(std::string_view s);
+
 // UTF-8 to wide characters (UTF-16 on Windows, UTF-32 elsewhere); invalid
 // bytes become U+FFFD, one for each byte, as in sanitize_utf8.
 std::wstring utf8_to_wide(std::string_view text);

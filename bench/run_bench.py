@@ -27,9 +27,13 @@ def wall(cmd, **kw):
     return time.monotonic() - t
 
 
-def bench(mode, *args):
+def bench(mode, *args, config=None):
+    """config: a function that writes the settings file into the open file it is given."""
     root = tempfile.mkdtemp(prefix="vt-bench-")
     try:
+        if config:
+            with open(os.path.join(root, "VT-Config.ini"), "w", encoding="utf-8") as f:
+                config(f)
         t = time.monotonic()
         out = subprocess.run([BENCH, mode, *args], capture_output=True, text=True, timeout=300,
                              env=dict(os.environ, VT_BENCH_ROOT=root))
@@ -92,6 +96,25 @@ def run_all(base):
         ours.append(bench("start")["wall"])
         theirs.append(wall([YTDLP, "--version"]))
     report("start to window idle vs `yt-dlp --version`", median(ours), median(theirs), 0.8, " s")
+
+    # A settings file with many keys must open no slower than a large one
+    # with few keys (each key looked up once, not by a scan of those before).
+    def many_keys(f):
+        f.write("[settings]\n")
+        for i in range(80000):
+            f.write("key%05d = value %d\n" % (i, i))
+
+    def long_lines(f):
+        f.write("[settings]\n")
+        line = "x" * 1000000
+        for i in range(100):
+            f.write("long%03d = %s\n" % (i, line))
+
+    keys, lines = [], []
+    for _ in range(3):
+        keys.append(bench("start", config=many_keys)["wall"])
+        lines.append(bench("start", config=long_lines)["wall"])
+    report("start with 80,000 settings keys vs with 100 MB of long lines", median(keys), median(lines), 1.0, " s")
 
     big = base + "/feed10000.rss"
     listed, bare, gaps, idle_rss, listed_rss = [], [], [], [], []

@@ -3,5 +3,5 @@
 # (about five minutes). Not part of the test command.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" /usr/bin/python3 bench/run_bench.py "${VT_BUILD_DIR:-build}"

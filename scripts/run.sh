@@ -4,5 +4,5 @@
 # "ffmpeg_bin" belong in build/stage/).
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh run
 exec "${VT_BUILD_DIR:-build}/stage/programm/vintaro-downloader"

@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "base/utf8.h"
+
 namespace vt {
 
 namespace fs = std::filesystem;
@@ -45,6 +47,24 @@ fs::path temp_path_beside(const fs::path& target, unsigned attempt) {
     fs::path tmp = target;
     tmp += suffix;  // ASCII only, so the narrow-to-native conversion is safe
     return tmp;
+}
+
+// The file is UTF-8 as this program writes it, but one edited by hand on
+// Windows is often in the editor's code page, Windows-1252. Decided value by
+// value: a value that is valid UTF-8 stays as it is (Windows-1252 text with
+// umlauts is practically never valid UTF-8: that would take pairs such as
+// "Ã¼"), any other is read as Windows-1252, so
+// "Gr\xF6\xDFe" becomes "Größe" and is written back as UTF-8. Keys and
+// section names stay bytes: the program's own are ASCII, and converting
+// others could make two keys of one section equal.
+void values_to_utf8(IniSection& section) {
+    for (auto& entry : section.entries)
+        if (!is_valid_utf8(entry.second)) entry.second = windows1252_to_utf8(entry.second);
+}
+
+void values_to_utf8(IniDocument& doc) {
+    values_to_utf8(doc.defaults);
+    for (IniSection& section : doc.sections) values_to_utf8(section);
 }
 
 // Writes text to path as bytes; true only if everything reached the OS.
@@ -84,6 +104,7 @@ IniDocument load_config(const fs::path& config_file, const fs::path& default_dow
 
         IniDocument merged = doc;  // read into a copy so a failure leaves the defaults whole
         read_ini(text, merged);
+        values_to_utf8(merged);
         return merged;
     } catch (...) {
         try {

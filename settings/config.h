@@ -1,5 +1,5 @@
 // The program's settings file: the record with its defaults, loading (file
-// read over the defaults) and an atomic save. Standard library only.
+// read over the defaults) and an atomic save. Standard library and base/.
 #pragma once
 
 #include <filesystem>
@@ -15,7 +15,9 @@ namespace vt {
 IniDocument default_config(const std::filesystem::path& default_download_dir);
 
 // Defaults, then the file (if it exists, is a regular file and can be read)
-// read over them. A file that cannot be read leaves the defaults alone.
+// read over them. A file that cannot be read leaves the defaults alone. A
+// value that is not valid UTF-8 is read as Windows-1252 (a file edited by
+// hand on Windows); every value of the result is UTF-8.
 // Never throws.
 IniDocument load_config(const std::filesystem::path& config_file,
                         const std::filesystem::path& default_download_dir);

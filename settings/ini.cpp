@@ -3,7 +3,9 @@
 #include "settings/ini.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace vt {
 
@@ -58,6 +60,64 @@ IniSection& section_for_header(IniDocument& doc, const std::string& name) {
     doc.sections.push_back(IniSection{name, {}});
     return doc.sections.back();
 }
+
+// Hash indexes over a document while a file is read into it, so that each
+// header and each entry line is found in constant time: a file written by
+// hand (or by anything else) may hold tens of thousands of keys, and a scan
+// of the section for every line would take seconds before the window opens.
+// The document keeps its plain vectors, and with them their order; the
+// index only mirrors them and lives for one read_ini call.
+class ReadIndex {
+public:
+    explicit ReadIndex(IniDocument& doc) : doc_(doc) {
+        // The first section of a name is the one a header fills, as
+        // IniDocument::section finds it.
+        for (std::size_t i = 0; i < doc.sections.size(); ++i) sections_.emplace(doc.sections[i].name, i);
+    }
+
+    // As section_for_header: the section's position, 0 for "DEFAULT" and
+    // 1 + i for sections[i] (a position stays valid while sections grow).
+    std::size_t section_for_header(const std::string& name) {
+        if (name == "DEFAULT") return 0;
+        const auto [it, added] = sections_.emplace(name, doc_.sections.size());
+        if (added) doc_.sections.push_back(IniSection{name, {}});
+        return it->second + 1;
+    }
+
+    IniSection& section_at(std::size_t pos) { return pos == 0 ? doc_.defaults : doc_.sections[pos - 1]; }
+
+    // As set_at on the section at pos.
+    std::size_t set(std::size_t pos, const std::string& key, std::string_view value) {
+        IniSection& sec = section_at(pos);
+        auto& keys = keys_of(pos, sec);
+        const auto [it, added] = keys.emplace(key, sec.entries.size());
+        if (added)
+            sec.entries.emplace_back(key, std::string(value));
+        else
+            sec.entries[it->second].second.assign(value);
+        return it->second;
+    }
+
+private:
+    using KeyIndex = std::unordered_map<std::string, std::size_t>;
+
+    // Built on first use from what the section already holds (the defaults
+    // the file is read over); of equal keys the first counts, as in set_at.
+    KeyIndex& keys_of(std::size_t pos, const IniSection& sec) {
+        if (pos >= keys_.size()) keys_.resize(pos + 1);
+        std::optional<KeyIndex>& keys = keys_[pos];
+        if (!keys) {
+            keys.emplace();
+            keys->reserve(sec.entries.size());
+            for (std::size_t i = 0; i < sec.entries.size(); ++i) keys->emplace(sec.entries[i].first, i);
+        }
+        return *keys;
+    }
+
+    IniDocument& doc_;
+    std::unordered_map<std::string, std::size_t> sections_;
+    std::vector<std::optional<KeyIndex>> keys_;
+};
 
 // Appends a value as written: every line break ("\n", and for safety also
 // "\r\n" or a lone "\r", which a value read from a file never holds) becomes
@@ -183,7 +243,8 @@ void read_ini(const std::string& text, IniDocument& doc) {
     // What a further-indented line continues.
     enum class Open { none, entry };
     Open open = Open::none;
-    IniSection* current = nullptr;   // section being filled; null before the first header
+    ReadIndex index(doc);
+    std::optional<std::size_t> current;  // section being filled (ReadIndex position); none before a header
     std::size_t entry_index = 0;     // valid when open == Open::entry
     std::size_t entry_indent = 0;    // indentation of the last entry line
     std::size_t pending_empty = 0;   // empty lines seen inside the open value
@@ -214,7 +275,7 @@ void read_ini(const std::string& text, IniDocument& doc) {
         // Rule 2: continuation.
         if (open != Open::none && indent > entry_indent) {
             if (open == Open::entry) {
-                std::string& value = current->entries[entry_index].second;
+                std::string& value = index.section_at(*current).entries[entry_index].second;
                 value.append(pending_empty, '\n');
                 value += '\n';
                 value += line;
@@ -228,7 +289,7 @@ void read_ini(const std::string& text, IniDocument& doc) {
         if (line.front() == '[') {
             const std::size_t close = line.rfind(']');
             if (close != std::string_view::npos && close > 1) {
-                current = &section_for_header(doc, std::string(line.substr(1, close - 1)));
+                current = index.section_for_header(std::string(line.substr(1, close - 1)));
                 open = Open::none;
                 continue;
             }
@@ -243,14 +304,14 @@ void read_ini(const std::string& text, IniDocument& doc) {
             continue;
         }
         entry_indent = indent;
-        if (current == nullptr) {
+        if (!current) {
             // Before the first header: skipped, and never "read", so a line
             // indented below it is judged on its own (an indented header
             // still opens its section).
             open = Open::none;
             continue;
         }
-        entry_index = set_at(*current, key, strip(line.substr(sep + 1)));
+        entry_index = index.set(*current, key, strip(line.substr(sep + 1)));
         open = Open::entry;
     }
 }

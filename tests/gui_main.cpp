@@ -6,6 +6,7 @@
 #include <wx/wx.h>
 
 #include "app/app.h"
+#include "tests/gui_support.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ public:
         wxSetAssertHandler(assert_to_failure);
         delete wxLog::SetActiveTarget(new wxLogStderr());
         SetExitOnFrameDelete(false);
+        // wxWidgets' own texts in German, as the program has them.
+        vt::use_german_toolkit_texts(vt::test::program_catalog_dir());
         CallAfter([this] {
             result_ = RUN_ALL_TESTS();
             ExitMainLoop();

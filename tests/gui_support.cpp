@@ -18,6 +18,14 @@ namespace vt::test {
 
 namespace fs = std::filesystem;
 
+fs::path program_catalog_dir() {
+    static const fs::path dir = [] {
+        std::random_device rd;
+        return fs::temp_directory_path() / ("vt-test-catalogs-" + std::to_string(rd()) + std::to_string(rd()));
+    }();
+    return dir;
+}
+
 static const TempRoot* g_current_root = nullptr;
 
 const TempRoot& TempRoot::current() { return *g_current_root; }

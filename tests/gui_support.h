@@ -30,6 +30,11 @@ struct TempRoot {
     std::string read_config() const;
 };
 
+// The folder the tests' wxWidgets catalogs are looked up in first, standing
+// for the program's own folder (gui_main.cpp sets the texts up as the program
+// does); it holds no catalog unless a test puts one there.
+std::filesystem::path program_catalog_dir();
+
 // Pumps the event loop until pred() holds or the timeout passes.
 bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 // Pumps pending events (queued calls, idle work) for a short while.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf8.h"
 #include "settings/config.h"
 #include "settings/ini.h"
 
@@ -451,7 +452,7 @@ TEST_F(SettingsFile, SaveReplacesExistingFile) {
 TEST_F(SettingsFile, ValuesSurviveFileByteForByte) {
     const std::vector<std::string> values = {
         "", "C:\\Users\\%USERNAME%\\Downloads", "\"quoted\" 'single'", "a;b # c ; d", "100% = 1:2",
-        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "\xFF\xFE\x80 invalid", "line1\nline2\n\nline4",
+        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "line1\nline2\n\nline4",
         "\nstarts with break", "[not a section]", "tab\tinside", std::string("nul\0inside", 10)};
     vt::IniDocument doc = defaults();
     for (std::size_t i = 0; i < values.size(); ++i) doc.set("values", "v" + std::to_string(i), values[i]);
@@ -463,6 +464,42 @@ TEST_F(SettingsFile, ValuesSurviveFileByteForByte) {
         EXPECT_EQ(*got, values[i]) << i;
     }
     EXPECT_TRUE(back == doc);
+}
+
+// A value that is not valid UTF-8 is read as Windows-1252 (a file edited by
+// hand on Windows), decided value by value; what is read is written back as
+// UTF-8 and then reads the same. Every file also holds the UTF-8 default for
+// quality, which must stay as it is beside a Windows-1252 value.
+TEST_F(SettingsFile, ValuesNotUtf8ReadAsWindows1252) {
+    struct Row {
+        const char* name;
+        std::string in;        // the value's bytes in the file
+        std::string expected;  // the value read, UTF-8
+    };
+    const Row rows[] = {
+        {"umlauts", "C:\\Users\\J\xFCrgen\\Gr\xF6\xDF" "e", "C:\\Users\\J\xC3\xBCrgen\\Gr\xC3\xB6\xC3\x9F" "e"},
+        {"0x80_to_0x9F_are_not_latin1", "\x80 \x84\x93\x94 \x96\x97 \x99 \x8A\x9F",
+         "\xE2\x82\xAC \xE2\x80\x9E\xE2\x80\x9C\xE2\x80\x9D \xE2\x80\x93\xE2\x80\x94 \xE2\x84\xA2 "
+         "\xC5\xA0\xC5\xB8"},
+        {"undefined_bytes_keep_their_value", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+        {"upper_half_as_latin1", "\xA0\xA7\xFF\xFE", "\xC2\xA0\xC2\xA7\xC3\xBF\xC3\xBE"},
+        {"broken_utf8_is_windows1252", "caf\xC3 \xE2\x82", "caf\xC3\x83 \xC3\xA2\xE2\x80\x9A"},
+        {"valid_utf8_kept", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x8E\xB5",
+         "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
+        {"continued_value_as_one", "a\xE4\n  b", "a\xC3\xA4\nb"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_bytes(file_, "[settings]\r\nquality = " + kBest + "\r\noutput_dir = " + r.in + "\r\n");
+        const vt::IniDocument doc = vt::load_config(file_, "/x/downloads");
+        EXPECT_EQ(*doc.get("settings", "output_dir"), r.expected);
+        EXPECT_EQ(*doc.get("settings", "quality"), kBest);
+
+        ASSERT_TRUE(vt::save_config(doc, file_));
+        const std::string written = read_bytes(file_);
+        EXPECT_TRUE(vt::is_valid_utf8(written)) << written;
+        EXPECT_TRUE(vt::load_config(file_, "/x/downloads") == doc);
+    }
 }
 
 TEST_F(SettingsFile, WindowsCrlfFileReadBack) {

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
 #include <wx/statbox.h>
+#include <wx/stockitem.h>
 
+#include "app/app.h"
 #include "engine/locate.h"
 #include "jobs/paths.h"
 #include "base/utf8.h"
@@ -106,6 +110,86 @@ TEST(WindowLayout, ControlsLabelsNamesAndMnemonics) {
     EXPECT_EQ(utf8(f->output_picker->GetPath()), u8string_of(root.paths().DEFAULT_DOWNLOAD_DIR));
 }
 
+// The static texts below the options group whose text begins "Hinweis:".
+std::vector<wxStaticText*> hints_of(MainFrame* f) {
+    std::vector<wxStaticText*> hints;
+    for (wxWindow* k : f->quality_choice->GetParent()->GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(k); text && utf8(text->GetLabel()).rfind("Hinweis:", 0) == 0)
+            hints.push_back(text);
+    return hints;
+}
+
+// Each hint is whole inside its group and the window at the window's present
+// size: its text needs no more room than it has, and no word of it is lost.
+void expect_hints_readable(MainFrame* f) {
+    const std::vector<std::string> texts = {
+        "Hinweis: Der gewählte Browser sollte beim Download geschlossen sein, sonst kann die Cookie-Datenbank "
+        "gesperrt sein. Wird hier ein Browser gewählt, hat das Vorrang vor der Cookie-Datei unten.",
+        "Hinweis: Cookies mit einer Browser-Erweiterung (z. B. \"Get cookies.txt\") im Netscape-Format "
+        "exportieren. Nur nötig, wenn ein Video ohne Login nicht abrufbar ist."};
+    const std::vector<wxStaticText*> hints = hints_of(f);
+    ASSERT_EQ(hints.size(), texts.size());
+    const wxRect window(f->ClientToScreen(wxPoint(0, 0)), f->GetClientSize());
+    const wxRect group = f->quality_choice->GetParent()->GetScreenRect();
+    for (std::size_t i = 0; i < hints.size(); ++i) {
+        SCOPED_TRACE(texts[i].substr(0, 40));
+        wxString shown = hints[i]->GetLabel();
+        shown.Replace("\n", " ");
+        EXPECT_EQ(utf8(shown), texts[i]);
+        const wxSize needs = hints[i]->GetBestSize();
+        const wxSize has = hints[i]->GetSize();
+        EXPECT_LE(needs.x, has.x);
+        EXPECT_LE(needs.y, has.y);
+        const wxRect r = hints[i]->GetScreenRect();
+        EXPECT_TRUE(group.Contains(r)) << "hint " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                       << " in group " << group.width << "x" << group.height;
+        EXPECT_TRUE(window.Contains(r)) << "window " << window.width << "x" << window.height;
+    }
+}
+
+// The window opens at 720 x 640 where its content fits in that, else at the
+// smallest size that holds it; the list shows five rows at least, the hints
+// are wrapped to the window's width, and a larger window gives its extra
+// height to the list.
+TEST(WindowLayout, ListAndHintsShowInFull) {
+    TempRoot root;
+    FrameUnderTest t;
+    MainFrame* f = t.frame;
+    std::vector<wxString> rows;
+    for (int i = 1; i <= 12; ++i) rows.push_back(wxString::Format("Video %d", i));
+    f->video_list->Append(wxArrayString(rows.size(), rows.data()));
+    pump(std::chrono::milliseconds(200));
+
+    const wxSize opened = f->GetSize();
+    EXPECT_GE(opened.x, 720);
+    EXPECT_GE(opened.y, 640);
+    if (opened != wxSize(720, 640)) {
+        // Larger only as far as the content needs.
+        const wxSize needed = f->video_list->GetParent()->GetParent()->GetSizer()->GetMinSize();
+        const wxSize client = f->GetClientSize();
+        EXPECT_TRUE(client.x == needed.x || opened.x == 720) << client.x << " for " << needed.x;
+        EXPECT_TRUE(client.y == needed.y || opened.y == 640) << client.y << " for " << needed.y;
+    }
+    EXPECT_GE(f->video_list->GetCountPerPage(), 5);
+    expect_hints_readable(f);
+
+    const int list_height = f->video_list->GetSize().y;
+    f->SetSize(opened + wxSize(0, 150));
+    ASSERT_TRUE(wait_until([&] { return f->GetSize() == opened + wxSize(0, 150); }, std::chrono::seconds(5)));
+    pump(std::chrono::milliseconds(200));
+    EXPECT_EQ(f->video_list->GetSize().y, list_height + 150);
+    expect_hints_readable(f);
+
+    // Wider, the hints take the width (fewer lines) and stay whole.
+    const int hint_width = hints_of(f).front()->GetSize().x;
+    f->SetSize(opened + wxSize(300, 0));
+    ASSERT_TRUE(wait_until([&] { return f->GetSize() == opened + wxSize(300, 0); }, std::chrono::seconds(5)));
+    pump(std::chrono::milliseconds(200));
+    EXPECT_GT(hints_of(f).front()->GetSize().x, hint_width);
+    EXPECT_GE(f->video_list->GetCountPerPage(), 5);
+    expect_hints_readable(f);
+}
+
 TEST(WindowSettings, RestoresChoicesFromTheFile) {
     struct Case {
         const char* file;
@@ -124,6 +208,9 @@ TEST(WindowSettings, RestoresChoicesFromTheFile) {
          "Beste verfügbare Qualität", "mp4 (Video)", "Keine (manuell/kein Login)", "", "/nicht/da.txt"},
         {"[settings]\noutput_dir = /tmp/50% mehr\n", "Beste verfügbare Qualität", "mp4 (Video)",
          "Keine (manuell/kein Login)", "/tmp/50% mehr", ""},
+        // Paths written in Windows-1252 by an editor on Windows.
+        {"[settings]\noutput_dir = /tmp/Gr\xF6\xDF" "e\ncookie_file = /tmp/K\xFC" "chlein.txt\n",
+         "Beste verfügbare Qualität", "mp4 (Video)", "Keine (manuell/kein Login)", "/tmp/Größe", "/tmp/Küchlein.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -195,6 +282,54 @@ TEST(WindowStatus, TextsAppearOnlyFromTheEventLoopInCallOrder) {
     ASSERT_TRUE(wait_until([&] { return t.statuses.size() == 2; }));
     EXPECT_EQ(t.statuses, (std::vector<std::string>{"eins", "zwei & drei"}));
     EXPECT_EQ(t.status(), "zwei & drei") << "an ampersand in a text is not a mnemonic";
+}
+
+// A gettext catalog (.mo) with the given translations, UTF-8.
+void write_catalog(const fs::path& file, std::map<std::string, std::string> texts) {
+    texts[""] = "Content-Type: text/plain; charset=UTF-8\n";
+    const auto n = static_cast<std::uint32_t>(texts.size());
+    std::vector<std::uint32_t> head = {0x950412de, 0, n, 28, 28 + 8 * n, 0, 28 + 16 * n};
+    std::string strings;
+    std::vector<std::uint32_t> originals, translations;
+    const std::uint32_t base = 28 + 16 * n;
+    for (const auto& [from, to] : texts) {
+        originals.insert(originals.end(), {static_cast<std::uint32_t>(from.size()),
+                                           base + static_cast<std::uint32_t>(strings.size())});
+        strings += from + '\0';
+    }
+    for (const auto& [from, to] : texts) {
+        translations.insert(translations.end(), {static_cast<std::uint32_t>(to.size()),
+                                                 base + static_cast<std::uint32_t>(strings.size())});
+        strings += to + '\0';
+    }
+    std::ofstream out(file, std::ios::binary);
+    for (const auto* words : {&head, &originals, &translations})
+        out.write(reinterpret_cast<const char*>(words->data()), static_cast<std::streamsize>(words->size() * 4));
+    out << strings;
+}
+
+// wxWidgets' own texts are German whatever the machine's locale (this one
+// has no German locale at all): a catalog in the program's folder, as the
+// Windows package ships it, comes first; on Linux the system's catalog
+// (Debian's wx3.2-i18n) is used without one.
+TEST(WindowToolkitTexts, GermanFromWxWidgetsCatalog) {
+#ifdef __linux__
+    EXPECT_EQ(utf8(wxGetTranslation("Cancel")), "Abbrechen");
+    EXPECT_EQ(utf8(wxGetTranslation("Browse")), "Durchsuchen");
+    EXPECT_EQ(utf8(wxGetStockLabel(wxID_CANCEL)), "Ab&brechen");  // wx's own buttons use it
+#endif
+    const fs::path base_dir = program_catalog_dir();
+    fs::create_directories(base_dir / "de");
+    write_catalog(base_dir / "de" / "wxstd-3.2.mo", {{"Cancel", "Abbrechen (beiliegend)"}});
+    use_german_toolkit_texts(base_dir);
+    EXPECT_EQ(utf8(wxGetTranslation("Cancel")), "Abbrechen (beiliegend)");
+    EXPECT_EQ(utf8(wxGetStockLabel(wxID_CANCEL, wxSTOCK_NOFLAGS)), "Abbrechen (beiliegend)");
+
+    fs::remove_all(base_dir);
+    use_german_toolkit_texts(base_dir);
+#ifdef __linux__
+    EXPECT_EQ(utf8(wxGetTranslation("Cancel")), "Abbrechen");
+#endif
 }
 
 TEST(WindowEngine, MissingEngineIsReportedAndBlocksAnalysis) {

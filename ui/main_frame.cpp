@@ -9,6 +9,7 @@
 #include "jobs/delivery.h"
 #include "jobs/tables.h"
 #include "settings/config.h"
+#include "ui/layout.h"
 #include "ui/platform.h"
 #include "ui/sound.h"
 
@@ -39,6 +40,9 @@ MainFrame::MainFrame(const FrameContext& context)
     download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);
 
     panel->SetSizer(main_column);
+    // 720 x 640 where the content fits in it, else (larger fonts, another
+    // theme) the smallest size that holds it.
+    fit_to_content(this, panel);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
     if (!jobs.engine_available()) {
         set_status(missing_engine_text());
@@ -106,8 +110,10 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
         return new wxChoice(opt_box, wxID_ANY, wxDefaultPosition, wxDefaultSize, items, 0, wxDefaultValidator,
                             wxString::FromUTF8(name));
     };
+    std::vector<wxStaticText*> hints;
     auto add_hint = [&](const char* text) {
-        inner->Add(new wxStaticText(opt_box, wxID_ANY, wxString::FromUTF8(text)), 0, wxALL, 5);
+        hints.push_back(new wxStaticText(opt_box, wxID_ANY, wxString::FromUTF8(text)));
+        inner->Add(hints.back(), 0, wxALL, 5);
     };
 
     auto* row = labelled_row("&Qualität:");
@@ -142,6 +148,10 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
              "exportieren. Nur nötig, wenn ein Video ohne Login nicht abrufbar ist.");
     opt_sizer->Add(inner, 0, wxEXPAND);
     main_column->Add(opt_sizer, 0, wxALL | wxEXPAND, 8);
+    // The hints break into lines as wide as the options, so that each is
+    // read in full at any window width; the list shows five rows at least.
+    wrap_to_column(panel, inner, 5, hints);
+    show_rows(video_list, 5);
 
     // 4.-6. Download button, progress and status.
     auto* download_row = new wxBoxSizer(wxHORIZONTAL);

@@ -18,6 +18,9 @@ namespace vt {
 // queued calls run again.
 void tune_check_list(wxCheckListBox* list);
 
+// The height of one row of the check list, as the toolkit draws it.
+int check_list_row_height(wxCheckListBox* list);
+
 // Screen readers. A label is made before its control (readers on Windows
 // pair a control with the label created right before it) and tied to it
 // once the control exists: on GTK the label's mnemonic and its "label for"

@@ -2,6 +2,7 @@
 // status texts (ATK) and the completion sound (libcanberra).
 #include "ui/platform.h"
 
+#include <algorithm>
 #include <canberra.h>
 #include <deque>
 #include <gtk/gtk.h>
@@ -25,6 +26,32 @@ void tune_check_list(wxCheckListBox* list) {
     if (GList* last = g_list_last(columns)) gtk_tree_view_column_set_expand(GTK_TREE_VIEW_COLUMN(last->data), TRUE);
     g_list_free(columns);
     gtk_tree_view_set_fixed_height_mode(view, TRUE);
+}
+
+int check_list_row_height(wxCheckListBox* list) {
+    // What the tree view measures for its first row, before there is one:
+    // the tallest cell (the check box or a line of text) and the space
+    // between rows.
+    GtkTreeView* view = list->m_treeview;
+    if (!view) return list->GetCharHeight();
+    int height = 0;
+    GList* columns = gtk_tree_view_get_columns(view);
+    for (GList* c = columns; c; c = c->next) {
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(c->data));
+        for (GList* r = cells; r; r = r->next) {
+            auto* cell = GTK_CELL_RENDERER(r->data);
+            // A line of text to measure; each row sets its own before it is drawn.
+            if (GTK_IS_CELL_RENDERER_TEXT(cell)) g_object_set(cell, "text", "Xg", nullptr);
+            int minimum = 0, natural = 0;
+            gtk_cell_renderer_get_preferred_height(cell, GTK_WIDGET(view), &minimum, &natural);
+            height = std::max(height, natural);
+        }
+        g_list_free(cells);
+    }
+    g_list_free(columns);
+    int separator = 0;
+    gtk_widget_style_get(GTK_WIDGET(view), "vertical-separator", &separator, nullptr);
+    return std::max(height, list->GetCharHeight()) + separator;
 }
 
 namespace {

@@ -2,12 +2,20 @@
 // defaults, plain status texts, and wxSound for the completion sound.
 #include "ui/platform.h"
 
+#include <algorithm>
+
+#include <wx/checklst.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
 namespace vt {
 
 void tune_check_list(wxCheckListBox*) {}
+// A row holds a line of text or the check box, whichever is taller, with a
+// small margin (an estimate; the toolkit does not say before a row exists).
+int check_list_row_height(wxCheckListBox* list) {
+    return std::max(list->GetCharHeight(), list->FromDIP(13)) + list->FromDIP(4);
+}
 wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 void tie_label(wxStaticText*, wxWindow*) {}
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
