@@ -39,6 +39,10 @@ TempRoot::TempRoot(bool with_engine) {
 #ifdef _WIN32
     // No yt-dlp.exe on a test machine's PATH: the stand-in answers instead.
     if (with_engine) context.engine_exe = fake_engine_exe();
+    // Nor FFmpeg, which a run checks for; the stand-in never calls it.
+    fs::create_directories(context.paths.FFMPEG_DIR);
+    std::ofstream(context.paths.FFMPEG_DIR / "ffmpeg.exe") << "MZ";
+    std::ofstream(context.paths.FFMPEG_FLAG);
 #else
     wxString path_var;
     wxGetEnv("PATH", &path_var);

@@ -409,6 +409,72 @@ void start_analysis(FrameUnderTest& t, const char* mode) {
     t.click(t.frame->weiter_btn);
 }
 
+// Escape as the window gets it from the keyboard, wherever the focus is.
+void press_escape(FrameUnderTest& t) {
+    wxKeyEvent ev(wxEVT_CHAR_HOOK);
+    ev.m_keyCode = WXK_ESCAPE;
+    ev.SetEventObject(t.frame->video_list);
+    t.frame->ProcessWindowEvent(ev);
+}
+
+TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
+    TempRoot root;
+    FrameUnderTest t;
+    // Enter in the link field is "Weiter".
+    use_fake_engine(t.frame, "second-hangs");
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, t.frame->url_ctrl->GetId());
+    enter.SetEventObject(t.frame->url_ctrl);
+    t.frame->url_ctrl->ProcessWindowEvent(enter);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+    EXPECT_EQ(t.frame->video_list->GetCount(), 3u);
+
+    // Escape while nothing runs does nothing.
+    t.statuses.clear();
+    press_escape(t);
+    pump();
+    EXPECT_TRUE(t.statuses.empty());
+
+    // A download run whose second video hangs: Escape ends it at once, the
+    // finished video stays, nothing partial does.
+    const std::string marker = "vt-escape-" + root.root.filename().string();
+    t.frame->jobs.engine.env["VT_HANG_MARKER"] = marker;
+    const fs::path out = root.root / "ziel";
+    t.frame->output_picker->SetPath(wx_path(out));
+    t.frame->video_list->Check(2, false);
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status().rfind("Video 2 von 2 (B)", 0) == 0; })) << t.status();
+    press_escape(t);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 2 Video(s) fertig.");
+    EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
+    EXPECT_TRUE(t.frame->video_list->IsChecked(0) && t.frame->video_list->IsChecked(1));
+    EXPECT_FALSE(t.frame->video_list->IsChecked(2)) << "checks are kept";
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(out, ec)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"a.mp4"});
+#ifndef _WIN32
+    EXPECT_TRUE(wait_until([&] { return !process_running_with("environ", marker); }, std::chrono::seconds(5)));
+#endif
+
+    // An analysis that never answers.
+    t.statuses.clear();
+    start_analysis(t, "hang");
+    ASSERT_FALSE(t.frame->weiter_btn->IsEnabled());
+    pump(std::chrono::milliseconds(300));
+    press_escape(t);
+    ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
+    pump();
+    EXPECT_EQ(t.statuses, (std::vector<std::string>{"Analysiere Link, bitte warten...", "Analyse abgebrochen."}));
+    EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
+    EXPECT_FALSE(t.frame->download_btn->IsEnabled());
+#ifndef _WIN32
+    EXPECT_TRUE(wait_until([&] { return !process_running_with("environ", marker); }, std::chrono::seconds(5)));
+#endif
+}
+
 TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
     // An analysis answers after the window has gone.
     {

@@ -94,7 +94,8 @@ def wait_for(pred, timeout=20):
 
 def keyboard_only_run(stage_bin):
     """The whole job from the keyboard: Alt+L, the link, Alt+W, Space on a
-    list item, Alt+D; the result is in the status line."""
+    list item, Alt+D; the result is in the status line. Then Enter and
+    Escape."""
     fake = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures", "fake_yt_dlp.sh")
     p = Program(stage_bin, settings="[settings]\noutput_dir = {ROOT}/downloads\n", folders=["downloads"],
                 engine=fake, env={"VT_FAKE_MODE": "no-newline-list"})
@@ -116,6 +117,20 @@ def keyboard_only_run(stage_bin):
         p.keys("alt+d")
         check(wait_for(lambda: status_of(app) == "Download abgeschlossen. 2 Video(s) verarbeitet."),
               "alt+d downloads the two checked videos (status %r)" % status_of(app))
+        # Enter in the link field analyses; Escape ends an analysis that
+        # never answers.
+        p.keys("alt+l", "ctrl+a")
+        p.type("http://127.0.0.1:9/haengt")
+        p.keys("Return")
+        check(wait_for(lambda: status_of(app) == "Analysiere Link, bitte warten..."), "Enter starts the analysis")
+        p.keys("Escape")
+        check(wait_for(lambda: status_of(app) == "Analyse abgebrochen."),
+              "Escape ends the analysis (status %r)" % status_of(app))
+        p.keys("alt+l", "ctrl+a")
+        p.type("http://127.0.0.1:9/liste")
+        p.keys("Return")
+        check(wait_for(lambda: (status_of(app) or "").startswith("3 Video(s)")),
+              "Enter analyses again (status %r)" % status_of(app))
     finally:
         p.cleanup()
 
