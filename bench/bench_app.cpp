@@ -27,13 +27,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long rss_kb() {
+long status_kb(const char* field) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::char_traits<char>::length(field)));
     return 0;
 }
+long rss_kb() { return status_kb("VmRSS:"); }
 
 class BenchApp : public wxApp {
 public:
@@ -89,10 +90,10 @@ private:
             return;
         }
         idle_rss_ = rss_kb();
-        if (mode_ == "flood") {
+        if (mode_ == "flood" || mode_ == "endless-line" || mode_ == "endless-stderr") {
             frame_->jobs.engine.exe = arg_;
-            frame_->jobs.engine.env["VT_FAKE_MODE"] = "flood";
-            arg_ = "http://127.0.0.1:9/flood";
+            frame_->jobs.engine.env["VT_FAKE_MODE"] = mode_;
+            arg_ = "http://127.0.0.1:9/" + mode_;
         }
         frame_->url_ctrl->SetValue(wxString::FromUTF8(arg_));
         click(frame_->weiter_btn);
@@ -106,6 +107,13 @@ private:
         if (phase_ == "analysis" && frame_->weiter_btn->IsEnabled() &&
             status != "Analysiere Link, bitte warten...") {
             const double elapsed = seconds_since(t0_);
+            if (mode_ == "endless-line" || mode_ == "endless-stderr") {
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "{\"rss_idle_kb\": %ld, \"rss_peak_kb\": %ld, \"status\": \"%s\"}",
+                              idle_rss_, status_kb("VmHWM:"), status.substr(0, 60).c_str());
+                finish(buf);
+                return;
+            }
             if (mode_ == "list") {
                 char buf[256];
                 std::snprintf(buf, sizeof buf,

@@ -78,6 +78,20 @@ def main():
     with open(os.path.join(MEDIA, "feed20.rss"), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<rss version="2.0"><channel><title>Zwanzig</title>'
                 "<link>{BASE}/</link><description>d</description>\n%s\n</channel></rss>\n" % "\n".join(items))
+    # Three longer videos (20 s of 720p each), where the transfer outweighs
+    # starting the engine.
+    long_items = []
+    for i in range(1, 4):
+        name = "long%d.mp4" % i
+        if not os.path.exists(os.path.join(MEDIA, name)):
+            subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25",
+                            "-f", "lavfi", "-i", "sine=frequency=%d" % (300 + 100 * i), "-t", "20",
+                            "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "3M", "-c:a", "aac", "-shortest",
+                            os.path.join(MEDIA, name)], check=True)
+        long_items.append('<item><title>Lang %d</title><link>{BASE}/%s</link></item>' % (i, name))
+    with open(os.path.join(MEDIA, "feed3long.rss"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<rss version="2.0"><channel><title>Drei</title>'
+                "<link>{BASE}/</link><description>d</description>\n%s\n</channel></rss>\n" % "\n".join(long_items))
     subprocess.run(["sh", os.path.join(SRC, "tests", "fixtures", "server.sh"), "start", MEDIA, STATE],
                    check=True, stdout=subprocess.DEVNULL)
     try:
@@ -129,22 +143,42 @@ def run_all(base):
     report("Weiter on 10,000 items vs bare `yt-dlp -J --flat-playlist`", median(listed), median(bare), 1.10, " s")
     report("longest UI-thread stretch while 10,000 items are listed", max(gaps), None, 150, " ms", ratio=False)
 
-    run, bare_run = [], []
-    feed20 = base + "/feed20.rss"
-    for _ in range(3):
-        run.append(bench("run", feed20)["elapsed"])
+    def bare(links, one_process):
+        """Seconds the bare engine takes for `links`: one process each, or one for all."""
         out = tempfile.mkdtemp(prefix="vt-bench-bare-")
+        args = [YTDLP, "--quiet", "--no-warnings", "--format", "bestvideo+bestaudio/best",
+                "--merge-output-format", "mp4", "--output", os.path.join(out, "%(title)s.%(ext)s")]
         try:
             t = time.monotonic()
-            for i in range(1, 21):
-                subprocess.run([YTDLP, "--quiet", "--no-warnings", "--format", "bestvideo+bestaudio/best",
-                                "--merge-output-format", "mp4", "--output",
-                                os.path.join(out, "%(title)s.%(ext)s"), "%s/clip%02d.mp4" % (base, i)],
-                               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            bare_run.append(time.monotonic() - t)
+            for group in ([links] if one_process else [[link] for link in links]):
+                subprocess.run(args + group, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return time.monotonic() - t
         finally:
             shutil.rmtree(out, ignore_errors=True)
-    report("run of 20 short videos vs 20 bare yt-dlp downloads", median(run), median(bare_run), 1.05, " s")
+
+    run, bare_each, bare_one = [], [], []
+    feed20 = base + "/feed20.rss"
+    links20 = ["%s/clip%02d.mp4" % (base, i) for i in range(1, 21)]
+    for _ in range(3):
+        run.append(bench("run", feed20)["elapsed"])
+        bare_one.append(bare(links20, True))
+        bare_each.append(bare(links20, False))
+    report("run of 20 short videos vs one bare yt-dlp with the 20 links", median(run), median(bare_one), 1.3, " s")
+    report("run of 20 short videos vs 20 bare yt-dlp processes", median(run), median(bare_each), 0.5, " s")
+
+    long_run, bare_long = [], []
+    feed3 = base + "/feed3long.rss"
+    links3 = ["%s/long%d.mp4" % (base, i) for i in range(1, 4)]
+    for _ in range(3):
+        long_run.append(bench("run", feed3)["elapsed"])
+        bare_long.append(bare(links3, False))
+    report("run of 3 longer videos vs 3 bare yt-dlp processes", median(long_run), median(bare_long), 1.05, " s")
+
+    # Whatever the engine prints, memory stays within a few hundred MB.
+    for mode in ("endless-line", "endless-stderr"):
+        r = bench(mode, FAKE)
+        report("memory above idle while the engine prints an %s" % mode.replace("-", " "),
+               (r["rss_peak_kb"] - r["rss_idle_kb"]) / 1024.0, None, 400, " MB", ratio=False)
 
     flood = [bench("flood", FAKE)["max_gap_ms"] for _ in range(5)]
     report("longest UI-thread stretch during 50,000 progress lines", max(flood), None, 100, " ms", ratio=False)

@@ -38,22 +38,31 @@ EngineResult Engine::probe(const std::string& url, const EngineOptions& opts, co
     return r;
 }
 
-EngineResult Engine::download(const std::string& url, const EngineOptions& opts, const ProgressCallback& on_progress,
-                              const std::filesystem::path& work_dir) const {
+EngineResult Engine::download(const std::vector<std::string>& urls, const EngineOptions& opts,
+                              const EngineEventCallback& on_event, const std::filesystem::path& work_dir) const {
     ProcessOptions po;
     po.keep_stdout = false;
+    po.merge_stderr = true;
     po.cwd = work_dir;
-    std::vector<std::string> files;
-    po.on_stdout_line = [&on_progress, &files](const std::string& line) {
-        if (auto report = parse_progress_line(line)) {
-            if (on_progress) on_progress(*report);
-        } else if (auto file = parse_final_file_line(line)) {
-            files.push_back(std::move(*file));
+    // The lines that are no marker, for the process's own failure message
+    // (the last 64 KiB, as for standard error).
+    std::string others;
+    po.on_stdout_line = [&on_event, &others, limit = po.keep_stderr_tail](const std::string& line) {
+        EngineEvent e = parse_download_line(line);
+        if (e.kind == EngineEvent::Kind::Error || e.kind == EngineEvent::Kind::Other) {
+            others.append(line).push_back('\n');
+            if (others.size() > 2 * limit) others.erase(0, others.size() - limit);
         }
+        if (on_event) on_event(e);
     };
     ProcessResult pr;
-    EngineResult r = run(download_args(opts, url), std::move(po), pr);
-    r.final_files = std::move(files);
+    EngineResult r = run(download_args(opts, urls), std::move(po), pr);
+    // Standard error came through the output pipe: the message is among the
+    // other lines.
+    if (!r.ok && pr.started && r.message != TOO_LARGE_MESSAGE) {
+        r.message = failure_message(others, pr.exit_code, pr.term_signal);
+        r.engine_message = has_engine_message(others);
+    }
     return r;
 }
 

@@ -30,8 +30,9 @@ struct EngineResult {
     std::string message;                 // failure text when !ok
     bool engine_message = false;         // the message is the engine's own (English) text
     std::optional<nlohmann::json> info;  // probe only; nullopt for a null answer
-    std::vector<std::string> final_files;  // download with opt::PrintFinalFile: the files it names
 };
+
+using EngineEventCallback = std::function<void(const EngineEvent&)>;
 
 // German text for an engine whose output outgrew what the program takes.
 inline constexpr const char* TOO_LARGE_MESSAGE = "Die Antwort des Moduls ist zu groß.";
@@ -43,10 +44,14 @@ struct Engine {
 
     // `keep` may drop members of the answer while it is parsed.
     EngineResult probe(const std::string& url, const EngineOptions& opts, const KeepMember& keep = {}) const;
-    // The engine works in `work_dir` (empty: the program's own working
-    // folder); relative names in the options are relative to it.
-    EngineResult download(const std::string& url, const EngineOptions& opts, const ProgressCallback& on_progress = {},
-                          const std::filesystem::path& work_dir = {}) const;
+    // Downloads the videos behind `urls`, one after another, in one engine
+    // process; every line it prints (standard error included, in order)
+    // reaches `on_event`. The engine works in `work_dir` (empty: the
+    // program's own working folder); relative names in the options are
+    // relative to it. The result is the process's: not ok when any video
+    // failed, or when the process could not start or was ended.
+    EngineResult download(const std::vector<std::string>& urls, const EngineOptions& opts,
+                          const EngineEventCallback& on_event, const std::filesystem::path& work_dir = {}) const;
 
 private:
     // Runs the engine; a result that is not ok carries the failure's text.

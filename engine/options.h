@@ -24,10 +24,10 @@ struct OutputTemplate { static constexpr const char* key = "outtmpl"; std::strin
 // The engine reports its progress while it downloads; the reports reach the
 // caller's callback, which is not part of the options ("progress_hooks").
 struct ProgressReports { static constexpr const char* key = "progress_hooks"; };
-// After each video the engine prints the path of its final file, once it is
-// complete and in place, as a line FINAL_FILE_MARKER + JSON string
-// (yt-dlp: --print "after_move:..." with the "filepath" field).
-struct PrintFinalFile { static constexpr const char* key = "forceprint"; };
+// The engine marks each video it works on with lines of its own (see
+// ytdlp_args.h): its start, its final file once complete and in place, and
+// its end, each naming the link it came from ("forceprint").
+struct VideoMarkers { static constexpr const char* key = "forceprint"; };
 // One browser key, e.g. "firefox".
 struct CookiesFromBrowser { static constexpr const char* key = "cookiesfrombrowser"; std::string browser; };
 struct CookieFile { static constexpr const char* key = "cookiefile"; std::string path; };
@@ -48,7 +48,7 @@ struct TrimFileName { static constexpr const char* key = "trim_file_name"; int c
 }  // namespace opt
 
 using EngineOption = std::variant<opt::Quiet, opt::NoWarnings, opt::NoPlaylist, opt::ExtractFlatInPlaylist,
-                                  opt::OutputTemplate, opt::ProgressReports, opt::PrintFinalFile,
+                                  opt::OutputTemplate, opt::ProgressReports, opt::VideoMarkers,
                                   opt::CookiesFromBrowser,
                                   opt::CookieFile, opt::FfmpegLocation, opt::Format, opt::ExtractAudio,
                                   opt::MergeOutputFormat, opt::PlaylistItems, opt::TrimFileName>;

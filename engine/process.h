@@ -69,6 +69,9 @@ struct ProcessOptions {
     // probes; progress streams need only the callbacks).
     bool keep_stdout = true;
     bool keep_stderr = true;
+    // Standard error goes into the standard output pipe, so that the lines
+    // of both arrive in the order the child wrote them.
+    bool merge_stderr = false;
     // Limits whatever the child prints: a longer line, or more kept standard
     // output, ends the child with OutputTooLarge.
     std::size_t max_output = std::size_t(256) << 20;

@@ -130,7 +130,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     std::uint64_t id = 0;
     bool allowed = detail::start_registered(
         [&]() -> std::function<void()> {
-            spawn_error = child.start(argv, opts.env, opts.cwd);
+            spawn_error = child.start(argv, opts.env, opts.cwd, opts.merge_stderr);
             return spawn_error.empty() ? child.killer() : std::function<void()>();
         },
         id, opts.group);

@@ -60,7 +60,7 @@ public:
     // Runs under the registry lock. Empty on success, else the system's
     // reason why the child could not be started.
     std::string start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                      const std::filesystem::path& cwd);
+                      const std::filesystem::path& cwd, bool merge_stderr);
     // Ends the child and everything it started; valid once start() succeeded.
     std::function<void()> killer() const;
     // Reads both streams until end of file, then waits for the child

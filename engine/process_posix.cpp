@@ -93,7 +93,7 @@ struct Spawned {
 
 // Returns 0 or an errno value. Runs under the registry lock.
 int spawn_child(const std::string& program, std::vector<char*>& argv, std::vector<char*>& envp,
-                const std::filesystem::path& cwd, Spawned& child) {
+                const std::filesystem::path& cwd, bool merge_stderr, Spawned& child) {
     Fd out_r, out_w, err_r, err_w;
     if (int e = make_pipe(out_r, out_w)) return e;
     if (int e = make_pipe(err_r, err_w)) return e;
@@ -116,7 +116,7 @@ int spawn_child(const std::string& program, std::vector<char*>& argv, std::vecto
 
     int e = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (!e) e = posix_spawn_file_actions_adddup2(&actions, out_w.get(), 1);
-    if (!e) e = posix_spawn_file_actions_adddup2(&actions, err_w.get(), 2);
+    if (!e) e = posix_spawn_file_actions_adddup2(&actions, merge_stderr ? out_w.get() : err_w.get(), 2);
     if (!e && !cwd.empty()) e = posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     if (!e) e = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     if (!e) e = posix_spawnattr_setpgroup(&attr, 0);
@@ -190,12 +190,12 @@ Child::Child() : impl_(std::make_unique<Impl>()) {}
 Child::~Child() = default;
 
 std::string Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                         const std::filesystem::path& cwd) {
+                         const std::filesystem::path& cwd, bool merge_stderr) {
     std::vector<std::string> args = argv;
     std::vector<char*> c_args = c_strings(args);
     std::vector<std::string> env_strings = child_environment(env);
     std::vector<char*> c_env = c_strings(env_strings);
-    int e = spawn_child(argv[0], c_args, c_env, cwd, impl_->child);
+    int e = spawn_child(argv[0], c_args, c_env, cwd, merge_stderr, impl_->child);
     return e ? std::generic_category().message(e) : std::string();
 }
 

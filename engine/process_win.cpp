@@ -114,7 +114,7 @@ struct Spawned {
 
 // Runs under the registry lock. Returns 0 or a Windows error code.
 DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                  const std::filesystem::path& cwd, Spawned& child) {
+                  const std::filesystem::path& cwd, bool merge_stderr, Spawned& child) {
     Handle out_r, out_w, err_r, err_w;
     if (DWORD e = make_pipe(out_r, out_w)) return e;
     if (DWORD e = make_pipe(err_r, err_w)) return e;
@@ -132,7 +132,7 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
 
     // Inherit exactly these three handles, not whatever other threads have
     // made inheritable at the moment.
-    HANDLE inherited[3] = {null_in.get(), out_w.get(), err_w.get()};
+    HANDLE inherited[3] = {null_in.get(), out_w.get(), err_w.get()};  // err_w unused when merged
     SIZE_T list_size = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
     std::vector<char> list_storage(list_size);
@@ -150,7 +150,7 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
     si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     si.StartupInfo.hStdInput = null_in.get();
     si.StartupInfo.hStdOutput = out_w.get();
-    si.StartupInfo.hStdError = err_w.get();
+    si.StartupInfo.hStdError = merge_stderr ? out_w.get() : err_w.get();
     si.lpAttributeList = list;
 
     std::vector<std::wstring> wide_args;
@@ -209,8 +209,8 @@ Child::Child() : impl_(std::make_unique<Impl>()) {}
 Child::~Child() = default;
 
 std::string Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                         const std::filesystem::path& cwd) {
-    DWORD e = spawn_child(argv, env, cwd, impl_->child);
+                         const std::filesystem::path& cwd, bool merge_stderr) {
+    DWORD e = spawn_child(argv, env, cwd, merge_stderr, impl_->child);
     return e ? system_message(e) : std::string();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ytdlp_args.h"
 
+#include "base/utf8.h"
+
 namespace vt {
 
 namespace {
@@ -26,7 +28,9 @@ void output_args(std::vector<std::string>& a, const std::string& tmpl) {
     // folder name is never a template field, and --trim-filenames then
     // counts the file name alone, never the folder.
     size_t sep = tmpl.find_last_of(kPathSeparators);
-    if (sep == std::string::npos) {
+    // A relative template (the program's own, inside the engine's working
+    // folder) stays whole: its folder part may be a template field itself.
+    if (sep == std::string::npos || !u8path_of(tmpl.substr(0, sep + 1)).is_absolute()) {
         a.insert(a.end(), {"--output", tmpl});
         return;
     }
@@ -54,11 +58,13 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                     a.insert(a.end(), {"--progress", "--newline", "--progress-template",
                                        std::string("download:") + PROGRESS_MARKER + "%(progress)j"});
                 },
-                [&](const opt::PrintFinalFile&) {
-                    // "after_move" is the last stage, so the engine still
-                    // downloads (--print alone would only simulate), and the
-                    // path printed is the file as it stays on disk.
-                    a.insert(a.end(), {"--print", std::string("after_move:") + FINAL_FILE_MARKER + "%(filepath)j"});
+                [&](const opt::VideoMarkers&) {
+                    // Printing at these stages does not make the engine only
+                    // simulate, as --print alone would.
+                    a.insert(a.end(), {"--print", std::string("pre_process:") + VIDEO_START_MARKER + "%(original_url)j",
+                                       "--print",
+                                       std::string("after_move:") + FINAL_FILE_MARKER + "[%(original_url)j, %(filepath)j]",
+                                       "--print", std::string("after_video:") + VIDEO_END_MARKER + "%(original_url)j"});
                 },
                 [&](const opt::CookiesFromBrowser& o) { a.insert(a.end(), {"--cookies-from-browser", o.browser}); },
                 [&](const opt::CookieFile& o) { a.insert(a.end(), {"--cookies", o.path}); },
@@ -84,11 +90,12 @@ std::vector<std::string> probe_args(const EngineOptions& opts, const std::string
     return a;
 }
 
-std::vector<std::string> download_args(const EngineOptions& opts, const std::string& url) {
+std::vector<std::string> download_args(const EngineOptions& opts, const std::vector<std::string>& urls) {
     auto a = common_prefix();
     auto o = option_args(opts);
     a.insert(a.end(), o.begin(), o.end());
-    a.insert(a.end(), {"--", url});
+    a.push_back("--");
+    a.insert(a.end(), urls.begin(), urls.end());
     return a;
 }
 

@@ -13,12 +13,24 @@ namespace vt {
 
 // Marker that starts each progress line the download prints on stdout.
 inline constexpr const char* PROGRESS_MARKER = "[vt-progress] ";
-// Marker that starts the line naming a video's final file.
-inline constexpr const char* FINAL_FILE_MARKER = "[vt-file] ";
+// Markers of the lines opt::VideoMarkers asks for. What yt-dlp 2023.03.04
+// does with several links in one process, and what the markers rely on:
+//  - it takes the links in the order given; a link whose extraction fails
+//    prints one "ERROR:" line and the next link follows;
+//  - a video whose extraction succeeded prints VIDEO_START_MARKER (stage
+//    "pre_process"), its progress, FINAL_FILE_MARKER (stage "after_move",
+//    only when the file is complete and in place) and, whether its download
+//    succeeded or failed, VIDEO_END_MARKER (stage "after_video");
+//  - "original_url" is the link exactly as given on the command line;
+//  - every line is flushed as it is written, so with standard error in the
+//    same pipe the lines arrive in the order they happened.
+inline constexpr const char* VIDEO_START_MARKER = "[vt-start] ";  // + JSON link
+inline constexpr const char* FINAL_FILE_MARKER = "[vt-file] ";    // + JSON [link, path]
+inline constexpr const char* VIDEO_END_MARKER = "[vt-end] ";      // + JSON link
 
 // Arguments after the program name.
 std::vector<std::string> option_args(const EngineOptions& opts);
 std::vector<std::string> probe_args(const EngineOptions& opts, const std::string& url);
-std::vector<std::string> download_args(const EngineOptions& opts, const std::string& url);
+std::vector<std::string> download_args(const EngineOptions& opts, const std::vector<std::string>& urls);
 
 }  // namespace vt

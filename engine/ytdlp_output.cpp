@@ -84,15 +84,44 @@ std::optional<nlohmann::json> parse_progress_line(const std::string& line) {
     return j;
 }
 
-std::optional<std::string> parse_final_file_line(const std::string& line) {
-    const std::string marker = FINAL_FILE_MARKER;
-    if (line.compare(0, marker.size(), marker) != 0) return std::nullopt;
-    nlohmann::json j = nlohmann::json::parse(line.begin() + static_cast<std::ptrdiff_t>(marker.size()), line.end(),
-                                             nullptr, false);
-    if (j.is_discarded() || !j.is_string()) return std::nullopt;
-    std::string path = j.get<std::string>();
-    if (path.empty()) return std::nullopt;
-    return path;
+namespace {
+
+// The JSON after `marker` at the start of `line`; discarded when there is
+// none.
+nlohmann::json after_marker(const std::string& line, const char* marker) {
+    const size_t n = std::char_traits<char>::length(marker);
+    if (line.compare(0, n, marker) != 0) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(line.begin() + static_cast<std::ptrdiff_t>(n), line.end(), nullptr, false);
+}
+
+}  // namespace
+
+EngineEvent parse_download_line(const std::string& line) {
+    EngineEvent e;
+    if (auto report = parse_progress_line(line)) {
+        e.kind = EngineEvent::Kind::Progress;
+        e.report = std::move(*report);
+        return e;
+    }
+    for (auto [marker, kind] : {std::pair{VIDEO_START_MARKER, EngineEvent::Kind::VideoStart},
+                                std::pair{VIDEO_END_MARKER, EngineEvent::Kind::VideoEnd}}) {
+        nlohmann::json j = after_marker(line, marker);
+        if (j.is_string()) {
+            e.kind = kind;
+            e.url = j.get<std::string>();
+            return e;
+        }
+    }
+    nlohmann::json file = after_marker(line, FINAL_FILE_MARKER);
+    if (file.is_array() && file.size() == 2 && file[0].is_string() && file[1].is_string()) {
+        e.kind = EngineEvent::Kind::FinalFile;
+        e.url = file[0].get<std::string>();
+        e.path = file[1].get<std::string>();
+        return e;
+    }
+    e.text = rtrim(strip_ansi(line));
+    e.kind = e.text.compare(0, 6, "ERROR:") == 0 ? EngineEvent::Kind::Error : EngineEvent::Kind::Other;
+    return e;
 }
 
 bool has_engine_message(const std::string& std_err) {

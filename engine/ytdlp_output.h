@@ -29,8 +29,16 @@ ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& kee
 // line -> nullopt.
 std::optional<nlohmann::json> parse_progress_line(const std::string& line);
 
-// A line "[vt-file] \"path\"" -> the path; any other line -> nullopt.
-std::optional<std::string> parse_final_file_line(const std::string& line);
+// One line of a download's output (standard output and error together).
+struct EngineEvent {
+    enum class Kind { Progress, VideoStart, FinalFile, VideoEnd, Error, Other };
+    Kind kind = Kind::Other;
+    std::string url;              // VideoStart, FinalFile, VideoEnd: the link
+    std::string path;             // FinalFile
+    nlohmann::json report;        // Progress
+    std::string text;             // Error, Other: the line without colour codes
+};
+EngineEvent parse_download_line(const std::string& line);
 
 // Whether standard error holds a message of the engine's own (a non-empty
 // line), which failure_message() then returns.

@@ -39,7 +39,9 @@ fs::path make_work_folder(const fs::path& target) {
 
 bool remove_work_folder(const fs::path& folder) {
     if (folder.empty()) return true;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    // An engine that was just ended may still close a file; a short wait,
+    // never long enough to hold up closing the window.
+    for (int attempt = 0; attempt < 10; ++attempt) {
         std::error_code ec;
         fs::remove_all(folder, ec);
         if (!fs::exists(fs::symlink_status(folder, ec))) return true;

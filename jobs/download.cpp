@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "jobs/delivery.h"
 #include "jobs/failures.h"
+#include "jobs/video_tracker.h"
 
 namespace vt {
 
@@ -31,81 +32,151 @@ std::filesystem::path engine_path(const std::string& text, const std::filesystem
     return p.is_absolute() ? p : work_dir / p;
 }
 
-struct VideoOutcome {
-    bool done = false;
-    std::string status;  // the failure's text for "Fehler bei '...': "
-    std::string reason;  // its short form for the list
+// One engine process for the videos of `batch`: texts, progress and outcomes
+// for each video in turn, as the engine's markers attribute them.
+class BatchRun {
+public:
+    BatchRun(const Job& job, const DownloadRun& run, const RunSink& sink, RunResult& result, const Batch& batch)
+        : job_(job), run_(run), sink_(sink), result_(result), batch_(batch) {
+        for (std::size_t i = 0; i < batch.count; ++i)
+            links_.push_back(download_link(run.checked_entries[batch.first + i], run.source_url));
+    }
+
+    void download(const FfmpegPlace& ffmpeg) {
+        // The engine sees only names relative to the work folder, never the
+        // user's folder, whose "~", "$" or "%" it would expand. Each video
+        // gets a numbered folder of its own there, so that two videos of the
+        // same title never meet.
+        RunChoices in_work_folder = run_.choices;
+        in_work_folder.output_dir = "%(autonumber)s";
+        EngineOptions opts = build_item_opts(in_work_folder, batch_.playlist_item, ffmpeg);
+        opts.set(opt::VideoMarkers{});
+        VideoTracker tracker(links_);
+        announce(0);
+        EngineResult r = job_.engine.download(
+            links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, run_.work_dir);
+        if (job_.was_ended()) return;
+        process_failure_ = r.ok ? std::string() : r.message;
+        process_failure_from_engine_ = r.engine_message;
+        for (auto& ended : tracker.finish()) finish(ended);
+    }
+
+private:
+    void on_event(VideoTracker& tracker, const EngineEvent& e) {
+        switch (e.kind) {
+        case EngineEvent::Kind::Progress:
+            if (auto i = tracker.current()) {
+                const int pos = position(*i);
+                // "finished" comes for each stream the engine fetches, before
+                // merging; the video is finished once its file is in place.
+                if (auto u = progress_update(e.report, pos, total(), title(*i)); u && !u->finished)
+                    sink_.progress(pos, *u);
+            }
+            break;
+        case EngineEvent::Kind::VideoStart:
+            for (auto& ended : tracker.start(e.url)) finish(ended);
+            break;
+        case EngineEvent::Kind::FinalFile:
+            tracker.file(e.url, e.path);
+            break;
+        case EngineEvent::Kind::VideoEnd:
+            for (auto& ended : tracker.end(e.url)) finish(ended);
+            break;
+        case EngineEvent::Kind::Error:
+            tracker.error(e.text);
+            break;
+        case EngineEvent::Kind::Other:
+            break;
+        }
+    }
+
+    int total() const { return result_.total; }
+    int position(std::size_t i) const { return static_cast<int>(batch_.first + i) + 1; }
+    std::string title(std::size_t i) const { return entry_title(run_.checked_entries[batch_.first + i]); }
+
+    void announce(std::size_t i) {
+        if (i >= links_.size() || job_.was_ended()) return;
+        sink_.set_status("Lade " + std::to_string(position(i)) + " von " + std::to_string(total()) + ": " + title(i));
+    }
+
+    void finish(const VideoTracker::Ended& e) {
+        if (job_.was_ended()) return;  // a failure now is the user's Escape, not the video's
+        const bool audio = is_audio_format(run_.choices.format_label);
+        const std::string& link = links_[e.index];
+        std::string failure, reason;
+        if (!e.file.empty()) {
+            const std::filesystem::path file = engine_path(e.file, run_.work_dir);
+            failure = check_final_file(file, audio);
+            std::filesystem::path placed;
+            if (failure.empty()) failure = move_into_place(file, run_.choices.output_dir, placed);
+            if (failure.empty()) {
+                std::error_code ec;
+                if (file.parent_path() != run_.work_dir) std::filesystem::remove_all(file.parent_path(), ec);
+            }
+            if (!failure.empty()) reason = short_failure(failure, false, link);
+        }
+        if (e.file.empty() || !failure.empty()) {
+            if (!e.errors.empty()) {
+                failure = explain_failure(e.errors.back(), true, link);
+                reason = short_failure(e.errors.back(), true, link);
+            } else if (failure.empty() && !process_failure_.empty()) {
+                failure = explain_failure(process_failure_, process_failure_from_engine_, link);
+                reason = short_failure(process_failure_, process_failure_from_engine_, link);
+            } else if (failure.empty()) {
+                failure = reason = "Die Datei wurde nicht heruntergeladen.";
+            }
+        }
+        const int pos = position(e.index);
+        const int list_item = run_.positions.size() > batch_.first + e.index
+                                  ? run_.positions[batch_.first + e.index]
+                                  : static_cast<int>(batch_.first + e.index);
+        if (failure.empty()) {
+            ++result_.done;
+            sink_.progress(pos, finished_update(pos, total(), title(e.index)));
+            sink_.outcome(list_item, "fertig");
+        } else {
+            ++result_.failed;
+            sink_.set_status("Fehler bei '" + title(e.index) + "': " + failure);
+            sink_.outcome(list_item, "Fehler: " + reason);
+        }
+        announce(e.index + 1);
+    }
+
+    const Job& job_;
+    const DownloadRun& run_;
+    const RunSink& sink_;
+    RunResult& result_;
+    Batch batch_;
+    std::vector<std::string> links_;
+    std::string process_failure_;
+    bool process_failure_from_engine_ = false;
 };
 
-VideoOutcome download_one(const Engine& engine, const DownloadRun& run, const VideoEntry& entry,
-                          const FfmpegPlace& ffmpeg, const ProgressCallback& on_progress) {
-    const std::string link = download_link(entry, run.source_url);
-    const bool audio = is_audio_format(run.choices.format_label);
-    VideoOutcome out;
-    clear_work_folder(run.work_dir);
-    // The engine sees only names relative to the work folder, never the
-    // user's folder, whose "~", "$" or "%" it would expand.
-    RunChoices in_work_folder = run.choices;
-    in_work_folder.output_dir.clear();
-    EngineOptions opts = build_item_opts(in_work_folder, playlist_item_for(entry, link, run.source_url), ffmpeg);
-    opts.set(opt::PrintFinalFile{});
-    EngineResult r = engine.download(link, opts, on_progress, run.work_dir);
-    std::string failure;
-    if (!r.ok) {
-        out.status = explain_failure(r.message, r.engine_message, link);
-        out.reason = short_failure(r.message, r.engine_message, link);
-        return out;
-    }
-    if (r.final_files.empty()) {
-        failure = "Die Datei wurde nicht heruntergeladen.";
-    } else {
-        std::filesystem::path file = engine_path(r.final_files.back(), run.work_dir);
-        failure = check_final_file(file, audio);
-        std::filesystem::path placed;
-        if (failure.empty()) failure = move_into_place(file, run.choices.output_dir, placed);
-    }
-    if (failure.empty()) {
-        out.done = true;
-        return out;
-    }
-    out.status = failure;
-    out.reason = short_failure(failure, false, link);
-    return out;
-}
-
 }  // namespace
+
+std::vector<Batch> batches_of(const DownloadRun& run) {
+    std::vector<Batch> batches;
+    for (std::size_t i = 0; i < run.checked_entries.size(); ++i) {
+        const VideoEntry& e = run.checked_entries[i];
+        std::optional<int> item = playlist_item_for(e, download_link(e, run.source_url), run.source_url);
+        if (!item && !batches.empty() && !batches.back().playlist_item)
+            ++batches.back().count;
+        else
+            batches.push_back({i, 1, item});
+    }
+    return batches;
+}
 
 RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlace& ffmpeg, const RunSink& sink) {
     RunResult result;
     result.total = static_cast<int>(run.checked_entries.size());
-    const int total = result.total;
-    for (int i = 0; i < total && !job.was_ended(); ++i) {
-        const int pos = i + 1;
-        const VideoEntry& entry = run.checked_entries[static_cast<size_t>(i)];
-        const std::string title = entry_title(entry);
-        sink.set_status("Lade " + std::to_string(pos) + " von " + std::to_string(total) + ": " + title);
-        VideoOutcome outcome;
+    for (const Batch& batch : batches_of(run)) {
+        if (job.was_ended()) break;
         try {
-            // "finished" reports come for each stream the engine fetches,
-            // before merging; the video is finished once its file is in
-            // place, below.
-            auto on_progress = [&sink, pos, total, &title](const ProgressReport& d) {
-                if (auto u = progress_update(d, pos, total, title); u && !u->finished) sink.progress(pos, *u);
-            };
-            outcome = download_one(job.engine, run, entry, ffmpeg, on_progress);
+            BatchRun(job, run, sink, result, batch).download(ffmpeg);
         } catch (const std::exception& e) {
-            outcome.status = outcome.reason = e.what();
-        }
-        if (job.was_ended()) break;  // the failure is the user's Escape, not the video's
-        const int position = i < static_cast<int>(run.positions.size()) ? run.positions[static_cast<size_t>(i)] : i;
-        if (outcome.done) {
-            ++result.done;
-            sink.progress(pos, finished_update(pos, total, title));
-            sink.outcome(position, "fertig");
-        } else {
-            ++result.failed;
-            sink.set_status("Fehler bei '" + title + "': " + outcome.status);
-            sink.outcome(position, "Fehler: " + outcome.reason);
+            // Only a programming error gets here; the run goes on.
+            sink.set_status(std::string("Fehler: ") + e.what());
         }
     }
     result.ended = job.was_ended();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -46,6 +47,16 @@ struct RunResult {
     int failed = 0;
     bool ended = false;  // the user ended the run
 };
+
+// The engine processes of a run: each is a stretch of consecutive videos
+// with the same options, started once for all of them; a video that must be
+// picked out of its page's list gets one of its own.
+struct Batch {
+    std::size_t first;
+    std::size_t count;
+    std::optional<int> playlist_item;
+};
+std::vector<Batch> batches_of(const DownloadRun& run);
 
 // Downloads each entry in turn; a failing one is reported and skipped. A
 // video counts as done only when its final file is in the target folder.

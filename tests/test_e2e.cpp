@@ -108,7 +108,24 @@ protected:
         return false;
     }
 
+    // From now on the engine runs behind a wrapper that counts its starts.
+    void count_engine_starts(FrameUnderTest& t) {
+        const fs::path wrapper = root_->root / "yt-dlp-gezaehlt";
+        starts_ = root_->root / "engine-starts.log";
+        std::ofstream(wrapper) << "#!/bin/sh\necho start >> '" << starts_.string() << "'\nexec '"
+                               << u8string_of(t.frame->jobs.engine.exe) << "' \"$@\"\n";
+        fs::permissions(wrapper, fs::perms::owner_all);
+        t.frame->jobs.engine.exe = wrapper;
+    }
+    int engine_starts() const {
+        std::ifstream in(starts_);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) ++n;
+        return n;
+    }
+
     std::string base_;
+    fs::path starts_;
     fs::path media_;
     fs::path out_;
     std::unique_ptr<TempRoot> root_;
@@ -232,7 +249,9 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
     analyse(t, base_ + "/feed_broken.rss");
     ASSERT_EQ(t.frame->video_list->GetCount(), 3u);
     fs::path folder = out_ / "neu" / "tief" / "ziel";  // parents that do not exist yet
+    count_engine_starts(t);
     download(t, folder);
+    EXPECT_EQ(engine_starts(), 1) << "one engine process for the whole run";
 
     // Texts in order: each video's "Lade" text, then its progress (or its
     // error), and the final count including the failed one. Percentages that
@@ -338,17 +357,50 @@ TEST_F(EndToEnd, ClosingDuringADownloadEndsTheEngine) {
     analyse(t, base_ + "/hls/master.m3u8");
     choose(t, "Beste verfügbare Qualität", "mp4 (Video)");
     t.frame->output_picker->SetPath(wx_path(out_));
+    // The engine works inside the target folder and never sees its name; it
+    // and the ffmpeg it starts carry this mark in their environment.
+    const std::string mark = "VT_CLOSE_TEST=" + root_->root.filename().string();
+    t.frame->jobs.engine.env["VT_CLOSE_TEST"] = root_->root.filename().string();
     t.click(t.frame->download_btn);
-    ASSERT_TRUE(wait_until([&] { return process_running_with("cmdline", out_.string()); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(wait_until([&] { return process_running_with("environ", mark); }, std::chrono::seconds(30)));
     t.close();
     EXPECT_TRUE(t.closed());
-    EXPECT_TRUE(wait_until([&] { return !process_running_with("cmdline", out_.string()); }, std::chrono::seconds(5)))
+    EXPECT_TRUE(wait_until([&] { return !process_running_with("environ", mark); }, std::chrono::seconds(5)))
         << "yt-dlp or ffmpeg still runs after the window closed";
     pump(std::chrono::milliseconds(300));  // late texts of the worker are dropped, not shown
     std::error_code ec;
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(out_, ec)) left.push_back(e.path().filename().string());
     EXPECT_TRUE(left.empty()) << "partial files or the work folder stayed: " << ::testing::PrintToString(left);
+}
+
+// One engine process for a run: failures of its first and of its last
+// video are each told of exactly that video.
+TEST_F(EndToEnd, FailuresAtBothEndsOfOneEngineProcess) {
+    serve("feed_edges.rss", rss({{"Erstes", "{BASE}/gone/eins.mp4"}, {"Zweites", "{BASE}/a.mp4"},
+                                 {"Drittes", "{BASE}/b.mp4"}, {"Letztes", "{BASE}/gone/vier.mp4"}}));
+    FrameUnderTest t;
+    analyse(t, base_ + "/feed_edges.rss");
+    ASSERT_EQ(t.frame->video_list->GetCount(), 4u);
+    count_engine_starts(t);
+    download(t, out_ / "raender");
+    std::vector<std::string> shape;
+    for (const auto& s : t.statuses) {
+        if (s.rfind("Video ", 0) == 0 && s.find(" fertig: ") == std::string::npos) continue;  // progress
+        shape.push_back(s.rfind("Fehler bei '", 0) == 0 ? s.substr(0, s.find("': ") + 2) : s);
+    }
+    EXPECT_EQ(shape, (std::vector<std::string>{
+                         "Lade 1 von 4: Erstes", "Fehler bei 'Erstes':", "Lade 2 von 4: Zweites",
+                         "Video 2 von 4 fertig: Zweites", "Lade 3 von 4: Drittes", "Video 3 von 4 fertig: Drittes",
+                         "Lade 4 von 4: Letztes", "Fehler bei 'Letztes':",
+                         "Download abgeschlossen. 4 Video(s) verarbeitet, davon 2 fehlgeschlagen."}));
+    EXPECT_EQ(engine_starts(), 1);
+    std::vector<std::string> names;
+    for (const fs::path& f : files_in(out_ / "raender")) names.push_back(f.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.mp4", "b.mp4"}));
+    const auto labels = labels_of(t.frame->video_list);
+    EXPECT_EQ(labels[0].rfind("Erstes \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden", 0), 0u) << labels[0];
+    EXPECT_EQ(labels[3].rfind("Letztes \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden", 0), 0u) << labels[3];
 }
 
 // Every "fertig" is true: what the status line and the list say matches what

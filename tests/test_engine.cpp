@@ -33,7 +33,7 @@ TEST(EngineArgs, EveryOptionMapsToYtDlpsOwn) {
     d.set(opt::MergeOutputFormat{"mp4"});
     d.set(opt::PlaylistItems{2});
     d.set(opt::TrimFileName{50});
-    EXPECT_EQ(download_args(d, "-rf"),
+    EXPECT_EQ(download_args(d, {"-rf"}),
               (Args{"--ignore-config", "--no-colors", "--encoding", "utf-8", "--quiet", "--paths",
                     "home:/out", "--output", "%(title)s.%(ext)s", "--progress", "--newline", "--progress-template",
                     "download:[vt-progress] %(progress)j", "--cookies", "/c.txt", "--format", "bestaudio/best",

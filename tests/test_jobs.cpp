@@ -16,6 +16,7 @@
 #include "jobs/failures.h"
 #include "jobs/engine_options.h"
 #include "jobs/progress.h"
+#include "jobs/video_tracker.h"
 #include "engine/ytdlp_output.h"
 
 namespace vt {
@@ -324,6 +325,96 @@ TEST(Download, FinalTextsSayWhatHappened) {
         {{5, 2, 0, true}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
     };
     for (const auto& c : cases) EXPECT_EQ(finished_status(c.r), c.text);
+}
+
+// What yt-dlp 2023.03.04 printed for five links in one process, standard
+// error in the same pipe (progress lines left out): a.mp4, a page that is
+// gone, a page whose video is gone, the HLS set, a.mp4 again.
+TEST(OneEngineProcess, EachLineGoesToItsVideo) {
+    const std::string B = "http://127.0.0.1:46321";
+    const std::vector<std::string> links = {B + "/a.mp4", B + "/gone/b.html", B + "/dlfail.html",
+                                            B + "/hls/master.m3u8", B + "/a.mp4"};
+    const std::vector<std::string> lines = {
+        "[vt-start] \"" + B + "/a.mp4\"",
+        "[vt-progress] {\"status\": \"downloading\", \"_percent_str\": \" 50.0%\"}",
+        "[vt-file] [\"" + B + "/a.mp4\", \"/tmp/w2/00001/a.mp4\"]",
+        "[vt-end] \"" + B + "/a.mp4\"",
+        "ERROR: [generic] None: Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: "
+        "'Not Found'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
+        "appropriate issue template. Confirm you are on the latest version using  yt-dlp -U",
+        "[vt-start] \"" + B + "/dlfail.html\"",
+        "ERROR: unable to download video data: HTTP Error 404: Not Found",
+        "[vt-end] \"" + B + "/dlfail.html\"",
+        "[vt-start] \"" + B + "/hls/master.m3u8\"",
+        "[vt-file] [\"" + B + "/hls/master.m3u8\", \"/tmp/w2/00003/master.mp4\"]",
+        "[vt-end] \"" + B + "/hls/master.m3u8\"",
+        "[vt-start] \"" + B + "/a.mp4\"",
+        "[vt-file] [\"" + B + "/a.mp4\", \"/tmp/w2/00004/a.mp4\"]",
+        "[vt-end] \"" + B + "/a.mp4\"",
+    };
+    VideoTracker tracker(links);
+    std::vector<std::string> seen;  // "index:file|first error", in the order the videos ended
+    auto note = [&](const std::vector<VideoTracker::Ended>& ended) {
+        for (const auto& e : ended)
+            seen.push_back(std::to_string(e.index) + ":" + e.file + "|" + (e.errors.empty() ? "" : e.errors[0].substr(0, 40)));
+    };
+    std::vector<std::optional<std::size_t>> progress_of;
+    for (const std::string& line : lines) {
+        EngineEvent e = parse_download_line(line);
+        switch (e.kind) {
+        case EngineEvent::Kind::VideoStart: note(tracker.start(e.url)); break;
+        case EngineEvent::Kind::VideoEnd: note(tracker.end(e.url)); break;
+        case EngineEvent::Kind::FinalFile: tracker.file(e.url, e.path); break;
+        case EngineEvent::Kind::Error: tracker.error(e.text); break;
+        case EngineEvent::Kind::Progress: progress_of.push_back(tracker.current()); break;
+        case EngineEvent::Kind::Other: ADD_FAILURE() << line; break;
+        }
+    }
+    note(tracker.finish());
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "0:/tmp/w2/00001/a.mp4|",
+                        "1:|ERROR: [generic] None: Unable to downloa",
+                        "2:|ERROR: unable to download video data: HT",
+                        "3:/tmp/w2/00003/master.mp4|",
+                        "4:/tmp/w2/00004/a.mp4|",
+                    }));
+    EXPECT_EQ(progress_of, (std::vector<std::optional<std::size_t>>{0}));
+
+    // The first and the last link fail before they start; the process ends.
+    VideoTracker edges({"x", "y", "z"});
+    seen.clear();
+    edges.error("ERROR: x kaputt");
+    note(edges.start("y"));
+    note(edges.end("y"));
+    edges.error("ERROR: z kaputt");
+    note(edges.finish());
+    EXPECT_EQ(seen, (std::vector<std::string>{"0:|ERROR: x kaputt", "1:|", "2:|ERROR: z kaputt"}));
+
+    // Killed in the middle: the started video and those after it end without
+    // a file.
+    VideoTracker killed({"x", "y"});
+    seen.clear();
+    note(killed.start("x"));
+    note(killed.finish());
+    EXPECT_EQ(seen, (std::vector<std::string>{"0:|", "1:|"}));
+}
+
+TEST(OneEngineProcess, OnlyAVideoPickedOutOfItsPageGetsAProcessOfItsOwn) {
+    DownloadRun run;
+    run.source_url = "http://h/seite.html";
+    auto entry = [](const char* link, std::optional<int> index) {
+        VideoEntry e;
+        e.webpage_url = link;
+        e.playlist_index = index;
+        return e;
+    };
+    run.checked_entries = {entry("http://h/1", 1), entry("http://h/2", 2), entry("http://h/seite.html", 3),
+                           entry("http://h/4", 4), entry("http://h/5", 5)};
+    std::vector<std::string> got;
+    for (const Batch& b : batches_of(run))
+        got.push_back(std::to_string(b.first) + "+" + std::to_string(b.count) +
+                      (b.playlist_item ? "#" + std::to_string(*b.playlist_item) : ""));
+    EXPECT_EQ(got, (std::vector<std::string>{"0+2", "2+1#3", "3+2"}));
 }
 
 TEST(Progress, ArithmeticAndTexts) {

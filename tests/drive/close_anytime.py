@@ -3,6 +3,8 @@
 program exits with status 0 within a second, with no crash or sanitizer
 report, no engine or ffmpeg process is left, and the settings file holds the
 choices. usage: close_anytime.py STAGE_BIN (BASE_URL | --server-dir DIR)"""
+import os
+import re
 import sys
 import time
 
@@ -16,8 +18,8 @@ EXPECTED_LINES = ["quality = 720p", "format = mp4 (Video)", "notiz = bleibt"]
 def attempt(stage_bin, url, download, delay):
     p = Program(stage_bin, settings=SETTINGS.replace("[settings]\n", "[settings]\noutput_dir = {ROOT}/downloads\n"))
     try:
-        # The target folder lives in the temporary root, so that every engine
-        # process names it on its command line.
+        # The target folder lives in the temporary root; every engine process
+        # works in a folder inside it.
         p.keys("alt+l")
         p.type(url)
         p.keys("alt+w")
@@ -42,6 +44,12 @@ def attempt(stage_bin, url, download, delay):
         left = p.processes_left()
         if left:
             problems.append("left running: %s" % left)
+        # Nothing partial stays: at most finished videos, directly in the folder.
+        downloads = os.path.join(p.root, "downloads")
+        for dirpath, dirnames, filenames in os.walk(downloads):
+            for name in dirnames + filenames:
+                if dirpath != downloads or not name.endswith(".mp4") or re.search(r"\.f[0-9]+\.", name):
+                    problems.append("left in the target folder: %s" % os.path.join(dirpath, name))
         if status == 0:
             text = p.settings()
             for line in EXPECTED_LINES:

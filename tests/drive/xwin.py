@@ -124,7 +124,8 @@ class Program:
             return f.read()
 
     def processes_left(self):
-        """Processes (other than the program) whose command line names the root."""
+        """Processes (other than the program) whose command line names the
+        root or that work in a folder below it."""
         left = []
         for pid in os.listdir("/proc"):
             if not pid.isdigit() or int(pid) == self.proc.pid:
@@ -134,7 +135,11 @@ class Program:
                     cmd = f.read().replace(b"\0", b" ").decode("utf-8", "replace")
             except OSError:
                 continue
-            if self.root in cmd:
+            try:
+                cwd = os.readlink("/proc/%s/cwd" % pid)
+            except OSError:
+                cwd = ""
+            if self.root in cmd or cwd.startswith(self.root + "/"):
                 left.append(cmd)
         return left
 

@@ -17,6 +17,7 @@
 #include "engine/process.h"
 #include "base/windows_api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -93,16 +94,22 @@ int wmain(int argc, wchar_t** argv) {
                 "{\"title\": \"Zweites Video\", \"url\": \"http://127.0.0.1:9/zwei\", \"duration\": 5}]}");
             return 0;
         }
-        for (const char* p : {"  0.0%", " 50.0%", "100.0%"}) progress(p);
-        out("[vt-progress] {\"status\": \"finished\"}");
-        // As yt-dlp: the file in the working folder, then its name.
-        const std::string link = args.empty() ? std::string("video") : args.back();
-        const std::string name = link.substr(link.find_last_of('/') + 1) + ".mp4";
-        if (FILE* f = ::_wfopen(vt::utf8_to_wide(name).c_str(), L"wb")) {
-            std::fputs("video", f);
-            std::fclose(f);
+        // As yt-dlp marks each link: start, progress, the file written into
+        // the working folder and named, end.
+        const auto dashes = std::find(args.begin(), args.end(), "--");
+        for (auto it = dashes == args.end() ? dashes : dashes + 1; it != args.end(); ++it) {
+            const std::string& link = *it;
+            const std::string name = link.substr(link.find_last_of('/') + 1) + ".mp4";
+            out("[vt-start] \"" + link + "\"");
+            for (const char* p : {"  0.0%", " 50.0%", "100.0%"}) progress(p);
+            out("[vt-progress] {\"status\": \"finished\"}");
+            if (FILE* f = ::_wfopen(vt::utf8_to_wide(name).c_str(), L"wb")) {
+                std::fputs("video", f);
+                std::fclose(f);
+            }
+            out("[vt-file] [\"" + link + "\", \"" + name + "\"]");
+            out("[vt-end] \"" + link + "\"");
         }
-        out("[vt-file] \"" + name + "\"");
         return 0;
     }
     if (mode == "endless-line") {
@@ -145,6 +152,8 @@ int wmain(int argc, wchar_t** argv) {
                 "{\"title\": \"C\", \"url\": \"http://127.0.0.1:9/c\"}]}");
             return 0;
         }
+        const auto dashes = std::find(args.begin(), args.end(), "--");
+        if (dashes != args.end() && dashes + 1 != args.end()) out("[vt-start] \"" + *(dashes + 1) + "\"");
         for (int i = 0;; i = (i + 1) % 100) progress(" " + std::to_string(i) + ".0%");
     }
     if (mode == "invalid-json") {
@@ -168,6 +177,7 @@ int wmain(int argc, wchar_t** argv) {
             out("{\"title\": \"Flut\", \"url\": \"http://127.0.0.1:9/flut\"}");
             return 0;
         }
+        out("[vt-start] \"http://127.0.0.1:9/flut\"");
         for (int i = 0; i < 50000; ++i) {
             char percent[16];
             std::snprintf(percent, sizeof(percent), "%5.1f%%", (i % 1000) / 10.0);

@@ -1,0 +1,50 @@
+// Which video of an engine process each line of its output belongs to, when
+// one process downloads several links (see the markers in
+// engine/ytdlp_args.h). Pure: fed with the markers and error lines in the
+// order the engine printed them, it tells which videos have ended, with
+// their final file or their error lines.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vt {
+
+class VideoTracker {
+public:
+    explicit VideoTracker(std::vector<std::string> links);
+
+    struct Ended {
+        std::size_t index = 0;
+        bool started = false;             // the engine got as far as downloading it
+        std::string file;                 // the final file the engine named, or empty
+        std::vector<std::string> errors;  // its "ERROR:" lines
+    };
+
+    // The video whose progress the engine reports now.
+    std::optional<std::size_t> current() const;
+
+    // Each returns the videos that ended with this line, in order.
+    std::vector<Ended> start(const std::string& link);
+    std::vector<Ended> end(const std::string& link);
+    void file(const std::string& link, const std::string& path);
+    void error(const std::string& line);
+    // The process has ended: every video not ended yet ends now.
+    std::vector<Ended> finish();
+
+private:
+    // Ends the videos before `next`: the one in progress, then those whose
+    // extraction failed before they could start; the error lines that came
+    // between go to those, one each in order, the rest to the last.
+    std::vector<Ended> end_before(std::size_t next);
+    bool is_link(std::size_t index, const std::string& link) const;
+
+    std::vector<std::string> links_;
+    std::size_t next_ = 0;                // the first video not ended
+    std::optional<Ended> running_;        // the video in progress (index next_)
+    std::vector<std::string> pending_;    // error lines outside any started video
+};
+
+}  // namespace vt
