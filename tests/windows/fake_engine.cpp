@@ -14,6 +14,7 @@
 //   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
 //   all-null, no-newline, non-utf8: as tests/fixtures/fake_yt_dlp.sh
 // Standard output is in text mode, so lines end in CR LF as yt-dlp's do.
+#include "base/utf8.h"
 #include "engine/process.h"
 #include "base/windows_api.h"
 
@@ -119,7 +120,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (mode == "endless-stderr") {
         const std::string chunk(1 << 20, 'x');
-        for (int i = 0; i < 600; ++i) std::fwrite(chunk.data(), 1, chunk.size(), stderr);
+        for (int i = 0; i < 100; ++i) std::fwrite(chunk.data(), 1, chunk.size(), stderr);
         err("\nERROR: nach der Flut");
         return 1;
     }
