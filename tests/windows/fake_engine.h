@@ -2,7 +2,7 @@
 // waiting for a process to end.
 #pragma once
 
-#include "engine/windows_api.h"
+#include "base/windows_api.h"
 
 #include <chrono>
 #include <filesystem>
