@@ -14,6 +14,7 @@
 //   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
 //   all-null, no-newline, non-utf8: as tests/fixtures/fake_yt_dlp.sh
 // Standard output is in text mode, so lines end in CR LF as yt-dlp's do.
+#include "base/utf8.h"
 #include "engine/process.h"
 #include "base/windows_api.h"
 
