@@ -7,13 +7,16 @@
     Vintaro-Downloader/programm/vintaro-downloader.exe, fertig.wav
     Vintaro-Downloader/programm/de/wxstd-3.2.mo
 
-and refuses an executable that needs a DLL beside it (the runtime of the
-compiler, wxWidgets, libpng or zlib): it must start from the bare folder."""
+with the executable stripped of its debugging information. Refuses an
+executable that needs a DLL beside it (the runtime of the compiler,
+wxWidgets, libpng or zlib): it must start from the bare folder."""
 import argparse
 import os
 import re
 import subprocess
+import shutil
 import sys
+import tempfile
 import zipfile
 
 TOP = "Vintaro-Downloader"
@@ -46,21 +49,28 @@ def main():
     p.add_argument("--catalog", required=True)
     p.add_argument("--readme", required=True)
     p.add_argument("--objdump", required=True)
+    p.add_argument("--strip", required=True)
     a = p.parse_args()
 
     foreign = [d for d in imported_dlls(a.objdump, a.program) if FOREIGN_DLL.match(d)]
     if foreign:
         sys.exit(f"{a.program} needs DLLs that are not part of Windows: {', '.join(foreign)}")
 
+    tmp = tempfile.mkdtemp()
+    stripped = os.path.join(tmp, "vintaro-downloader.exe")
+    shutil.copyfile(a.program, stripped)
+    subprocess.run([a.strip, "--strip-debug", stripped], check=True)
+
     partial = a.out + ".part"
     with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED) as z:
         for d in ("", "downloads", "ffmpeg_bin", "programm", "programm/de"):
             add_dir(z, f"{TOP}/{d}")
         z.writestr(f"{TOP}/LIESMICH.txt", readme_bytes(a.readme))
-        z.write(a.program, f"{TOP}/programm/vintaro-downloader.exe")
+        z.write(stripped, f"{TOP}/programm/vintaro-downloader.exe")
         z.write(a.sound, f"{TOP}/programm/fertig.wav")
         z.write(a.catalog, f"{TOP}/programm/de/wxstd-3.2.mo")
     os.replace(partial, a.out)
+    shutil.rmtree(tmp)
 
 
 if __name__ == "__main__":
