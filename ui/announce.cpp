@@ -4,8 +4,9 @@ namespace vt {
 
 bool is_important_status(const std::wstring& text) {
     // Every failure the program reports begins so, and so does the end of a
-    // run.
-    for (const wchar_t* head : {L"Fehler", L"Download abgeschlossen.", L"Der Zielordner '"})
+    // run or an analysis that the user ended.
+    for (const wchar_t* head : {L"Fehler", L"Der Zielordner '", L"Download abgeschlossen.", L"Download abgebrochen.",
+                                L"Analyse abgebrochen."})
         if (text.starts_with(head)) return true;
     return false;
 }
