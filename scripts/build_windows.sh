@@ -1,9 +1,11 @@
 #!/bin/bash
-# Builds the Windows program (vintaro-downloader.exe) and its tests on Debian
-# 12 with mingw-w64, and runs the tests under wine. From nothing: installs the
-# cross toolchain and wine, builds libpng and wxWidgets (static, wxMSW) from
-# Debian's source packages into build-win/deps/ (kept and reused), GoogleTest
-# from /usr/src/googletest, then the project with cmake/mingw-w64.cmake.
+# Builds the Windows program (vintaro-downloader.exe), the zip a Windows user
+# downloads (build-win/Vintaro-Downloader-windows-x64.zip) and the tests on
+# Debian 12 with mingw-w64, and runs the tests under wine. From nothing:
+# installs the cross toolchain and wine, builds libpng and wxWidgets (static,
+# wxMSW) from Debian's source packages into build-win/deps/ (kept and
+# reused), GoogleTest from /usr/src/googletest, then the project with
+# cmake/mingw-w64.cmake.
 #
 #   scripts/build_windows.sh            # unit tests, then the window tests
 #   scripts/build_windows.sh -L unit    # extra arguments go to ctest
@@ -16,7 +18,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 src_dir=$(pwd)
 build_dir=$(realpath -m "${VT_WIN_BUILD_DIR:-build-win}")
-deps_dir=$build_dir/deps
+# Resolved: wx-config names its real folders, and CMake finds libraries only
+# below the prefix as given here (a deps folder shared through a link).
+deps_dir=$(realpath -m "$build_dir/deps")
 prefix=$deps_dir/prefix
 jobs=$(nproc)
 host=x86_64-w64-mingw32
@@ -30,7 +34,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- Toolchain, wine, X server -------------------------------------------
 PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 \
-cmake make dpkg-dev python3 nlohmann-json3-dev googletest xvfb xauth"
+cmake make dpkg-dev python3 nlohmann-json3-dev googletest xvfb xauth wx3.2-i18n"
 say "Packages"
 # shellcheck disable=SC2086
 scripts/install_packages.sh $PACKAGES
@@ -170,6 +174,7 @@ say "Building the program and its tests for Windows"
 cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVT_WIN_DEPS_PREFIX="$prefix" \
     -DVT_WERROR=ON ${VT_CMAKE_ARGS:-} >"$build_dir/configure.log" || { cat "$build_dir/configure.log"; exit 1; }
 cmake --build "$build_dir" -j "$jobs"
+say "Package: $build_dir/Vintaro-Downloader-windows-x64.zip"
 
 # --- Tests under wine --------------------------------------------------------
 # A prefix of its own inside the build tree; no menu entries, no Mono or

@@ -191,9 +191,9 @@ static void post_status(UiQueue& ui, MainFrame* frame, const std::string& text) 
     ui.post([frame, text]() { frame->show_status(text); });
 }
 
-void MainFrame::show_status(const std::string& text, bool speak) {
+void MainFrame::show_status(const std::string& text, StatusSpeech speech) {
     const std::string shown = sanitize_utf8(text);
-    show_status_text(status_label, wxString::FromUTF8(shown), speak);
+    show_status_text(status_label, wxString::FromUTF8(shown), speech);
     if (status_shown) status_shown(shown);
 }
 
@@ -393,7 +393,8 @@ public:
         ui_->post([frame = frame_, batcher = batcher_, speech = speech_, batch]() {
             for (const auto& item : batcher->take(batch)) {
                 frame->_set_gauge(item.update.gauge);  // the gauge first, then its text
-                frame->show_status(item.update.status, speech->speak(item.pos, item.update));
+                frame->show_status(item.update.status, speech->speak(item.pos, item.update) ? StatusSpeech::progress
+                                                                                          : StatusSpeech::silent);
             }
         });
     }

@@ -20,6 +20,7 @@
 #include "jobs/job_control.h"
 #include "jobs/paths.h"
 #include "settings/ini.h"
+#include "ui/announce.h"
 #include "ui/ui_queue.h"
 
 namespace vt {
@@ -68,8 +69,8 @@ public:
     // The queue through which the window's background work reaches it.
     std::shared_ptr<UiQueue> ui_queue() const { return ui_; }
     // UI thread: puts a queued text into the status line; screen readers
-    // speak it unless `speak` is false.
-    void show_status(const std::string& text, bool speak = true);
+    // speak it unless `speech` is silent.
+    void show_status(const std::string& text, StatusSpeech speech = StatusSpeech::message);
 
     void on_weiter(wxCommandEvent& event);
     // Enter in the link field: as "&Weiter", when that is enabled.

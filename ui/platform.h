@@ -1,9 +1,11 @@
 // The few things the window needs from the native toolkit beneath wxWidgets.
-// The build chooses the file: platform_gtk.cpp for wxGTK, platform_none.cpp
-// (wxWidgets' defaults) elsewhere.
+// The build chooses the file: platform_gtk.cpp for wxGTK, platform_win.cpp
+// for wxMSW, platform_none.cpp (wxWidgets' defaults) elsewhere.
 #pragma once
 
 #include <string>
+
+#include "ui/announce.h"
 
 class wxCheckListBox;
 class wxStaticBox;
@@ -37,10 +39,12 @@ void describe_control(wxWindow* control);
 // The accessible name of a control without a label of its own (the list,
 // the gauge).
 void name_control(wxWindow* control, const wxString& name);
-// Puts a text into the status line; with `speak`, screen readers speak it
-// once. Orca passes over text changes of plain labels; on GTK each spoken
-// text is shown to assistive technology as an info bar of its own.
-void show_status_text(wxStaticText* status_line, const wxString& text, bool speak);
+// Puts a text into the status line; unless `speech` is silent, screen
+// readers speak it once. Orca passes over text changes of plain labels; on
+// GTK each spoken text is shown to assistive technology as an info bar of its
+// own. On Windows readers speak a changed label only when it has the focus;
+// there the text goes out as StatusAnnouncer chooses (ui/announce.h).
+void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech speech);
 
 // Starts playing a WAV file through the desktop's sound system and returns
 // at once; false when this platform has no such way (wxSound is used then).

@@ -180,14 +180,14 @@ void announce(AtkObject* status_line, const char* utf8) {
 
 }  // namespace
 
-void show_status_text(wxStaticText* status_line, const wxString& text, bool speak) {
+void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech speech) {
     status_line->SetLabelText(text);
     AtkObject* a = gtk_widget_get_accessible(status_line->GetHandle());
     if (!a) return;
     // The line itself is an info bar too, where a screen reader's user finds
     // the current text.
     if (atk_object_get_role(a) != ATK_ROLE_INFO_BAR) atk_object_set_role(a, ATK_ROLE_INFO_BAR);
-    if (speak) announce(a, text.utf8_string().c_str());
+    if (speech != StatusSpeech::silent) announce(a, text.utf8_string().c_str());
 }
 
 bool play_sound_natively(const std::string& utf8_path) {

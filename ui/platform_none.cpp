@@ -21,7 +21,7 @@ void tie_label(wxStaticText*, wxWindow*) {}
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
 void describe_control(wxWindow*) {}
 void name_control(wxWindow*, const wxString&) {}
-void show_status_text(wxStaticText* status_line, const wxString& text, bool) { status_line->SetLabelText(text); }
+void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech) { status_line->SetLabelText(text); }
 bool play_sound_natively(const std::string&) { return false; }
 
 }  // namespace vt

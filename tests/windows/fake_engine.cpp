@@ -8,6 +8,9 @@
 //   echo-env      prints %VT_FAKE_VALUE%, then "eins", "zwei" on standard
 //                 output and "drei" on standard error, exit status 3
 //   hang          never answers
+//   paced         like yt-dlp, slowly enough for a screen reader: each line
+//                 %VT_FAKE_PACE_MS% (default 400) after the one before, and
+//                 as long again before it ends; a probe lists three videos
 //   spawn-hang    starts a hanging copy of itself (which may hold on to the
 //                 output pipes, as an engine's own children do), writes "<own pid>
 //                 <child pid>" to %VT_FAKE_PIDFILE%, prints "bereit", hangs
@@ -46,6 +49,38 @@ void err(const std::string& line) {
 
 void progress(const std::string& percent) {
     out("[vt-progress] {\"status\": \"downloading\", \"_percent_str\": \"" + percent + "\"}");
+}
+
+// A stand-in screen reader reads the status line when it gets to an event,
+// so the texts that a run's lines cause must not follow each other faster
+// than that.
+int paced(bool probe, const std::vector<std::string>& args) {
+    const std::wstring pace_text = env(L"VT_FAKE_PACE_MS");
+    const DWORD pace = pace_text.empty() ? 400 : static_cast<DWORD>(std::wcstoul(pace_text.c_str(), nullptr, 10));
+    ::Sleep(pace);
+    if (probe) {
+        out("{\"_type\": \"playlist\", \"title\": \"Liste\", \"entries\": ["
+            "{\"title\": \"Erstes Video\", \"url\": \"http://127.0.0.1:9/eins\", \"duration\": 61}, "
+            "{\"title\": \"Zweites Video\", \"url\": \"http://127.0.0.1:9/zwei\", \"duration\": 5}, "
+            "{\"title\": \"Über Brücken & Tunnel\", \"url\": \"http://127.0.0.1:9/drei\", "
+            "\"duration\": 7}]}");
+        return 0;
+    }
+    for (const char* p : {"  0.0%", " 50.0%", "100.0%"}) {
+        progress(p);
+        ::Sleep(pace);
+    }
+    out("[vt-progress] {\"status\": \"finished\"}");
+    // As yt-dlp: the file in the working folder, then its name.
+    const std::string link = args.empty() ? std::string("video") : args.back();
+    const std::string name = link.substr(link.find_last_of('/') + 1) + ".mp4";
+    if (FILE* f = ::_wfopen(vt::utf8_to_wide(name).c_str(), L"wb")) {
+        std::fputs("video", f);
+        std::fclose(f);
+    }
+    out("[vt-file] \"" + name + "\"");
+    ::Sleep(pace);
+    return 0;
 }
 
 [[noreturn]] void hang() {
@@ -139,6 +174,7 @@ int wmain(int argc, wchar_t** argv) {
         err("drei");
         return 3;
     }
+    if (mode == "paced") return paced(probe, args);
     if (mode == "hang") hang();
     if (mode == "spawn-hang") return spawn_hang();
     if (mode == "slow-probe") {
