@@ -31,46 +31,6 @@ Startup prepare_startup(const fs::path& exe, const std::string& path_var) {
     return s;
 }
 
-namespace {
-
-// wxWidgets' own texts (a picker's "Durchsuchen", the buttons of its
-// dialogs) from the catalogs shipped in the program's folder, as
-// <BASE_DIR>/<language>/<domain>.mo. Nothing is looked up elsewhere, so a
-// catalog installed on the system never changes what the program shows.
-class ProgramFolderCatalogs : public wxTranslationsLoader {
-public:
-    explicit ProgramFolderCatalogs(fs::path dir) : dir_(std::move(dir)) {}
-
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& lang) override {
-        const fs::path file = dir_ / u8path_of(lang.utf8_string()) / u8path_of(domain.utf8_string() + ".mo");
-        std::error_code ec;
-        if (!fs::is_regular_file(file, ec)) return nullptr;
-        return wxMsgCatalog::CreateFromFile(wxString::FromUTF8(u8string_of(file)), domain);
-    }
-
-    wxArrayString GetAvailableTranslations(const wxString& domain) const override {
-        wxArrayString found;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(dir_, ec))
-            if (fs::is_regular_file(entry.path() / u8path_of(domain.utf8_string() + ".mo"), ec))
-                found.Add(wxString::FromUTF8(u8string_of(entry.path().filename())));
-        return found;
-    }
-
-private:
-    fs::path dir_;
-};
-
-void use_german_toolkit_texts(const fs::path& program_dir) {
-    auto* translations = new wxTranslations;
-    translations->SetLoader(new ProgramFolderCatalogs(program_dir));
-    translations->SetLanguage(wxLANGUAGE_GERMAN);
-    translations->AddStdCatalog();  // none there: wxWidgets' English texts stay
-    wxTranslations::Set(translations);
-}
-
-}  // namespace
-
 void prepare_toolkit_environment() {
 #ifndef _WIN32
     if (!wxGetEnv("G_FILENAME_ENCODING", nullptr)) wxSetEnv("G_FILENAME_ENCODING", "UTF-8");
@@ -104,7 +64,6 @@ bool VintaroDownloaderApp::OnInit() {
         wxMessageBox(wxString::FromUTF8(sanitize_utf8(s.error)), "Vintaro-Downloader", wxOK | wxICON_ERROR);
         return false;  // wxEntry then returns a non-zero status
     }
-    use_german_toolkit_texts(s.context.paths.BASE_DIR);
     SetTopWindow(new MainFrame(s.context));
     return true;
 }

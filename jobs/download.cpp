@@ -40,6 +40,7 @@ public:
         : job_(job), run_(run), sink_(sink), result_(result), batch_(batch) {
         for (std::size_t i = 0; i < batch.count; ++i)
             links_.push_back(download_link(run.checked_entries[batch.first + i], run.source_url));
+        reported_.assign(batch.count, false);
     }
 
     void download(const FfmpegPlace& ffmpeg) {
@@ -77,7 +78,13 @@ private:
             for (auto& ended : tracker.start(e.url)) finish(ended);
             break;
         case EngineEvent::Kind::FinalFile:
+            // The file is complete and in place: the video is finished now;
+            // the next one is announced at this one's end.
             tracker.file(e.url, e.path);
+            if (const VideoTracker::Ended* v = tracker.running(); v && !v->file.empty() && !reported_[v->index]) {
+                report(*v);
+                reported_[v->index] = true;
+            }
             break;
         case EngineEvent::Kind::VideoEnd:
             for (auto& ended : tracker.end(e.url)) finish(ended);
@@ -99,7 +106,15 @@ private:
         sink_.set_status("Lade " + std::to_string(position(i)) + " von " + std::to_string(total()) + ": " + title(i));
     }
 
+    // A video has ended: tells how, unless that was told with its file, and
+    // announces the next one.
     void finish(const VideoTracker::Ended& e) {
+        if (!reported_[e.index]) report(e);
+        reported_[e.index] = true;
+        announce(e.index + 1);
+    }
+
+    void report(const VideoTracker::Ended& e) {
         if (job_.was_ended()) return;  // a failure now is the user's Escape, not the video's
         const bool audio = is_audio_format(run_.choices.format_label);
         const std::string& link = links_[e.index];
@@ -139,7 +154,6 @@ private:
             sink_.set_status("Fehler bei '" + title(e.index) + "': " + failure);
             sink_.outcome(list_item, "Fehler: " + reason);
         }
-        announce(e.index + 1);
     }
 
     const Job& job_;
@@ -148,6 +162,7 @@ private:
     RunResult& result_;
     Batch batch_;
     std::vector<std::string> links_;
+    std::vector<bool> reported_;  // whether a video's outcome has been told
     std::string process_failure_;
     bool process_failure_from_engine_ = false;
 };

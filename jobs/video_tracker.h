@@ -25,6 +25,8 @@ public:
 
     // The video whose progress the engine reports now.
     std::optional<std::size_t> current() const;
+    // That video as far as it has come (its file, its errors), or nullptr.
+    const Ended* running() const { return running_ ? &*running_ : nullptr; }
 
     // Each returns the videos that ended with this line, in order.
     std::vector<Ended> start(const std::string& link);

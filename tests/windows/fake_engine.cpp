@@ -66,20 +66,26 @@ int paced(bool probe, const std::vector<std::string>& args) {
             "\"duration\": 7}]}");
         return 0;
     }
-    for (const char* p : {"  0.0%", " 50.0%", "100.0%"}) {
-        progress(p);
+    // As yt-dlp marks each link: start, progress, the file written into the
+    // working folder and named, end.
+    const auto dashes = std::find(args.begin(), args.end(), "--");
+    for (auto it = dashes == args.end() ? dashes : dashes + 1; it != args.end(); ++it) {
+        const std::string& link = *it;
+        const std::string name = link.substr(link.find_last_of('/') + 1) + ".mp4";
+        out("[vt-start] \"" + link + "\"");
+        for (const char* p : {"  0.0%", " 50.0%", "100.0%"}) {
+            progress(p);
+            ::Sleep(pace);
+        }
+        out("[vt-progress] {\"status\": \"finished\"}");
+        if (FILE* f = ::_wfopen(vt::utf8_to_wide(name).c_str(), L"wb")) {
+            std::fputs("video", f);
+            std::fclose(f);
+        }
+        out("[vt-file] [\"" + link + "\", \"" + name + "\"]");
         ::Sleep(pace);
+        out("[vt-end] \"" + link + "\"");
     }
-    out("[vt-progress] {\"status\": \"finished\"}");
-    // As yt-dlp: the file in the working folder, then its name.
-    const std::string link = args.empty() ? std::string("video") : args.back();
-    const std::string name = link.substr(link.find_last_of('/') + 1) + ".mp4";
-    if (FILE* f = ::_wfopen(vt::utf8_to_wide(name).c_str(), L"wb")) {
-        std::fputs("video", f);
-        std::fclose(f);
-    }
-    out("[vt-file] \"" + name + "\"");
-    ::Sleep(pace);
     return 0;
 }
 

@@ -230,6 +230,8 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove(engine, ec);
+        fs::remove(top / L"ffmpeg_bin" / L"ffmpeg.exe", ec);
+        fs::remove(top / L"ffmpeg_bin" / L".ffmpeg_ready", ec);
         fs::remove(top / L"gehört.txt", ec);
     }
 
@@ -311,6 +313,9 @@ TEST_F(Package, OpensNamesItsControlsAndClosesWritingTheSettings) {
 // its text.
 TEST_F(Package, EveryStatusTextOfARunIsHeardOnceInOrder) {
     ASSERT_TRUE(fs::copy_file(fake_engine_exe(), engine, fs::copy_options::overwrite_existing));
+    // A run first looks for FFmpeg, which the stand-in engine never calls.
+    ASSERT_TRUE(fs::copy_file(fake_engine_exe(), top / L"ffmpeg_bin" / L"ffmpeg.exe"));
+    std::ofstream(top / L"ffmpeg_bin" / L".ffmpeg_ready");
     ::SetEnvironmentVariableW(L"VT_FAKE_MODE", L"paced");  // the program's children inherit it
     ASSERT_TRUE(listener.start());
     Process p;
