@@ -5,6 +5,8 @@
 // wxSound's.
 #include "ui/platform.h"
 
+#include <algorithm>
+
 #include <wx/access.h>
 #include <wx/checklst.h>
 #include <wx/filepicker.h>
@@ -25,6 +27,13 @@
 namespace vt {
 
 void tune_check_list(wxCheckListBox*) {}
+
+int check_list_row_height(wxCheckListBox* list) {
+    // The list box knows the height of its owner-drawn rows.
+    const LRESULT h = ::SendMessageW(static_cast<HWND>(list->GetHWND()), LB_GETITEMHEIGHT, 0, 0);
+    if (h > 0 && h != LB_ERR) return static_cast<int>(h);
+    return std::max(list->GetCharHeight(), list->FromDIP(13)) + list->FromDIP(4);
+}
 
 wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 
