@@ -30,7 +30,7 @@ void output_args(std::vector<std::string>& a, const std::string& tmpl) {
     size_t sep = tmpl.find_last_of(kPathSeparators);
     // A relative template (the program's own, inside the engine's working
     // folder) stays whole: its folder part may be a template field itself.
-    if (sep == std::string::npos || !u8path_of(tmpl.substr(0, sep + 1)).is_absolute()) {
+    if (sep == std::string::npos || !u8path_of(tmpl.substr(0, sep + 1)).has_root_directory()) {
         a.insert(a.end(), {"--output", tmpl});
         return;
     }

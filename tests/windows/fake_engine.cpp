@@ -15,7 +15,8 @@
 //                 output pipes, as an engine's own children do), writes "<own pid>
 //                 <child pid>" to %VT_FAKE_PIDFILE%, prints "bereit", hangs
 //   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
-//   all-null, no-newline, non-utf8: as tests/fixtures/fake_yt_dlp.sh
+//   all-null, no-newline, non-utf8, second-hangs, endless-line,
+//   endless-stderr: as tests/fixtures/fake_yt_dlp.sh
 // Standard output is in text mode, so lines end in CR LF as yt-dlp's do.
 #include "base/utf8.h"
 #include "engine/process.h"
@@ -85,6 +86,7 @@ int paced(bool probe, const std::vector<std::string>& args) {
         out("[vt-file] [\"" + link + "\", \"" + name + "\"]");
         ::Sleep(pace);
         out("[vt-end] \"" + link + "\"");
+        ::Sleep(pace);
     }
     return 0;
 }
@@ -151,6 +153,38 @@ int wmain(int argc, wchar_t** argv) {
             }
             out("[vt-file] [\"" + link + "\", \"" + name + "\"]");
             out("[vt-end] \"" + link + "\"");
+        }
+        return 0;
+    }
+    if (mode == "second-hangs") {
+        if (probe) {
+            out("{\"_type\": \"playlist\", \"title\": \"Liste\", \"entries\": ["
+                "{\"title\": \"A\", \"url\": \"http://127.0.0.1:9/a\"}, "
+                "{\"title\": \"B\", \"url\": \"http://127.0.0.1:9/b\"}, "
+                "{\"title\": \"C\", \"url\": \"http://127.0.0.1:9/c\"}]}");
+            return 0;
+        }
+        const auto dashes = std::find(args.begin(), args.end(), "--");
+        for (auto it = dashes == args.end() ? dashes : dashes + 1; it != args.end(); ++it) {
+            const std::string name = it->substr(it->find_last_of('/') + 1);
+            out("[vt-start] \"" + *it + "\"");
+            if (name == "a") {
+                if (FILE* f = ::_wfopen(L"a.mp4", L"wb")) {
+                    std::fputs("video", f);
+                    std::fclose(f);
+                }
+                out("[vt-file] [\"" + *it + "\", \"a.mp4\"]");
+                out("[vt-end] \"" + *it + "\"");
+                continue;
+            }
+            if (FILE* f = ::_wfopen(vt::utf8_to_wide(name + ".mp4.part").c_str(), L"wb")) {
+                std::fputs("teil", f);
+                std::fclose(f);
+            }
+            for (;;) {
+                progress(" 10.0%");
+                ::Sleep(100);
+            }
         }
         return 0;
     }

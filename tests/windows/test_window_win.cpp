@@ -63,12 +63,12 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     EXPECT_TRUE(shown(t, "Video 2 von 2 fertig: Zweites Video"));
     EXPECT_EQ(t.frame->gauge->GetValue(), 100);
 
-    // An engine that fails: its ERROR line is what the user reads.
+    // An engine that fails: its ERROR line, cleaned, is what the user reads.
     t.frame->jobs.engine.env["VT_FAKE_MODE"] = "error";
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
     pump();
-    EXPECT_EQ(t.status(), "Fehler beim Analysieren: ERROR: [generic] Dieses Video ist nicht verfügbar");
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: [generic] Dieses Video ist nicht verfügbar");
 }
 
 TEST(WindowClose, TheEngineAndItsOwnChildEndWithTheWindow) {
