@@ -52,23 +52,10 @@ void progress(const std::string& percent) {
     out("[vt-progress] {\"status\": \"downloading\", \"_percent_str\": \"" + percent + "\"}");
 }
 
-// A stand-in screen reader reads the status line when it gets to an event,
-// so the texts that a run's lines cause must not follow each other faster
-// than that.
-int paced(bool probe, const std::vector<std::string>& args) {
-    const std::wstring pace_text = env(L"VT_FAKE_PACE_MS");
-    const DWORD pace = pace_text.empty() ? 400 : static_cast<DWORD>(std::wcstoul(pace_text.c_str(), nullptr, 10));
-    ::Sleep(pace);
-    if (probe) {
-        out("{\"_type\": \"playlist\", \"title\": \"Liste\", \"entries\": ["
-            "{\"title\": \"Erstes Video\", \"url\": \"http://127.0.0.1:9/eins\", \"duration\": 61}, "
-            "{\"title\": \"Zweites Video\", \"url\": \"http://127.0.0.1:9/zwei\", \"duration\": 5}, "
-            "{\"title\": \"Über Brücken & Tunnel\", \"url\": \"http://127.0.0.1:9/drei\", "
-            "\"duration\": 7}]}");
-        return 0;
-    }
-    // As yt-dlp marks each link: start, progress, the file written into the
-    // working folder and named, end.
+// The links after "--", one after another, marked as yt-dlp marks them:
+// start, progress, the file written into the working folder and named, end;
+// `pace` milliseconds after each line that makes the program say something.
+int download_links(const std::vector<std::string>& args, DWORD pace) {
     const auto dashes = std::find(args.begin(), args.end(), "--");
     for (auto it = dashes == args.end() ? dashes : dashes + 1; it != args.end(); ++it) {
         const std::string& link = *it;
@@ -89,6 +76,24 @@ int paced(bool probe, const std::vector<std::string>& args) {
         ::Sleep(pace);
     }
     return 0;
+}
+
+// A stand-in screen reader reads the status line when it gets to an event,
+// so the texts that a run's lines cause must not follow each other faster
+// than that.
+int paced(bool probe, const std::vector<std::string>& args) {
+    const std::wstring pace_text = env(L"VT_FAKE_PACE_MS");
+    const DWORD pace = pace_text.empty() ? 400 : static_cast<DWORD>(std::wcstoul(pace_text.c_str(), nullptr, 10));
+    ::Sleep(pace);
+    if (probe) {
+        out("{\"_type\": \"playlist\", \"title\": \"Liste\", \"entries\": ["
+            "{\"title\": \"Erstes Video\", \"url\": \"http://127.0.0.1:9/eins\", \"duration\": 61}, "
+            "{\"title\": \"Zweites Video\", \"url\": \"http://127.0.0.1:9/zwei\", \"duration\": 5}, "
+            "{\"title\": \"Über Brücken & Tunnel\", \"url\": \"http://127.0.0.1:9/drei\", "
+            "\"duration\": 7}]}");
+        return 0;
+    }
+    return download_links(args, pace);
 }
 
 [[noreturn]] void hang() {
@@ -138,23 +143,7 @@ int wmain(int argc, wchar_t** argv) {
                 "{\"title\": \"Zweites Video\", \"url\": \"http://127.0.0.1:9/zwei\", \"duration\": 5}]}");
             return 0;
         }
-        // As yt-dlp marks each link: start, progress, the file written into
-        // the working folder and named, end.
-        const auto dashes = std::find(args.begin(), args.end(), "--");
-        for (auto it = dashes == args.end() ? dashes : dashes + 1; it != args.end(); ++it) {
-            const std::string& link = *it;
-            const std::string name = link.substr(link.find_last_of('/') + 1) + ".mp4";
-            out("[vt-start] \"" + link + "\"");
-            for (const char* p : {"  0.0%", " 50.0%", "100.0%"}) progress(p);
-            out("[vt-progress] {\"status\": \"finished\"}");
-            if (FILE* f = ::_wfopen(vt::utf8_to_wide(name).c_str(), L"wb")) {
-                std::fputs("video", f);
-                std::fclose(f);
-            }
-            out("[vt-file] [\"" + link + "\", \"" + name + "\"]");
-            out("[vt-end] \"" + link + "\"");
-        }
-        return 0;
+        return download_links(args, 0);
     }
     if (mode == "second-hangs") {
         if (probe) {
