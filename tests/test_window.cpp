@@ -383,8 +383,13 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
 namespace vt::test {
 namespace {
 
-// The highest resident memory of this process so far (Linux), else 0.
+// The highest resident memory of this process so far (Linux), else 0. Not
+// under AddressSanitizer, whose allocator keeps freed blocks in quarantine on
+// purpose; the bench measures the real figure.
 long peak_memory_kb() {
+#if defined(__SANITIZE_ADDRESS__)
+    return 0;
+#endif
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
