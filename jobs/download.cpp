@@ -53,7 +53,7 @@ public:
         EngineOptions opts = build_item_opts(in_work_folder, batch_.playlist_item, ffmpeg);
         opts.set(opt::VideoMarkers{});
         VideoTracker tracker(links_);
-        announce(0);
+        announce_up_to(0);
         EngineResult r = job_.engine.download(
             links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, run_.work_dir);
         if (job_.was_ended()) return;
@@ -76,10 +76,10 @@ private:
             break;
         case EngineEvent::Kind::VideoStart:
             for (auto& ended : tracker.start(e.url)) finish(ended);
+            if (auto i = tracker.current()) announce_up_to(*i);
             break;
         case EngineEvent::Kind::FinalFile:
-            // The file is complete and in place: the video is finished now;
-            // the next one is announced at this one's end.
+            // The file is complete and in place: the video is finished now.
             tracker.file(e.url, e.path);
             if (const VideoTracker::Ended* v = tracker.running(); v && !v->file.empty() && !reported_[v->index]) {
                 report(*v);
@@ -101,21 +101,26 @@ private:
     int position(std::size_t i) const { return static_cast<int>(batch_.first + i) + 1; }
     std::string title(std::size_t i) const { return entry_title(run_.checked_entries[batch_.first + i]); }
 
-    void announce(std::size_t i) {
-        if (i >= links_.size() || job_.was_ended()) return;
-        sink_.set_status("Lade " + std::to_string(position(i)) + " von " + std::to_string(total()) + ": " + title(i));
+    // "Lade n von N" for each video up to `i` not announced yet. A video is
+    // announced when the engine gets to it (its start, or its failure), not
+    // at the end of the one before: the previous video's "fertig" must not
+    // be followed at once by the next text, which a screen reader would
+    // speak instead.
+    void announce_up_to(std::size_t i) {
+        for (; announced_ <= i && announced_ < links_.size() && !job_.was_ended(); ++announced_)
+            sink_.set_status("Lade " + std::to_string(position(announced_)) + " von " + std::to_string(total()) +
+                             ": " + title(announced_));
     }
 
-    // A video has ended: tells how, unless that was told with its file, and
-    // announces the next one.
+    // A video has ended: tells how, unless that was told with its file.
     void finish(const VideoTracker::Ended& e) {
         if (!reported_[e.index]) report(e);
         reported_[e.index] = true;
-        announce(e.index + 1);
     }
 
     void report(const VideoTracker::Ended& e) {
         if (job_.was_ended()) return;  // a failure now is the user's Escape, not the video's
+        announce_up_to(e.index);
         const bool audio = is_audio_format(run_.choices.format_label);
         const std::string& link = links_[e.index];
         std::string failure, reason;
@@ -163,6 +168,7 @@ private:
     Batch batch_;
     std::vector<std::string> links_;
     std::vector<bool> reported_;  // whether a video's outcome has been told
+    std::size_t announced_ = 0;   // videos whose "Lade" text has been shown
     std::string process_failure_;
     bool process_failure_from_engine_ = false;
 };
