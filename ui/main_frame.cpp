@@ -351,7 +351,7 @@ void MainFrame::on_download(wxCommandEvent&) {
     DownloadRun run;
     run.work_dir = jobs.make_work_folder(out);
     if (run.work_dir.empty()) {
-        set_status("Im Zielordner '" + output_dir + "' kann nicht geschrieben werden.");
+        set_status("Der Zielordner '" + output_dir + "' ist nicht beschreibbar.");
         return;
     }
     download_btn->Disable();
