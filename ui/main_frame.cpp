@@ -201,7 +201,10 @@ void MainFrame::set_status(const std::string& text) { post_status(*ui_, this, te
 
 void MainFrame::_set_gauge(int value) {
     // The computed value is not clamped; the gauge itself only takes 0..100.
-    gauge->SetValue(std::clamp(value, 0, 100));
+    // An unchanged value is not set again: each change is an event for a
+    // screen reader.
+    const int v = std::clamp(value, 0, 100);
+    if (gauge->GetValue() != v) gauge->SetValue(v);
 }
 
 BrowserCookies MainFrame::_get_cookies_from_browser() const {

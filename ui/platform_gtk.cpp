@@ -7,6 +7,7 @@
 #include <deque>
 #include <gtk/gtk.h>
 #include <wx/checklst.h>
+#include <wx/clntdata.h>
 #include <wx/filepicker.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -180,8 +181,35 @@ void announce(AtkObject* status_line, const char* utf8) {
 
 }  // namespace
 
+namespace {
+
+// A text waiting to be shown in the status line.
+struct WaitingText : wxClientData {
+    wxString text;
+};
+
+}  // namespace
+
 void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech speech) {
-    status_line->SetLabelText(text);
+    // The line shows the newest text; texts that follow each other within one
+    // turn of the event loop change it once. Every change of a label costs a
+    // screen reader three events, and Orca stops presenting an application's
+    // events while more than 50 wait in its queue: a run's quick texts would
+    // otherwise silence the very announcements below.
+    if (auto* waiting = dynamic_cast<WaitingText*>(status_line->GetClientObject())) {
+        waiting->text = text;
+    } else {
+        auto* fresh = new WaitingText;
+        fresh->text = text;
+        status_line->SetClientObject(fresh);
+        // Queued on the line itself, so it goes with the window.
+        status_line->CallAfter([status_line] {
+            if (auto* w = dynamic_cast<WaitingText*>(status_line->GetClientObject())) {
+                status_line->SetLabelText(w->text);
+                status_line->SetClientObject(nullptr);
+            }
+        });
+    }
     AtkObject* a = gtk_widget_get_accessible(status_line->GetHandle());
     if (!a) return;
     // The line itself is an info bar too, where a screen reader's user finds
