@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <wx/checklst.h>
 #include <wx/clntdata.h>
+#include <wx/time.h>
 #include <wx/filepicker.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -188,14 +189,30 @@ struct WaitingText : wxClientData {
     wxString text;
 };
 
+// When the status line last changed, and what it shows; kept on the line.
+struct LineState : wxClientData {
+    wxLongLong changed_ms = 0;
+};
+
 }  // namespace
 
 void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech speech) {
-    // The line shows the newest text; texts that follow each other within one
-    // turn of the event loop change it once. Every change of a label costs a
-    // screen reader three events, and Orca stops presenting an application's
-    // events while more than 50 wait in its queue: a run's quick texts would
-    // otherwise silence the very announcements below.
+    // Every change of a label costs a screen reader several events, and Orca
+    // stops presenting an application's events while more than 50 wait in its
+    // queue: a run's quick texts would otherwise silence the very
+    // announcements below. So the line shows the newest text, texts that
+    // follow each other within one turn of the event loop change it once, and
+    // a running percentage that is not spoken changes it at most four times
+    // a second (the next text shows the newest state anyway).
+    static constexpr int kSilentIntervalMs = 250;
+    const wxLongLong now = wxGetLocalTimeMillis();
+    auto* state = dynamic_cast<LineState*>(status_line->GetParent()->GetClientObject());
+    if (!state) {
+        state = new LineState;
+        status_line->GetParent()->SetClientObject(state);
+    }
+    if (speech == StatusSpeech::silent && now - state->changed_ms < kSilentIntervalMs) return;
+    state->changed_ms = now;
     if (auto* waiting = dynamic_cast<WaitingText*>(status_line->GetClientObject())) {
         waiting->text = text;
     } else {
