@@ -61,6 +61,7 @@ int download_links(const std::vector<std::string>& args, DWORD pace) {
         const std::string& link = *it;
         const std::string name = link.substr(link.find_last_of('/') + 1) + ".mp4";
         out("[vt-start] \"" + link + "\"");
+        ::Sleep(pace);
         for (const char* p : {"  0.0%", " 50.0%", "100.0%"}) {
             progress(p);
             ::Sleep(pace);
