@@ -23,7 +23,6 @@ namespace vt {
 // A progress report: the engine's loose record; the program reads "status"
 // and "_percent_str".
 using ProgressReport = nlohmann::json;
-using ProgressCallback = std::function<void(const ProgressReport&)>;
 
 struct EngineResult {
     bool ok = false;

@@ -50,11 +50,6 @@ bool remove_work_folder(const fs::path& folder) {
     return false;
 }
 
-void clear_work_folder(const fs::path& folder) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove_all(entry.path(), ec);
-}
-
 std::string check_final_file(const fs::path& file, bool audio) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return "Die fertige Datei wurde nicht gefunden.";

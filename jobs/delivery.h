@@ -28,9 +28,6 @@ std::filesystem::path make_work_folder(const std::filesystem::path& target);
 // engine that was just ended still holds or writes a file in it. True when it
 // is gone.
 bool remove_work_folder(const std::filesystem::path& folder);
-// Empties the work folder between two videos, so that no partial file of one
-// video is ever taken up by the next.
-void clear_work_folder(const std::filesystem::path& folder);
 
 // Why the engine's final file does not count as a finished video (German),
 // or empty when it does: it must exist, not be empty, end in ".mp3" for audio
