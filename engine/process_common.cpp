@@ -3,6 +3,7 @@
 // splitting. The platform calls sit in detail::Child.
 #include "engine/process_internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -75,16 +76,49 @@ void unregister_child(std::uint64_t id) {
     reg.killers.erase(id);
 }
 
+void BlockText::append(const char* data, std::size_t size) {
+    size_ += size;
+    while (size > 0) {
+        if (blocks_.empty() || blocks_.back().size() >= kBlock) {
+            blocks_.emplace_back();
+            // Short texts (nearly every line) stay one small string; from the
+            // second block on, each is allocated once at its full size.
+            if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
+        }
+        std::string& block = blocks_.back();
+        const std::size_t n = std::min(size, kBlock - block.size());
+        block.append(data, n);
+        data += n;
+        size -= n;
+    }
+}
+
+std::string BlockText::take() {
+    std::string text;
+    if (blocks_.size() == 1) {
+        text = std::move(blocks_.front());
+    } else if (!blocks_.empty()) {
+        text.reserve(size_);
+        for (std::string& block : blocks_) {
+            text += block;
+            std::string().swap(block);
+        }
+    }
+    blocks_.clear();
+    size_ = 0;
+    return text;
+}
+
 void LineSplitter::feed(const char* data, std::size_t size) {
     if (keep_) {
         if (keep_tail_ == 0) {
-            if (keep_->size() + size > max_output_) throw OutputTooLarge();
-            keep_->append(data, size);
+            if (kept_.size() + size > max_output_) throw OutputTooLarge();
+            kept_.append(data, size);
         } else {
             // Trimmed in steps of keep_tail_, so that a flood costs one move
             // per keep_tail_ bytes, not one per read.
-            keep_->append(data, size);
-            if (keep_->size() > 2 * keep_tail_) keep_->erase(0, keep_->size() - keep_tail_);
+            kept_tail_.append(data, size);
+            if (kept_tail_.size() > 2 * keep_tail_) kept_tail_.erase(0, kept_tail_.size() - keep_tail_);
         }
     }
     if (!on_line_) return;
@@ -92,16 +126,12 @@ void LineSplitter::feed(const char* data, std::size_t size) {
     const char* end = data + size;
     while (p < end) {
         const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (!nl) {
-            if (partial_.size() + static_cast<std::size_t>(end - p) > max_output_) throw OutputTooLarge();
-            partial_.append(p, end);
-            break;
-        }
-        const char* line_end = static_cast<const char*>(nl);
-        if (partial_.size() + static_cast<std::size_t>(line_end - p) > max_output_) throw OutputTooLarge();
-        partial_.append(p, line_end);
+        const char* piece_end = nl ? static_cast<const char*>(nl) : end;
+        if (partial_.size() + static_cast<std::size_t>(piece_end - p) > max_output_) throw OutputTooLarge();
+        partial_.append(p, static_cast<std::size_t>(piece_end - p));
+        if (!nl) break;
         emit();
-        p = line_end + 1;
+        p = piece_end + 1;
     }
 }
 
@@ -109,11 +139,16 @@ void LineSplitter::finish() {
     if (on_line_ && !partial_.empty()) emit();
 }
 
+std::string LineSplitter::take_kept() {
+    if (keep_tail_ == 0) return kept_.take();
+    if (kept_tail_.size() > keep_tail_) kept_tail_.erase(0, kept_tail_.size() - keep_tail_);
+    return std::move(kept_tail_);
+}
+
 void LineSplitter::emit() {
-    if (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
-    // Cleared before the call so a throwing callback leaves no stale line.
-    std::string line;
-    line.swap(partial_);
+    // Taken before the call so a throwing callback leaves no stale line.
+    std::string line = partial_.take();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     on_line_(line);
 }
 
@@ -143,12 +178,11 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         return result;
     }
     result.started = true;
-    detail::LineSplitter out(opts.on_stdout_line, opts.keep_stdout ? &result.std_out : nullptr, opts.max_output);
-    detail::LineSplitter err(opts.on_stderr_line, opts.keep_stderr ? &result.std_err : nullptr, opts.max_output,
-                             opts.keep_stderr_tail);
+    detail::LineSplitter out(opts.on_stdout_line, opts.keep_stdout, opts.max_output);
+    detail::LineSplitter err(opts.on_stderr_line, opts.keep_stderr, opts.max_output, opts.keep_stderr_tail);
     child.collect(out, err, id, result);
-    if (opts.keep_stderr && result.std_err.size() > opts.keep_stderr_tail)
-        result.std_err.erase(0, result.std_err.size() - opts.keep_stderr_tail);
+    result.std_out = out.take_kept();
+    result.std_err = err.take_kept();
     return result;
 }
 

@@ -28,25 +28,46 @@ bool start_registered(const std::function<std::function<void()>()>& start, std::
                       const std::shared_ptr<ChildGroup>& group = nullptr);
 void unregister_child(std::uint64_t id);
 
+// Text that grows in blocks of 1 MiB once it is longer than one block, so
+// that a long answer costs its own size: a std::string doubles its buffer
+// and copies, which near a 256 MiB limit briefly holds close to twice that.
+class BlockText {
+public:
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
+    void append(const char* data, std::size_t size);
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // The whole text, joined block by block (each freed once copied); leaves
+    // this empty.
+    std::string take();
+
+private:
+    std::vector<std::string> blocks_;
+    std::size_t size_ = 0;
+};
+
 // Collects one output stream: keeps the bytes if asked (all of them up to
 // `max_output`, or only the last `keep_tail` bytes) and hands complete lines
 // to the callback. A line or kept text beyond `max_output` throws
 // OutputTooLarge.
 class LineSplitter {
 public:
-    LineSplitter(const std::function<void(const std::string&)>& on_line, std::string* keep, std::size_t max_output,
+    LineSplitter(const std::function<void(const std::string&)>& on_line, bool keep, std::size_t max_output,
                  std::size_t keep_tail = 0)
         : on_line_(on_line), keep_(keep), max_output_(max_output), keep_tail_(keep_tail) {}
     void feed(const char* data, std::size_t size);
     void finish();  // end of file: hands over an unterminated last line
+    std::string take_kept();  // what was kept (the tail only, if so asked)
 
 private:
     void emit();
     const std::function<void(const std::string&)>& on_line_;
-    std::string* keep_;
+    bool keep_;
     std::size_t max_output_;
     std::size_t keep_tail_;
-    std::string partial_;
+    BlockText kept_;
+    std::string kept_tail_;
+    BlockText partial_;
 };
 
 // One child process; each platform file implements it.

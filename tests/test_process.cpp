@@ -196,6 +196,19 @@ TEST(RunProcess, SplitsBothStreamsIntoLines) {
     }
 }
 
+// Lines and kept text that span several of the splitter's 1 MiB blocks come
+// out whole and in order.
+TEST(RunProcess, LongLinesComeOutWhole) {
+    Captured r = run_sh("head -c 2621440 /dev/zero | tr '\\0' a; echo; echo kurz; head -c 1048576 /dev/zero | tr '\\0' b");
+    ASSERT_TRUE(r.result.started) << r.result.start_error;
+    const std::string a(2621440, 'a'), b(1048576, 'b');
+    ASSERT_EQ(r.out.size(), 3u);
+    EXPECT_TRUE(r.out[0] == a) << r.out[0].size();
+    EXPECT_EQ(r.out[1], "kurz");
+    EXPECT_TRUE(r.out[2] == b) << r.out[2].size();
+    EXPECT_TRUE(r.result.std_out == a + "\nkurz\n" + b) << r.result.std_out.size();
+}
+
 TEST(RunProcess, KeepFlagsOnlyDropTheCollectedText) {
     vt::ProcessOptions opts;
     opts.keep_stdout = false;
