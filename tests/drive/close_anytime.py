@@ -27,10 +27,8 @@ def attempt(stage_bin, url, download, delay):
             time.sleep(2.5)  # the analysis of one link takes about a second
             p.keys("alt+d")
         time.sleep(delay)
-        status, took, requests = p.close_and_wait()
+        status, took = p.close_and_wait()
         problems = []
-        if requests > 1:
-            print("    (close request repeated: %d)" % requests)
         if status is None:
             problems.append("did not exit within 5 s")
         elif status != 0:

@@ -23,7 +23,7 @@ def main():
         before = os.stat(ini)
         p.keys("alt+q", "Down")  # a changed choice that cannot be saved
         time.sleep(0.3)
-        status, took, _ = p.close_and_wait()
+        status, took = p.close_and_wait()
         if status != 0:
             problems.append("exit status %s, stderr: %s" % (status, p.stderr()[-2000:]))
         with open(ini) as f:

@@ -82,7 +82,9 @@ class Program:
         ev = protocol.event.ClientMessage(window=win, client_type=protocols,
                                           data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         win.send_event(ev, event_mask=X.NoEventMask)
-        d.flush()
+        # A round trip, not a flush: a connection closed right after the
+        # request now and then lost it before the server had read it.
+        d.sync()
         d.close()
 
     def window_mapped(self):
@@ -92,22 +94,14 @@ class Program:
 
     def close_and_wait(self, timeout=5.0):
         """Closes the window as a user does and returns (exit status or None,
-        seconds from the close request that took effect to the exit, number
-        of requests). Under load GTK now and then passes over a
-        WM_DELETE_WINDOW without a trace (the window stays mapped and
-        nothing starts to close); a user would click again, and so does
-        this, after a second."""
-        requests = 0
-        while True:
-            self.close()
-            requests += 1
-            start = time.monotonic()
-            status = self.wait_exit(1.0)
-            if status is not None or requests == 3 or not self.window_mapped():
-                break
+        seconds from the close request to the exit)."""
+        self.close()
+        start = time.monotonic()
+        status = self.wait_exit(timeout)
+        took = time.monotonic() - start
         if status is None:
-            status = self.wait_exit(max(0.0, timeout - (time.monotonic() - start)))
-        return status, time.monotonic() - start, requests
+            self.dump_stacks()
+        return status, took
 
     def wait_exit(self, timeout):
         try:
