@@ -64,7 +64,8 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                     a.insert(a.end(), {"--print", std::string("pre_process:") + VIDEO_START_MARKER + "%(original_url)j",
                                        "--print",
                                        std::string("after_move:") + FINAL_FILE_MARKER + "[%(original_url)j, %(filepath)j]",
-                                       "--print", std::string("after_video:") + VIDEO_END_MARKER + "%(original_url)j"});
+                                       "--print", std::string("after_video:") + VIDEO_END_MARKER + "%(original_url)j",
+                                       "--print", std::string("playlist:") + LIST_END_MARKER + "%(original_url)j"});
                 },
                 [&](const opt::CookiesFromBrowser& o) { a.insert(a.end(), {"--cookies-from-browser", o.browser}); },
                 [&](const opt::CookieFile& o) { a.insert(a.end(), {"--cookies", o.path}); },

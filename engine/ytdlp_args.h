@@ -21,12 +21,16 @@ inline constexpr const char* PROGRESS_MARKER = "[vt-progress] ";
 //    "pre_process"), its progress, FINAL_FILE_MARKER (stage "after_move",
 //    only when the file is complete and in place) and, whether its download
 //    succeeded or failed, VIDEO_END_MARKER (stage "after_video");
-//  - "original_url" is the link exactly as given on the command line;
+//  - "original_url" is the link exactly as given on the command line; a
+//    link that is a list (a page with several videos) names each of its
+//    videos "NA", and prints LIST_END_MARKER with the link after its last
+//    one (stage "playlist");
 //  - every line is flushed as it is written, so with standard error in the
 //    same pipe the lines arrive in the order they happened.
 inline constexpr const char* VIDEO_START_MARKER = "[vt-start] ";  // + JSON link
 inline constexpr const char* FINAL_FILE_MARKER = "[vt-file] ";    // + JSON [link, path]
 inline constexpr const char* VIDEO_END_MARKER = "[vt-end] ";      // + JSON link
+inline constexpr const char* LIST_END_MARKER = "[vt-list-end] ";  // + JSON link
 
 // Arguments after the program name.
 std::vector<std::string> option_args(const EngineOptions& opts);

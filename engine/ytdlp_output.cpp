@@ -104,7 +104,8 @@ EngineEvent parse_download_line(const std::string& line) {
         return e;
     }
     for (auto [marker, kind] : {std::pair{VIDEO_START_MARKER, EngineEvent::Kind::VideoStart},
-                                std::pair{VIDEO_END_MARKER, EngineEvent::Kind::VideoEnd}}) {
+                                std::pair{VIDEO_END_MARKER, EngineEvent::Kind::VideoEnd},
+                                std::pair{LIST_END_MARKER, EngineEvent::Kind::ListEnd}}) {
         nlohmann::json j = after_marker(line, marker);
         if (j.is_string()) {
             e.kind = kind;

@@ -31,9 +31,9 @@ std::optional<nlohmann::json> parse_progress_line(const std::string& line);
 
 // One line of a download's output (standard output and error together).
 struct EngineEvent {
-    enum class Kind { Progress, VideoStart, FinalFile, VideoEnd, Error, Other };
+    enum class Kind { Progress, VideoStart, FinalFile, VideoEnd, ListEnd, Error, Other };
     Kind kind = Kind::Other;
-    std::string url;              // VideoStart, FinalFile, VideoEnd: the link
+    std::string url;              // VideoStart, FinalFile, VideoEnd, ListEnd: the link
     std::string path;             // FinalFile
     nlohmann::json report;        // Progress
     std::string text;             // Error, Other: the line without colour codes

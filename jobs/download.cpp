@@ -40,25 +40,32 @@ public:
         : job_(job), run_(run), sink_(sink), result_(result), batch_(batch) {
         for (std::size_t i = 0; i < batch.count; ++i)
             links_.push_back(download_link(run.checked_entries[batch.first + i], run.source_url));
-        reported_.assign(batch.count, false);
+        delivery_.resize(batch.count);
     }
 
     void download(const FfmpegPlace& ffmpeg) {
         // The engine sees only names relative to the work folder, never the
-        // user's folder, whose "~", "$" or "%" it would expand. Each video
-        // gets a numbered folder of its own there, so that two videos of the
-        // same title never meet.
+        // user's folder, whose "~", "$" or "%" it would expand. Each engine
+        // process has a folder of its own there and each video a numbered
+        // folder in that (the numbers start again in every process), so
+        // that no video ever meets what another one left behind.
         RunChoices in_work_folder = run_.choices;
-        in_work_folder.output_dir = "%(autonumber)s";
+        in_work_folder.output_dir = std::filesystem::path(std::to_string(batch_.first + 1)) / "%(autonumber)s";
         EngineOptions opts = build_item_opts(in_work_folder, batch_.playlist_item, ffmpeg);
         opts.set(opt::VideoMarkers{});
         VideoTracker tracker(links_);
         announce_up_to(0);
-        EngineResult r = job_.engine.download(
-            links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, run_.work_dir);
+        try {
+            EngineResult r = job_.engine.download(
+                links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, run_.work_dir);
+            process_failure_ = r.ok ? std::string() : r.message;
+            process_failure_from_engine_ = r.engine_message;
+        } catch (const std::exception& e) {
+            // The engine has been ended; its videos not told yet fail.
+            process_failure_ = e.what();
+            process_failure_from_engine_ = false;
+        }
         if (job_.was_ended()) return;
-        process_failure_ = r.ok ? std::string() : r.message;
-        process_failure_from_engine_ = r.engine_message;
         for (auto& ended : tracker.finish()) finish(ended);
     }
 
@@ -79,15 +86,15 @@ private:
             if (auto i = tracker.current()) announce_up_to(*i);
             break;
         case EngineEvent::Kind::FinalFile:
-            // The file is complete and in place: the video is finished now.
-            tracker.file(e.url, e.path);
-            if (const VideoTracker::Ended* v = tracker.running(); v && !v->file.empty() && !reported_[v->index]) {
-                report(*v);
-                reported_[v->index] = true;
-            }
+            // The file is complete: it goes into place now, and the video is
+            // finished once it is there.
+            if (auto i = tracker.file(e.path)) deliver(*i, e.path, tracker.running()->errors.size());
             break;
         case EngineEvent::Kind::VideoEnd:
             for (auto& ended : tracker.end(e.url)) finish(ended);
+            break;
+        case EngineEvent::Kind::ListEnd:
+            for (auto& ended : tracker.list_end(e.url)) finish(ended);
             break;
         case EngineEvent::Kind::Error:
             tracker.error(e.text);
@@ -112,54 +119,89 @@ private:
                              ": " + title(announced_));
     }
 
-    // A video has ended: tells how, unless that was told with its file.
-    void finish(const VideoTracker::Ended& e) {
-        if (!reported_[e.index]) report(e);
-        reported_[e.index] = true;
+    int list_item(std::size_t i) const {
+        return run_.positions.size() > batch_.first + i ? run_.positions[batch_.first + i]
+                                                         : static_cast<int>(batch_.first + i);
     }
 
-    void report(const VideoTracker::Ended& e) {
+    // A final file of video `i`: checked and moved into the target folder.
+    // The first one that arrives there makes the video "fertig".
+    void deliver(std::size_t i, const std::string& path, std::size_t errors_so_far) {
+        if (job_.was_ended()) return;
+        Delivery& d = delivery_[i];
+        const std::filesystem::path file = engine_path(path, run_.work_dir);
+        std::string failure = check_final_file(file, is_audio_format(run_.choices.format_label));
+        std::filesystem::path placed;
+        if (failure.empty()) failure = move_into_place(file, run_.choices.output_dir, placed);
+        // The user's Escape removes the work folder, maybe under the move.
+        if (job_.was_ended()) return;
+        if (!failure.empty()) {
+            if (d.failure.empty()) {
+                d.failure = failure;
+                d.reason = short_failure(failure, false, links_[i]);
+            }
+            return;
+        }
+        std::error_code ec;
+        if (file.parent_path() != run_.work_dir) std::filesystem::remove_all(file.parent_path(), ec);
+        if (d.told) return;
+        d.told = d.done = true;
+        d.errors_when_told = errors_so_far;
+        announce_up_to(i);
+        const int pos = position(i);
+        ++result_.done;
+        sink_.progress(pos, finished_update(pos, total(), title(i)));
+        sink_.outcome(list_item(i), "fertig");
+    }
+
+    // A video has ended: tells how, unless its file told it already. A link
+    // that is a list is "fertig" only if every video of it is.
+    void finish(const VideoTracker::Ended& e) {
         if (job_.was_ended()) return;  // a failure now is the user's Escape, not the video's
-        announce_up_to(e.index);
-        const bool audio = is_audio_format(run_.choices.format_label);
+        Delivery& d = delivery_[e.index];
         const std::string& link = links_[e.index];
         std::string failure, reason;
-        if (!e.file.empty()) {
-            const std::filesystem::path file = engine_path(e.file, run_.work_dir);
-            failure = check_final_file(file, audio);
-            std::filesystem::path placed;
-            if (failure.empty()) failure = move_into_place(file, run_.choices.output_dir, placed);
-            if (failure.empty()) {
-                std::error_code ec;
-                if (file.parent_path() != run_.work_dir) std::filesystem::remove_all(file.parent_path(), ec);
-            }
-            if (!failure.empty()) reason = short_failure(failure, false, link);
-        }
-        if (e.file.empty() || !failure.empty()) {
-            if (!e.errors.empty()) {
+        if (d.done) {
+            if (!d.failure.empty()) {
+                failure = d.failure;
+                reason = d.reason;
+            } else if (e.errors.size() > d.errors_when_told) {
                 failure = explain_failure(e.errors.back(), true, link);
                 reason = short_failure(e.errors.back(), true, link);
-            } else if (failure.empty() && !process_failure_.empty()) {
-                failure = explain_failure(process_failure_, process_failure_from_engine_, link);
-                reason = short_failure(process_failure_, process_failure_from_engine_, link);
-            } else if (failure.empty()) {
-                failure = reason = "Die Datei wurde nicht heruntergeladen.";
+            } else {
+                return;
             }
-        }
-        const int pos = position(e.index);
-        const int list_item = run_.positions.size() > batch_.first + e.index
-                                  ? run_.positions[batch_.first + e.index]
-                                  : static_cast<int>(batch_.first + e.index);
-        if (failure.empty()) {
-            ++result_.done;
-            sink_.progress(pos, finished_update(pos, total(), title(e.index)));
-            sink_.outcome(list_item, "fertig");
+            // Told as "fertig" with its first file; it counts as failed now.
+            --result_.done;
+            d.done = false;
+        } else if (d.told) {
+            return;
+        } else if (!e.errors.empty()) {
+            failure = explain_failure(e.errors.back(), true, link);
+            reason = short_failure(e.errors.back(), true, link);
+        } else if (!d.failure.empty()) {
+            failure = d.failure;
+            reason = d.reason;
+        } else if (!process_failure_.empty()) {
+            failure = explain_failure(process_failure_, process_failure_from_engine_, link);
+            reason = short_failure(process_failure_, process_failure_from_engine_, link);
         } else {
-            ++result_.failed;
-            sink_.set_status("Fehler bei '" + title(e.index) + "': " + failure);
-            sink_.outcome(list_item, "Fehler: " + reason);
+            failure = reason = "Die Datei wurde nicht heruntergeladen.";
         }
+        d.told = true;
+        announce_up_to(e.index);
+        ++result_.failed;
+        sink_.set_status("Fehler bei '" + title(e.index) + "': " + failure);
+        sink_.outcome(list_item(e.index), "Fehler: " + reason);
     }
+
+    // What became of a video's files.
+    struct Delivery {
+        std::string failure, reason;  // the first file that could not be placed
+        bool told = false;            // its outcome has been told
+        bool done = false;            // ... as "fertig", and it counts so
+        std::size_t errors_when_told = 0;
+    };
 
     const Job& job_;
     const DownloadRun& run_;
@@ -167,7 +209,7 @@ private:
     RunResult& result_;
     Batch batch_;
     std::vector<std::string> links_;
-    std::vector<bool> reported_;  // whether a video's outcome has been told
+    std::vector<Delivery> delivery_;
     std::size_t announced_ = 0;   // videos whose "Lade" text has been shown
     std::string process_failure_;
     bool process_failure_from_engine_ = false;

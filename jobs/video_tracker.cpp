@@ -40,12 +40,16 @@ std::vector<VideoTracker::Ended> VideoTracker::end_before(std::size_t next) {
 
 std::vector<VideoTracker::Ended> VideoTracker::start(const std::string& link) {
     // The first video from the one in progress on (or after it, when it is
-    // running) with that link; a link the engine names twice for one video
-    // (a list behind a link) is not a new video.
+    // running) with that link.
     const std::size_t from = running_ ? next_ + 1 : next_;
     std::size_t j = from;
     while (j < links_.size() && !is_link(j, link)) ++j;
-    if (j == links_.size()) return {};
+    if (j == links_.size()) {
+        // Not a link of this process ("NA"): one more video of the list in
+        // progress, or the first of the next link, which is a list.
+        if (running_ || next_ == links_.size()) return {};
+        j = next_;
+    }
     std::vector<Ended> ended = end_before(j);
     running_ = Ended{j, true, {}, std::move(pending_)};
     pending_.clear();
@@ -53,12 +57,22 @@ std::vector<VideoTracker::Ended> VideoTracker::start(const std::string& link) {
 }
 
 std::vector<VideoTracker::Ended> VideoTracker::end(const std::string& link) {
-    if (!running_ || !is_link(running_->index, link)) return {};
+    // The end of one video of a list is not the end of its link.
+    if (!running_ || links_[running_->index] != link) return {};
     return end_before(next_ + 1);
 }
 
-void VideoTracker::file(const std::string& link, const std::string& path) {
-    if (running_ && is_link(running_->index, link)) running_->file = path;
+std::vector<VideoTracker::Ended> VideoTracker::list_end(const std::string& link) {
+    std::size_t j = next_;
+    while (j < links_.size() && !is_link(j, link)) ++j;
+    if (j == links_.size()) return {};
+    return end_before(j + 1);
+}
+
+std::optional<std::size_t> VideoTracker::file(const std::string& path) {
+    if (!running_) return std::nullopt;
+    running_->files.push_back(path);
+    return running_->index;
 }
 
 void VideoTracker::error(const std::string& line) {

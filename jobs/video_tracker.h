@@ -19,7 +19,7 @@ public:
     struct Ended {
         std::size_t index = 0;
         bool started = false;             // the engine got as far as downloading it
-        std::string file;                 // the final file the engine named, or empty
+        std::vector<std::string> files;   // the final files the engine named (a list behind one link has several)
         std::vector<std::string> errors;  // its "ERROR:" lines
     };
 
@@ -28,10 +28,14 @@ public:
     // That video as far as it has come (its file, its errors), or nullptr.
     const Ended* running() const { return running_ ? &*running_ : nullptr; }
 
-    // Each returns the videos that ended with this line, in order.
+    // Each returns the videos that ended with this line, in order. A link
+    // that is a list names its videos "NA": they all belong to that link,
+    // which ends with the list's end (or the next link's start).
     std::vector<Ended> start(const std::string& link);
     std::vector<Ended> end(const std::string& link);
-    void file(const std::string& link, const std::string& path);
+    std::vector<Ended> list_end(const std::string& link);
+    // The video the file belongs to: the one in progress, if any.
+    std::optional<std::size_t> file(const std::string& path);
     void error(const std::string& line);
     // The process has ended: every video not ended yet ends now.
     std::vector<Ended> finish();

@@ -412,6 +412,7 @@ TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
                                "</video></body></html>");
     serve("same_title.rss", rss({{"Post 1", "{BASE}/same_title_1.html"}, {"Post 2", "{BASE}/same_title_2.html"}}));
     serve("empty.rss", rss({}));
+    serve("two_in_one.rss", rss({{"Zwei in einem", "{BASE}/embed2.html"}, {"Eins", "{BASE}/single.html"}}));
     struct Row {
         const char* why;
         std::string link;
@@ -424,6 +425,9 @@ TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
     const std::vector<Row> rows = {
         {"two posts with the same page title", base_ + "/same_title.rss", "Beste verfügbare Qualität", "gleich", {},
          "Download abgeschlossen. 2 Video(s) verarbeitet.", {"Mein Video (1) (2).mp4", "Mein Video (1).mp4"}},
+        {"a post that holds two videos, in one engine process with another", base_ + "/two_in_one.rss",
+         "Beste verfügbare Qualität", "zwei_in_einem", {}, "Download abgeschlossen. 2 Video(s) verarbeitet.",
+         {"Single Clip (1).mp4", "Two Videos (1).mp4", "Two Videos (2).mp4"}},
         {"a file of that name is there already", base_ + "/clip.mp4", "Beste verfügbare Qualität", "belegt",
          [](const fs::path& f) { std::ofstream(f / "clip.mp4", std::ios::binary) << "alt"; },
          "Download abgeschlossen. 1 Video(s) verarbeitet.", {"clip (2).mp4", "clip.mp4"}},

@@ -352,33 +352,77 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
         "[vt-file] [\"" + B + "/a.mp4\", \"/tmp/w2/00004/a.mp4\"]",
         "[vt-end] \"" + B + "/a.mp4\"",
     };
+    // "index:files|first error" for each video, in the order they ended; and
+    // which video each progress line went to.
+    std::vector<std::optional<std::size_t>> progress_of;
+    auto ended_videos = [&progress_of](VideoTracker& tracker, const std::vector<std::string>& engine_lines) {
+        std::vector<std::string> seen;
+        auto note = [&](const std::vector<VideoTracker::Ended>& ended) {
+            for (const auto& e : ended) {
+                std::string files;
+                for (const auto& f : e.files) files += (files.empty() ? "" : ",") + f;
+                seen.push_back(std::to_string(e.index) + ":" + files + "|" +
+                               (e.errors.empty() ? "" : e.errors[0].substr(0, 40)));
+            }
+        };
+        for (const std::string& line : engine_lines) {
+            EngineEvent e = parse_download_line(line);
+            switch (e.kind) {
+            case EngineEvent::Kind::VideoStart: note(tracker.start(e.url)); break;
+            case EngineEvent::Kind::VideoEnd: note(tracker.end(e.url)); break;
+            case EngineEvent::Kind::ListEnd: note(tracker.list_end(e.url)); break;
+            case EngineEvent::Kind::FinalFile: tracker.file(e.path); break;
+            case EngineEvent::Kind::Error: tracker.error(e.text); break;
+            case EngineEvent::Kind::Progress: progress_of.push_back(tracker.current()); break;
+            case EngineEvent::Kind::Other: ADD_FAILURE() << line; break;
+            }
+        }
+        note(tracker.finish());
+        return seen;
+    };
     VideoTracker tracker(links);
-    std::vector<std::string> seen;  // "index:file|first error", in the order the videos ended
+    EXPECT_EQ(ended_videos(tracker, lines), (std::vector<std::string>{
+                                                "0:/tmp/w2/00001/a.mp4|",
+                                                "1:|ERROR: [generic] None: Unable to downloa",
+                                                "2:|ERROR: unable to download video data: HT",
+                                                "3:/tmp/w2/00003/master.mp4|",
+                                                "4:/tmp/w2/00004/a.mp4|",
+                                            }));
+    EXPECT_EQ(progress_of, (std::vector<std::optional<std::size_t>>{0}));
+
+    // A link that is a page with two videos, then one video, as yt-dlp
+    // printed them: the videos of the list say "NA"; both files are the
+    // first link's. Alone in its process, the same list again.
+    const std::vector<std::string> list_lines = {
+        "[vt-start] \"NA\"",
+        "[vt-file] [\"NA\", \"/tmp/w/1/00001/Two Videos (1).mp4\"]",
+        "[vt-end] \"NA\"",
+        "[vt-start] \"NA\"",
+        "[vt-file] [\"NA\", \"/tmp/w/1/00002/Two Videos (2).mp4\"]",
+        "[vt-end] \"NA\"",
+        "[vt-list-end] \"" + B + "/embed2.html\"",
+        "[vt-start] \"" + B + "/single.html\"",
+        "[vt-file] [\"" + B + "/single.html\", \"/tmp/w/1/00003/Single Clip (1).mp4\"]",
+        "[vt-end] \"" + B + "/single.html\"",
+    };
+    VideoTracker list_first({B + "/embed2.html", B + "/single.html"});
+    EXPECT_EQ(ended_videos(list_first, list_lines),
+              (std::vector<std::string>{
+                  "0:/tmp/w/1/00001/Two Videos (1).mp4,/tmp/w/1/00002/Two Videos (2).mp4|",
+                  "1:/tmp/w/1/00003/Single Clip (1).mp4|",
+              }));
+    VideoTracker list_alone({B + "/embed2.html"});
+    EXPECT_EQ(ended_videos(list_alone, std::vector<std::string>(list_lines.begin(), list_lines.begin() + 7)),
+              (std::vector<std::string>{
+                  "0:/tmp/w/1/00001/Two Videos (1).mp4,/tmp/w/1/00002/Two Videos (2).mp4|",
+              }));
+
+    std::vector<std::string> seen;
     auto note = [&](const std::vector<VideoTracker::Ended>& ended) {
         for (const auto& e : ended)
-            seen.push_back(std::to_string(e.index) + ":" + e.file + "|" + (e.errors.empty() ? "" : e.errors[0].substr(0, 40)));
+            seen.push_back(std::to_string(e.index) + ":" + (e.files.empty() ? "" : e.files[0]) + "|" +
+                           (e.errors.empty() ? "" : e.errors[0].substr(0, 40)));
     };
-    std::vector<std::optional<std::size_t>> progress_of;
-    for (const std::string& line : lines) {
-        EngineEvent e = parse_download_line(line);
-        switch (e.kind) {
-        case EngineEvent::Kind::VideoStart: note(tracker.start(e.url)); break;
-        case EngineEvent::Kind::VideoEnd: note(tracker.end(e.url)); break;
-        case EngineEvent::Kind::FinalFile: tracker.file(e.url, e.path); break;
-        case EngineEvent::Kind::Error: tracker.error(e.text); break;
-        case EngineEvent::Kind::Progress: progress_of.push_back(tracker.current()); break;
-        case EngineEvent::Kind::Other: ADD_FAILURE() << line; break;
-        }
-    }
-    note(tracker.finish());
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "0:/tmp/w2/00001/a.mp4|",
-                        "1:|ERROR: [generic] None: Unable to downloa",
-                        "2:|ERROR: unable to download video data: HT",
-                        "3:/tmp/w2/00003/master.mp4|",
-                        "4:/tmp/w2/00004/a.mp4|",
-                    }));
-    EXPECT_EQ(progress_of, (std::vector<std::optional<std::size_t>>{0}));
 
     // The first and the last link fail before they start; the process ends.
     VideoTracker edges({"x", "y", "z"});
