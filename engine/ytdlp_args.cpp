@@ -61,7 +61,7 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                 [&](const opt::VideoMarkers&) {
                     // Printing at these stages does not make the engine only
                     // simulate, as --print alone would.
-                    a.insert(a.end(), {"--print", std::string("pre_process:") + VIDEO_START_MARKER + "%(original_url)j",
+                    a.insert(a.end(), {"--print", std::string("pre_process:") + VIDEO_START_MARKER + "%(original_url,webpage_url)j",
                                        "--print",
                                        std::string("after_move:") + FINAL_FILE_MARKER + "[%(original_url)j, %(filepath)j]",
                                        "--print", std::string("after_video:") + VIDEO_END_MARKER + "%(original_url)j",

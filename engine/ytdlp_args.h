@@ -22,9 +22,11 @@ inline constexpr const char* PROGRESS_MARKER = "[vt-progress] ";
 //    only when the file is complete and in place) and, whether its download
 //    succeeded or failed, VIDEO_END_MARKER (stage "after_video");
 //  - "original_url" is the link exactly as given on the command line; a
-//    link that is a list (a page with several videos) names each of its
-//    videos "NA", and prints LIST_END_MARKER with the link after its last
-//    one (stage "playlist");
+//    link that is a list (a page with several videos) has none for each of
+//    its videos ("NA"), and prints LIST_END_MARKER with the link after its
+//    last one (stage "playlist"); VIDEO_START_MARKER then falls back on the
+//    video's "webpage_url", which for the videos embedded in a page is the
+//    page's link, and for those of a list of posts the post's;
 //  - every line is flushed as it is written, so with standard error in the
 //    same pipe the lines arrive in the order they happened.
 inline constexpr const char* VIDEO_START_MARKER = "[vt-start] ";  // + JSON link

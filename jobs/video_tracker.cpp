@@ -39,8 +39,9 @@ std::vector<VideoTracker::Ended> VideoTracker::end_before(std::size_t next) {
 }
 
 std::vector<VideoTracker::Ended> VideoTracker::start(const std::string& link) {
-    // The first video from the one in progress on (or after it, when it is
-    // running) with that link.
+    // One more video of the link in progress (a list), or the first video
+    // after it with that link.
+    if (running_ && links_[running_->index] == link) return {};
     const std::size_t from = running_ ? next_ + 1 : next_;
     std::size_t j = from;
     while (j < links_.size() && !is_link(j, link)) ++j;

@@ -28,9 +28,10 @@ public:
     // That video as far as it has come (its file, its errors), or nullptr.
     const Ended* running() const { return running_ ? &*running_ : nullptr; }
 
-    // Each returns the videos that ended with this line, in order. A link
-    // that is a list names its videos "NA": they all belong to that link,
-    // which ends with the list's end (or the next link's start).
+    // Each returns the videos that ended with this line, in order. The
+    // videos of a link that is a list start under that link, their own, or
+    // "NA", and end as "NA": they all belong to that link, which ends with
+    // the list's end (or the next link's start).
     std::vector<Ended> start(const std::string& link);
     std::vector<Ended> end(const std::string& link);
     std::vector<Ended> list_end(const std::string& link);

@@ -390,14 +390,16 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
                                             }));
     EXPECT_EQ(progress_of, (std::vector<std::optional<std::size_t>>{0}));
 
-    // A link that is a page with two videos, then one video, as yt-dlp
-    // printed them: the videos of the list say "NA"; both files are the
-    // first link's. Alone in its process, the same list again.
+    // A link that is gone, a page with two videos and a page with one, as
+    // yt-dlp printed them: the two videos have no link of their own ("NA")
+    // and start under the page's; both files are that link's. Alone in its
+    // process, the same page again.
     const std::vector<std::string> list_lines = {
-        "[vt-start] \"NA\"",
+        "ERROR: [generic] None: Unable to download webpage: HTTP Error 404: Not Found",
+        "[vt-start] \"" + B + "/embed2.html\"",
         "[vt-file] [\"NA\", \"/tmp/w/1/00001/Two Videos (1).mp4\"]",
         "[vt-end] \"NA\"",
-        "[vt-start] \"NA\"",
+        "[vt-start] \"" + B + "/embed2.html\"",
         "[vt-file] [\"NA\", \"/tmp/w/1/00002/Two Videos (2).mp4\"]",
         "[vt-end] \"NA\"",
         "[vt-list-end] \"" + B + "/embed2.html\"",
@@ -405,17 +407,25 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
         "[vt-file] [\"" + B + "/single.html\", \"/tmp/w/1/00003/Single Clip (1).mp4\"]",
         "[vt-end] \"" + B + "/single.html\"",
     };
-    VideoTracker list_first({B + "/embed2.html", B + "/single.html"});
-    EXPECT_EQ(ended_videos(list_first, list_lines),
+    VideoTracker list_second({B + "/gone/x.html", B + "/embed2.html", B + "/single.html"});
+    EXPECT_EQ(ended_videos(list_second, list_lines),
               (std::vector<std::string>{
-                  "0:/tmp/w/1/00001/Two Videos (1).mp4,/tmp/w/1/00002/Two Videos (2).mp4|",
-                  "1:/tmp/w/1/00003/Single Clip (1).mp4|",
+                  "0:|ERROR: [generic] None: Unable to downloa",
+                  "1:/tmp/w/1/00001/Two Videos (1).mp4,/tmp/w/1/00002/Two Videos (2).mp4|",
+                  "2:/tmp/w/1/00003/Single Clip (1).mp4|",
               }));
     VideoTracker list_alone({B + "/embed2.html"});
-    EXPECT_EQ(ended_videos(list_alone, std::vector<std::string>(list_lines.begin(), list_lines.begin() + 7)),
+    EXPECT_EQ(ended_videos(list_alone, std::vector<std::string>(list_lines.begin() + 1, list_lines.begin() + 8)),
               (std::vector<std::string>{
                   "0:/tmp/w/1/00001/Two Videos (1).mp4,/tmp/w/1/00002/Two Videos (2).mp4|",
               }));
+    // Videos of a list of posts start under their own links ("NA" when they
+    // have none): they are still the list's.
+    VideoTracker posts({"liste", "danach"});
+    EXPECT_EQ(ended_videos(posts, {"[vt-start] \"post1\"", "[vt-file] [\"NA\", \"p1.mp4\"]", "[vt-end] \"NA\"",
+                                   "[vt-start] \"NA\"", "[vt-file] [\"NA\", \"p2.mp4\"]", "[vt-end] \"NA\"",
+                                   "[vt-list-end] \"liste\"", "[vt-start] \"danach\"", "[vt-end] \"danach\""}),
+              (std::vector<std::string>{"0:p1.mp4,p2.mp4|", "1:|"}));
 
     std::vector<std::string> seen;
     auto note = [&](const std::vector<VideoTracker::Ended>& ended) {
