@@ -73,7 +73,9 @@ private:
     void on_event(VideoTracker& tracker, const EngineEvent& e) {
         switch (e.kind) {
         case EngineEvent::Kind::Progress:
-            if (auto i = tracker.current()) {
+            // The later videos of a list whose first file made it "fertig"
+            // do not take its gauge back.
+            if (auto i = tracker.current(); i && !delivery_[*i].told) {
                 const int pos = position(*i);
                 // "finished" comes for each stream the engine fetches, before
                 // merging; the video is finished once its file is in place.
@@ -88,7 +90,7 @@ private:
         case EngineEvent::Kind::FinalFile:
             // The file is complete: it goes into place now, and the video is
             // finished once it is there.
-            if (auto i = tracker.file(e.path)) deliver(*i, e.path, tracker.running()->errors.size());
+            if (auto i = tracker.file(e.path)) deliver(*i, e.path);
             break;
         case EngineEvent::Kind::VideoEnd:
             for (auto& ended : tracker.end(e.url)) finish(ended);
@@ -126,16 +128,16 @@ private:
 
     // A final file of video `i`: checked and moved into the target folder.
     // The first one that arrives there makes the video "fertig".
-    void deliver(std::size_t i, const std::string& path, std::size_t errors_so_far) {
+    void deliver(std::size_t i, const std::string& path) {
         if (job_.was_ended()) return;
         Delivery& d = delivery_[i];
         const std::filesystem::path file = engine_path(path, run_.work_dir);
         std::string failure = check_final_file(file, is_audio_format(run_.choices.format_label));
         std::filesystem::path placed;
         if (failure.empty()) failure = move_into_place(file, run_.choices.output_dir, placed);
-        // The user's Escape removes the work folder, maybe under the move.
-        if (job_.was_ended()) return;
         if (!failure.empty()) {
+            // The user's Escape removes the work folder, maybe under the move.
+            if (job_.was_ended()) return;
             if (d.failure.empty()) {
                 d.failure = failure;
                 d.reason = short_failure(failure, false, links_[i]);
@@ -145,11 +147,13 @@ private:
         std::error_code ec;
         if (file.parent_path() != run_.work_dir) std::filesystem::remove_all(file.parent_path(), ec);
         if (d.told) return;
+        // In the target folder: it counts, even if the user has just ended
+        // the run.
         d.told = d.done = true;
-        d.errors_when_told = errors_so_far;
+        ++result_.done;
+        if (job_.was_ended()) return;
         announce_up_to(i);
         const int pos = position(i);
-        ++result_.done;
         sink_.progress(pos, finished_update(pos, total(), title(i)));
         sink_.outcome(list_item(i), "fertig");
     }
@@ -165,7 +169,7 @@ private:
             if (!d.failure.empty()) {
                 failure = d.failure;
                 reason = d.reason;
-            } else if (e.errors.size() > d.errors_when_told) {
+            } else if (!e.errors.empty()) {
                 failure = explain_failure(e.errors.back(), true, link);
                 reason = short_failure(e.errors.back(), true, link);
             } else {
@@ -200,7 +204,6 @@ private:
         std::string failure, reason;  // the first file that could not be placed
         bool told = false;            // its outcome has been told
         bool done = false;            // ... as "fertig", and it counts so
-        std::size_t errors_when_told = 0;
     };
 
     const Job& job_;

@@ -64,8 +64,10 @@ std::vector<VideoTracker::Ended> VideoTracker::end(const std::string& link) {
 }
 
 std::vector<VideoTracker::Ended> VideoTracker::list_end(const std::string& link) {
+    // Exactly the link: a list inside it (a post of several videos in a
+    // feed) ends under its own.
     std::size_t j = next_;
-    while (j < links_.size() && !is_link(j, link)) ++j;
+    while (j < links_.size() && links_[j] != link) ++j;
     if (j == links_.size()) return {};
     return end_before(j + 1);
 }

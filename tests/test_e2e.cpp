@@ -403,6 +403,24 @@ TEST_F(EndToEnd, FailuresAtBothEndsOfOneEngineProcess) {
     EXPECT_EQ(labels[3].rfind("Letztes \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden", 0), 0u) << labels[3];
 }
 
+// A post that holds two videos, of which the first is gone: the one that
+// came is kept, and the post is not "fertig".
+TEST_F(EndToEnd, APostWithAMissingVideoIsNotFertig) {
+    serve("half_gone.html", "<html><head><title>Halb</title></head><body><video src=\"{BASE}/gone/weg.mp4\"></video>"
+                            "<video src=\"{BASE}/first.mp4\"></video></body></html>");
+    serve("half_gone.rss", rss({{"Halb", "{BASE}/half_gone.html"}}));
+    FrameUnderTest t;
+    analyse(t, base_ + "/half_gone.rss");
+    ASSERT_EQ(t.frame->video_list->GetCount(), 1u);
+    download(t, out_ / "halb");
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen.");
+    std::vector<std::string> names;
+    for (const fs::path& f : files_in(out_ / "halb")) names.push_back(f.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"Halb (2).mp4"}));
+    const auto labels = labels_of(t.frame->video_list);
+    EXPECT_EQ(labels[0].rfind("Halb \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden", 0), 0u) << labels[0];
+}
+
 // Every "fertig" is true: what the status line and the list say matches what
 // is in the target folder.
 TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {

@@ -419,6 +419,21 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
               (std::vector<std::string>{
                   "0:/tmp/w/1/00001/Two Videos (1).mp4,/tmp/w/1/00002/Two Videos (2).mp4|",
               }));
+    // A feed given as one link, whose first post holds two videos: yt-dlp
+    // names the posts by their own (smuggled) links, and the inner list ends
+    // under its post's link, not the feed's.
+    const std::string post1 = B + "/embed2.html#__youtubedl_smuggle=%7B%22force_videoid%22%3A+%22http%3A%2F%2F127.0.0.1"
+                                  "%3A46321%2Fembed2.html%22%7D";
+    const std::string post2 = B + "/single.html#__youtubedl_smuggle=%7B%22force_videoid%22%3A+%22http%3A%2F%2F127.0.0.1"
+                                  "%3A46321%2Fsingle.html%22%7D";
+    VideoTracker feed({B + "/two_in_one.rss"});
+    EXPECT_EQ(ended_videos(feed, {"[vt-start] \"" + post1 + "\"", "[vt-file] [\"NA\", \"1/00001/Two Videos (1).mp4\"]",
+                                  "[vt-end] \"NA\"", "[vt-start] \"" + post1 + "\"",
+                                  "[vt-file] [\"NA\", \"1/00002/Two Videos (2).mp4\"]", "[vt-end] \"NA\"",
+                                  "[vt-list-end] \"" + post1 + "\"", "[vt-start] \"" + post2 + "\"",
+                                  "[vt-file] [\"" + post2 + "\", \"1/00003/Eins.mp4\"]", "[vt-end] \"" + post2 + "\"",
+                                  "[vt-list-end] \"" + B + "/two_in_one.rss\""}),
+              (std::vector<std::string>{"0:1/00001/Two Videos (1).mp4,1/00002/Two Videos (2).mp4,1/00003/Eins.mp4|"}));
     // Videos of a list of posts start under their own links ("NA" when they
     // have none): they are still the list's.
     VideoTracker posts({"liste", "danach"});
