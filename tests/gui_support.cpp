@@ -10,6 +10,7 @@
 
 #include "base/utf8.h"
 #include "engine/locate.h"
+#include "ui/platform.h"
 #ifdef _WIN32
 #include "tests/windows/fake_engine.h"
 #endif
@@ -115,7 +116,14 @@ FrameUnderTest::~FrameUnderTest() {
     if (!closed()) close();
 }
 
-std::string FrameUnderTest::status() const { return closed() ? std::string() : utf8(frame->status_label->GetLabelText()); }
+std::string FrameUnderTest::status() const {
+    if (closed()) return std::string();
+    // A text given to the line shows within a fraction of a second.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (status_text_waiting(frame->status_label) && std::chrono::steady_clock::now() < end)
+        pump(std::chrono::milliseconds(5));
+    return utf8(frame->status_label->GetLabelText());
+}
 
 void FrameUnderTest::click(wxButton* button) {
     ASSERT_TRUE(button->IsEnabled()) << utf8(button->GetLabel()) << " is disabled";

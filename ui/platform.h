@@ -45,6 +45,9 @@ void name_control(wxWindow* control, const wxString& name);
 // own. On Windows readers speak a changed label only when it has the focus;
 // there the text goes out as StatusAnnouncer chooses (ui/announce.h).
 void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech speech);
+// Whether a text given to show_status_text is still waiting to be shown
+// (the line changes at most every so often on some toolkits).
+bool status_text_waiting(wxStaticText* status_line);
 
 // Starts playing a WAV file through the desktop's sound system and returns
 // at once; false when this platform has no such way (wxSound is used then).

@@ -9,6 +9,7 @@
 #include <wx/checklst.h>
 #include <wx/clntdata.h>
 #include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/filepicker.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -184,48 +185,67 @@ void announce(AtkObject* status_line, const char* utf8) {
 
 namespace {
 
-// A text waiting to be shown in the status line.
-struct WaitingText : wxClientData {
-    wxString text;
+// What the status line shows and when it last changed; kept on the line's
+// parent, so it goes with the window.
+struct LineState : wxClientData {
+    // Shows the waiting text when the line may change again.
+    struct Pacer : wxTimer {
+        wxStaticText* line = nullptr;
+        void Notify() override;
+    };
+    wxLongLong accepted_ms = 0;  // when the last text came that was taken
+    wxLongLong label_ms = 0;     // when the visible line last changed
+    wxString waiting;
+    bool pending = false;
+    Pacer pacer;
 };
 
-// When the status line last changed, and what it shows; kept on the line.
-struct LineState : wxClientData {
-    wxLongLong changed_ms = 0;
-};
+LineState* line_state(wxStaticText* line) {
+    auto* state = dynamic_cast<LineState*>(line->GetParent()->GetClientObject());
+    if (!state) {
+        state = new LineState;
+        state->pacer.line = line;
+        line->GetParent()->SetClientObject(state);
+    }
+    return state;
+}
+
+void show_waiting(wxStaticText* line) {
+    LineState* state = line_state(line);
+    if (!state->pending) return;
+    state->pending = false;
+    state->label_ms = wxGetLocalTimeMillis();
+    line->SetLabelText(state->waiting);
+}
+
+void LineState::Pacer::Notify() { show_waiting(line); }
 
 }  // namespace
 
 void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech speech) {
-    // Every change of a label costs a screen reader several events, and Orca
+    // Every change of a label costs a screen reader three events, and Orca
     // stops presenting an application's events while more than 50 wait in its
-    // queue: a run's quick texts would otherwise silence the very
-    // announcements below. So the line shows the newest text, texts that
-    // follow each other within one turn of the event loop change it once, and
-    // a running percentage that is not spoken changes it at most four times
-    // a second (the next text shows the newest state anyway).
+    // queue: a run's quick texts (a run of small files says a dozen within
+    // 50 ms) would otherwise silence the very announcements below. So the
+    // line shows the newest text and changes at most every 150 ms (the texts
+    // between are each announced, and the last one is shown), and a running
+    // percentage that is not spoken is taken at most four times a second.
     static constexpr int kSilentIntervalMs = 250;
+    static constexpr int kLabelIntervalMs = 150;
     const wxLongLong now = wxGetLocalTimeMillis();
-    auto* state = dynamic_cast<LineState*>(status_line->GetParent()->GetClientObject());
-    if (!state) {
-        state = new LineState;
-        status_line->GetParent()->SetClientObject(state);
-    }
-    if (speech == StatusSpeech::silent && now - state->changed_ms < kSilentIntervalMs) return;
-    state->changed_ms = now;
-    if (auto* waiting = dynamic_cast<WaitingText*>(status_line->GetClientObject())) {
-        waiting->text = text;
-    } else {
-        auto* fresh = new WaitingText;
-        fresh->text = text;
-        status_line->SetClientObject(fresh);
-        // Queued on the line itself, so it goes with the window.
-        status_line->CallAfter([status_line] {
-            if (auto* w = dynamic_cast<WaitingText*>(status_line->GetClientObject())) {
-                status_line->SetLabelText(w->text);
-                status_line->SetClientObject(nullptr);
-            }
-        });
+    LineState* state = line_state(status_line);
+    if (speech == StatusSpeech::silent && now - state->accepted_ms < kSilentIntervalMs) return;
+    state->accepted_ms = now;
+    state->waiting = text;
+    if (!state->pending) {
+        state->pending = true;
+        const long wait = kLabelIntervalMs - (now - state->label_ms).ToLong();
+        if (wait <= 0) {
+            // The next turn of the event loop: texts of one turn change it once.
+            status_line->CallAfter([status_line] { show_waiting(status_line); });
+        } else {
+            state->pacer.StartOnce(static_cast<int>(wait));
+        }
     }
     AtkObject* a = gtk_widget_get_accessible(status_line->GetHandle());
     if (!a) return;
@@ -233,6 +253,11 @@ void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpe
     // the current text.
     if (atk_object_get_role(a) != ATK_ROLE_INFO_BAR) atk_object_set_role(a, ATK_ROLE_INFO_BAR);
     if (speech != StatusSpeech::silent) announce(a, text.utf8_string().c_str());
+}
+
+bool status_text_waiting(wxStaticText* status_line) {
+    auto* state = dynamic_cast<LineState*>(status_line->GetParent()->GetClientObject());
+    return state && state->pending;
 }
 
 bool play_sound_natively(const std::string& utf8_path) {

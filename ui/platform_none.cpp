@@ -22,6 +22,7 @@ wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new 
 void describe_control(wxWindow*) {}
 void name_control(wxWindow*, const wxString&) {}
 void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech) { status_line->SetLabelText(text); }
+bool status_text_waiting(wxStaticText*) { return false; }
 bool play_sound_natively(const std::string&) { return false; }
 
 }  // namespace vt

@@ -390,6 +390,8 @@ StatusVoice& voice_for(wxStaticText* status_line) {
 
 }  // namespace
 
+bool status_text_waiting(wxStaticText*) { return false; }
+
 void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech speech) {
     // The text is in the line before any reader is told: the live region
     // makes a reader read the line itself.

@@ -156,6 +156,24 @@ if __name__ == "__main__":
     if failures:
         print("Orca said:")
         print("\n".join("  " + s for s in spoken(debug_file)))
+        # What Orca's debug file says about each text it did not speak once:
+        # whether its event came, and what Orca made of it.
+        try:
+            with open(debug_file, encoding="utf-8", errors="replace") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            lines = []
+        for text in failures:
+            key = text.rstrip(" …")
+            hits = [i for i, line in enumerate(lines) if key in line]
+            print("Orca's debug file on %r: %d line(s)" % (key, len(hits)))
+            for i in hits[:6]:
+                for line in lines[max(0, i - 3):i + 4]:
+                    print("    " + line[:300])
+                print("    --")
+        keep = os.environ.get("VT_KEEP_ORCA_DEBUG")
+        if keep:
+            shutil.copy(debug_file, keep)
         with open(os.path.join(home_dir, "orca.err"), errors="replace") as f:
             print(f.read()[-3000:])
     shutil.rmtree(home_dir, ignore_errors=True)
