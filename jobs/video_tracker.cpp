@@ -52,7 +52,7 @@ std::vector<VideoTracker::Ended> VideoTracker::start(const std::string& link) {
         j = next_;
     }
     std::vector<Ended> ended = end_before(j);
-    running_ = Ended{j, true, {}, std::move(pending_)};
+    running_ = Ended{j, {}, std::move(pending_)};
     pending_.clear();
     return ended;
 }

@@ -18,15 +18,12 @@ public:
 
     struct Ended {
         std::size_t index = 0;
-        bool started = false;             // the engine got as far as downloading it
         std::vector<std::string> files;   // the final files the engine named (a list behind one link has several)
         std::vector<std::string> errors;  // its "ERROR:" lines
     };
 
     // The video whose progress the engine reports now.
     std::optional<std::size_t> current() const;
-    // That video as far as it has come (its file, its errors), or nullptr.
-    const Ended* running() const { return running_ ? &*running_ : nullptr; }
 
     // Each returns the videos that ended with this line, in order. The
     // videos of a link that is a list start under that link, their own, or

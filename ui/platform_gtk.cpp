@@ -181,10 +181,6 @@ void announce(AtkObject* status_line, const char* utf8) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // What the status line shows and when it last changed; kept on the line's
 // parent, so it goes with the window.
 struct LineState : wxClientData {
