@@ -85,7 +85,14 @@ std::vector<ArchiveLine> newest_lines(std::vector<ArchiveLine> lines, std::size_
     return {std::make_move_iterator(kept.rbegin()), std::make_move_iterator(kept.rend())};
 }
 
-std::string archive_link(const VideoEntry& e) { return !e.webpage_url.empty() ? e.webpage_url : e.url; }
+std::string archive_link(const VideoEntry& e) {
+    std::string link = !e.webpage_url.empty() ? e.webpage_url : e.url;
+    // The engine appends data for itself to a link it found in a list
+    // ("https://x/a.mp4#__youtubedl_smuggle=%7B...%7D"): no part of the
+    // video's identity, and spelled differently by other engine versions.
+    if (const size_t at = link.find("#__youtubedl_smuggle="); at != std::string::npos) link.resize(at);
+    return link;
+}
 
 ArchiveIndex::ArchiveIndex(const std::vector<ArchiveLine>& lines) {
     files_.reserve(lines.size());

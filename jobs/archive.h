@@ -54,7 +54,8 @@ bool same_archive_path(std::string_view a, std::string_view b);
 std::vector<ArchiveLine> newest_lines(std::vector<ArchiveLine> lines, std::size_t keep);
 
 // The link by which a video is remembered: the entry's page link, else its
-// media link; empty when it has neither.
+// media link, without the data the engine smuggles into links of a list;
+// empty when it has neither.
 std::string archive_link(const VideoEntry& e);
 
 // The archive as an analysis needs it: the files each link became.

@@ -89,6 +89,9 @@ TEST(Archive, AVideoIsKnownWhileARememberedFileOfItExists) {
     entries[3].webpage_url = "https://x/neu";
     entries[3].url = "https://x/1";              // the page link decides
     EXPECT_EQ(known_entries(entries, index), (std::vector<bool>{true, false, true, false, false}));
+    entries[4].url = "https://x/1#__youtubedl_smuggle=%7B%22force_videoid%22%3A+%22https%3A%2F%2Fx%2F1%22%7D";
+    EXPECT_EQ(archive_link(entries[4]), "https://x/1") << "the engine's own data is no part of the link";
+    EXPECT_TRUE(known_entries(entries, index)[4]);
 
     EXPECT_EQ(found_status_with_known(3, 0), found_status(3));
     EXPECT_EQ(found_status_with_known(5, 2), "5 Video(s) gefunden, davon 2 schon geladen (nicht ausgewählt). "

@@ -1,6 +1,7 @@
 #include "ui/main_frame.h"
 
 #include <algorithm>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -279,12 +280,16 @@ void MainFrame::on_char_hook(wxKeyEvent& event) {
 void MainFrame::_fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
                                    std::string url, BrowserCookies browser_cookies, std::string cookie_file,
                                    std::filesystem::path archive) {
+    // The remembered downloads are read while the engine works, which takes
+    // far longer: the analysis does not wait for them.
+    std::future<ArchiveIndex> remembered =
+        std::async(std::launch::async | std::launch::deferred, read_archive, archive);
     FetchResult r = fetch_info(job.engine, url, browser_cookies, cookie_file, ffmpeg);
     if (job.was_ended()) {
         ui->post([frame]() { frame->_on_fetch_ended(); });
     } else if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
         auto shared = std::make_shared<std::vector<VideoEntry>>(std::move(*entries));
-        auto known = std::make_shared<std::vector<bool>>(known_entries(*shared, read_archive(archive)));
+        auto known = std::make_shared<std::vector<bool>>(known_entries(*shared, remembered.get()));
         ui->post([frame, shared, known]() { frame->_populate_list(std::move(*shared), std::move(*known)); });
     } else {
         std::string message = std::get<std::string>(r);
