@@ -44,6 +44,8 @@ struct MergeOutputFormat { static constexpr const char* key = "merge_output_form
 struct PlaylistItems { static constexpr const char* key = "playlist_items"; int item = 1; };
 // The file name is cut to this many characters.
 struct TrimFileName { static constexpr const char* key = "trim_file_name"; int chars = 0; };
+// Pieces (fragments) of a streamed video (HLS, DASH) fetched at once.
+struct ConcurrentFragments { static constexpr const char* key = "concurrent_fragment_downloads"; int count = 1; };
 
 }  // namespace opt
 
@@ -51,7 +53,8 @@ using EngineOption = std::variant<opt::Quiet, opt::NoWarnings, opt::NoPlaylist, 
                                   opt::OutputTemplate, opt::ProgressReports, opt::VideoMarkers,
                                   opt::CookiesFromBrowser,
                                   opt::CookieFile, opt::FfmpegLocation, opt::Format, opt::ExtractAudio,
-                                  opt::MergeOutputFormat, opt::PlaylistItems, opt::TrimFileName>;
+                                  opt::MergeOutputFormat, opt::PlaylistItems, opt::TrimFileName,
+                                  opt::ConcurrentFragments>;
 
 struct EngineOptions {
     std::vector<EngineOption> items;

@@ -77,6 +77,9 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                 [&](const opt::MergeOutputFormat& o) { a.insert(a.end(), {"--merge-output-format", o.container}); },
                 [&](const opt::PlaylistItems& o) { a.insert(a.end(), {"--playlist-items", std::to_string(o.item)}); },
                 [&](const opt::TrimFileName& o) { a.insert(a.end(), {"--trim-filenames", std::to_string(o.chars)}); },
+                [&](const opt::ConcurrentFragments& o) {
+                    a.insert(a.end(), {"--concurrent-fragments", std::to_string(o.count)});
+                },
             },
             option);
     }

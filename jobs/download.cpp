@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "jobs/delivery.h"
 #include "jobs/failures.h"
+#include "jobs/rising_progress.h"
 #include "jobs/video_tracker.h"
 
 namespace vt {
@@ -79,7 +80,8 @@ private:
                 const int pos = position(*i);
                 // "finished" comes for each stream the engine fetches, before
                 // merging; the video is finished once its file is in place.
-                if (auto u = progress_update(e.report, pos, total(), title(*i)); u && !u->finished)
+                if (auto u = progress_update(e.report, pos, total(), title(*i));
+                    u && !u->finished && rising_.admit(pos, *u))
                     sink_.progress(pos, *u);
             }
             break;
@@ -146,6 +148,7 @@ private:
         }
         std::error_code ec;
         if (file.parent_path() != run_.work_dir) std::filesystem::remove_all(file.parent_path(), ec);
+        if (sink_.delivered) sink_.delivered(list_item(i), placed);
         if (d.told) return;
         // In the target folder: it counts, even if the user has just ended
         // the run.
@@ -214,6 +217,7 @@ private:
     std::vector<std::string> links_;
     std::vector<Delivery> delivery_;
     std::size_t announced_ = 0;   // videos whose "Lade" text has been shown
+    RisingProgress rising_;
     std::string process_failure_;
     bool process_failure_from_engine_ = false;
 };

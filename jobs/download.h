@@ -39,6 +39,9 @@ struct RunSink {
     // How the video of list item `position` ended: "fertig" or
     // "Fehler: <short reason>".
     std::function<void(int position, const std::string& outcome)> outcome;
+    // Optional: a file of the video of list item `position` is now in the
+    // target folder, at `file` (called also after the user ended the run).
+    std::function<void(int position, const std::filesystem::path& file)> delivered = {};
 };
 
 struct RunResult {

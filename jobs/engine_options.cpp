@@ -74,6 +74,7 @@ EngineOptions build_item_opts(const RunChoices& c, std::optional<int> playlist_i
         o.set(opt::Format{format_selector(c.quality_label)});
         o.set(opt::MergeOutputFormat{"mp4"});
     }
+    o.set(opt::ConcurrentFragments{CONCURRENT_FRAGMENTS});
     o.set(opt::TrimFileName{FILE_TITLE_CHARS});
     if (playlist_item) o.set(opt::PlaylistItems{*playlist_item});
     return o;

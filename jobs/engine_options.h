@@ -35,6 +35,12 @@ inline constexpr int FILE_TITLE_BYTES = 150;
 inline constexpr int FILE_TITLE_CHARS = 70;
 inline constexpr const char* FILE_NAME_TEMPLATE = "%(title).150B.%(ext)s";
 
+// Pieces of a streamed video (HLS, DASH: hundreds of small requests, each
+// paying its round trip) fetched at once. Measured on a loopback server that
+// answers after 80 ms (bench/run_bench.py): see README.md for the figures and
+// why this number.
+inline constexpr int CONCURRENT_FRAGMENTS = 8;
+
 BrowserCookies cookies_from_browser_label(const std::string& label);
 
 void apply_cookie_rule(EngineOptions& o, const BrowserCookies& browser_cookies, const std::string& cookie_file);

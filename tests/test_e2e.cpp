@@ -3,7 +3,9 @@
 // with ffprobe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,7 +14,9 @@
 #include "base/utf8.h"
 #include "engine/process.h"
 #include "jobs/analysis.h"
+#include "jobs/archive.h"
 #include "jobs/delivery.h"
+#include "jobs/retry.h"
 #include "tests/gui_support.h"
 
 namespace vt::test {
@@ -133,10 +137,13 @@ protected:
 
 std::vector<std::string> labels_of(wxCheckListBox* list) {
     std::vector<std::string> v;
-    for (unsigned i = 0; i < list->GetCount(); ++i) {
-        v.push_back(utf8(list->GetString(i)));
-        EXPECT_TRUE(list->IsChecked(i)) << "item " << i << " is checked";
-    }
+    for (unsigned i = 0; i < list->GetCount(); ++i) v.push_back(utf8(list->GetString(i)));
+    return v;
+}
+
+std::vector<bool> checks_of(wxCheckListBox* list) {
+    std::vector<bool> v;
+    for (unsigned i = 0; i < list->GetCount(); ++i) v.push_back(list->IsChecked(i));
     return v;
 }
 
@@ -150,6 +157,7 @@ TEST_F(EndToEnd, AnalysisOfOneVideoAndOfAFeed) {
 
     analyse(t, base_ + "/feed.rss");
     EXPECT_EQ(labels_of(t.frame->video_list), (std::vector<std::string>{"Clip A", "Clip B", "Clip C"}));
+    EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(t.status(), "3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.");
     EXPECT_EQ(t.frame->video_entries.size(), 3u);
 }
@@ -202,7 +210,7 @@ TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
     t.frame->cookie_picker->SetPath("");
     ASSERT_TRUE(t.frame->browser_choice->SetStringSelection("Firefox"));
     analyse(t, page);
-    EXPECT_EQ(t.status(), found_status(1));
+    EXPECT_EQ(t.status(), found_status_with_known(1, 1)) << "found, and remembered from the download";
 }
 
 TEST_F(EndToEnd, QualityAndFormatReachTheFile) {
@@ -220,6 +228,7 @@ TEST_F(EndToEnd, QualityAndFormatReachTheFile) {
         SCOPED_TRACE(std::string(c.quality) + " / " + c.format);
         fs::path folder = out_ / c.quality;
         choose(t, c.quality, c.format);
+        t.click(t.frame->select_all_btn);  // the run before unchecked the delivered video
         download(t, folder);
         auto files = files_in(folder);
         ASSERT_EQ(files.size(), 1u);
@@ -254,7 +263,8 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
     EXPECT_EQ(engine_starts(), 1) << "one engine process for the whole run";
 
     // Texts in order: each video's "Lade" text, then its progress (or its
-    // error), and the final count including the failed one. Percentages that
+    // error), and the final count including the failed one, which stays
+    // checked for another try. Percentages that
     // arrive faster than the window shows them are merged into the newest, so
     // a small file may show only its "fertig" text.
     std::vector<std::string> shape;
@@ -272,10 +282,12 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
     }
     EXPECT_EQ(shape, (std::vector<std::string>{"Lade 1 von 3: Clip A", "done A", "Lade 2 von 3: Clip B",
                                                "error B", "Lade 3 von 3: Clip C", "done C",
-                                               "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."}));
+                                               "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen. "
+                                               "Nicht geladene Videos bleiben ausgewählt; Alt+D versucht sie erneut."}));
     EXPECT_EQ(files_in(folder).size(), 2u);
     // Each outcome stays in the list, where a screen reader's user can read
-    // it again; the checks stay as they were.
+    // it again; only the failed video stays checked.
+    EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(labels_of(t.frame->video_list),
               (std::vector<std::string>{"Clip A \u2013 fertig",
                                         "Clip B \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden (HTTP 404).",
@@ -336,6 +348,7 @@ TEST_F(EndToEnd, LongAndAwkwardTitlesStayInsideTheFolder) {
     download(t, folder);
     for (const auto& s : t.statuses) EXPECT_EQ(s.find("Fehler bei"), std::string::npos) << s;
     auto files = files_in(root_->root);
+    std::erase(files, root_->root / ARCHIVE_FILE_NAME);
     EXPECT_EQ(files.size(), std::size(pages));
     for (const auto& f : files) {
         EXPECT_EQ(f.parent_path(), folder) << f;
@@ -374,6 +387,147 @@ TEST_F(EndToEnd, ClosingDuringADownloadEndsTheEngine) {
     EXPECT_TRUE(left.empty()) << "partial files or the work folder stayed: " << ::testing::PrintToString(left);
 }
 
+// A streamed video comes in pieces, several at once (the engine is asked for
+// that), and nothing else changes: one complete file, progress that only
+// rises, and each quarter spoken at most once.
+TEST_F(EndToEnd, StreamedVideosComeInParallelPieces) {
+    struct Case { const char* link; const char* title; const char* why; };
+    const Case cases[] = {
+        {"/stream/hls/index.m3u8", "index", "HLS, picture and sound in one stream of 10 pieces"},
+        {"/stream/dash/manifest.mpd", "manifest", "DASH, picture and sound in separate streams of 10 pieces"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FrameUnderTest t;
+        std::vector<std::string> spoken;
+        t.frame->status_spoken = [&](const std::string& s) { spoken.push_back(s); };
+        const fs::path args_log = root_->root / "engine-args.log";
+        fs::remove(args_log);
+        const fs::path wrapper = root_->root / "yt-dlp-args";
+        std::ofstream(wrapper) << "#!/bin/sh\necho \"$*\" >> '" << args_log.string() << "'\nexec '"
+                               << u8string_of(t.frame->jobs.engine.exe) << "' \"$@\"\n";
+        fs::permissions(wrapper, fs::perms::owner_all);
+        t.frame->jobs.engine.exe = wrapper;
+        analyse(t, base_ + c.link);
+        ASSERT_EQ(t.frame->video_list->GetCount(), 1u) << t.status();
+        choose(t, "Beste verfügbare Qualität", "mp4 (Video)");
+        const fs::path folder = out_ / c.title;
+        download(t, folder);
+        EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet.");
+
+        std::ifstream args_in(args_log);
+        const std::string args((std::istreambuf_iterator<char>(args_in)), {});
+        EXPECT_NE(args.find("--concurrent-fragments"), std::string::npos) << args;
+
+        const auto files = files_in(folder);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].filename().string(), std::string(c.title) + ".mp4");
+        const json p = probe(files[0]);
+        EXPECT_TRUE(has_stream(p, "video", "h264")) << p.dump();
+        EXPECT_TRUE(has_stream(p, "audio", "aac")) << p.dump();
+        EXPECT_EQ(t.frame->gauge->GetValue(), 100);
+
+        const std::string running = std::string("Video 1 von 1 (") + c.title + "): ";
+        auto percent_of = [&](const std::string& s) { return std::stod(s.substr(running.size())); };
+        std::vector<double> shown;
+        for (const auto& s : t.statuses)
+            if (s.rfind(running, 0) == 0) shown.push_back(percent_of(s));
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << ::testing::PrintToString(shown);
+        std::vector<int> quarters;
+        for (const auto& s : spoken)
+            if (s.rfind(running, 0) == 0) quarters.push_back(static_cast<int>(percent_of(s) / 25));
+        EXPECT_TRUE(std::adjacent_find(quarters.begin(), quarters.end(), std::greater_equal<int>()) == quarters.end())
+            << "each quarter once, rising: " << ::testing::PrintToString(spoken);
+        EXPECT_LE(quarters.size() + 1, 4u) << ::testing::PrintToString(spoken);
+        EXPECT_EQ(std::count(spoken.begin(), spoken.end(), std::string("Video 1 von 1 fertig: ") + c.title), 1)
+            << ::testing::PrintToString(spoken);
+    }
+}
+
+// The remembered downloads beside the settings: a feed visited again offers
+// only its new videos, and a file the user deleted makes its video new again.
+TEST_F(EndToEnd, AVisitedFeedOffersOnlyItsNewVideos) {
+    FrameUnderTest t;
+    const std::string feed = base_ + "/feed.rss";
+    analyse(t, feed);
+    download(t, out_);
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 3 Video(s) verarbeitet.");
+    ASSERT_EQ(files_in(out_).size(), 3u);
+    std::ifstream archive_in(root_->root / "VT-Archiv.txt", std::ios::binary);
+    const std::string archive_text((std::istreambuf_iterator<char>(archive_in)), {});
+    const auto remembered = parse_archive(archive_text);
+    ASSERT_EQ(remembered.size(), 3u) << archive_text;
+    for (const auto& line : remembered) {
+        EXPECT_EQ(u8path_of(line.path).parent_path(), out_) << line.path;
+        EXPECT_TRUE(fs::is_regular_file(u8path_of(line.path))) << line.path;
+    }
+
+    analyse(t, feed);
+    EXPECT_EQ(labels_of(t.frame->video_list),
+              (std::vector<std::string>{"Clip A \u2013 schon geladen", "Clip B \u2013 schon geladen",
+                                        "Clip C \u2013 schon geladen"}));
+    EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(t.status(), "3 Video(s) gefunden, davon 3 schon geladen (nicht ausgewählt). Auswahl kann mit "
+                          "Leertaste geaendert werden.");
+    EXPECT_TRUE(t.frame->download_btn->IsEnabled()) << "the user decides";
+
+    // The user deletes the second video's file.
+    const std::string link_b = archive_link(t.frame->video_entries[1]);
+    for (const auto& line : remembered)
+        if (line.link == link_b) fs::remove(u8path_of(line.path));
+    ASSERT_EQ(files_in(out_).size(), 2u) << link_b;
+    analyse(t, feed);
+    EXPECT_EQ(labels_of(t.frame->video_list),
+              (std::vector<std::string>{"Clip A \u2013 schon geladen", "Clip B", "Clip C \u2013 schon geladen"}));
+    EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(t.status(), "3 Video(s) gefunden, davon 2 schon geladen (nicht ausgewählt). Auswahl kann mit "
+                          "Leertaste geaendert werden.");
+
+    download(t, out_);
+    EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(), "Lade 1 von 1: Clip B"), t.statuses.end());
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet.");
+    const auto files = files_in(out_);
+    EXPECT_EQ(files.size(), 3u);
+    for (const auto& f : files) EXPECT_EQ(f.filename().string().find("(2)"), std::string::npos) << f;
+
+    // "&Alle auswählen" checks the remembered ones too.
+    analyse(t, feed);
+    t.click(t.frame->select_all_btn);
+    EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{true, true, true}));
+}
+
+// After a run the delivered videos are unchecked; what failed stays checked,
+// and Alt+D tries exactly that once more.
+TEST_F(EndToEnd, AfterARunAltDTriesExactlyWhatFailed) {
+    const std::string later = "spaeter_" + root_->root.filename().string();  // not there yet
+    serve("feed_retry_" + later + ".rss",
+          rss({{"Clip A", "{BASE}/a.mp4"}, {"Clip B", "{BASE}/" + later + "/b.mp4"}, {"Clip C", "{BASE}/c.mp4"}}));
+    FrameUnderTest t;
+    analyse(t, base_ + "/feed_retry_" + later + ".rss");
+    ASSERT_EQ(t.frame->video_list->GetCount(), 3u);
+    download(t, out_);
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen. Nicht geladene "
+                          "Videos bleiben ausgewählt; Alt+D versucht sie erneut.");
+    EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(files_in(out_).size(), 2u);
+
+    // The video is there now; Alt+D ("&Download starten") runs only it.
+    fs::create_directories(media_ / later);
+    fs::copy_file(media_ / "b.mp4", media_ / later / "b.mp4");
+    download(t, out_);
+    fs::remove_all(media_ / later);
+    fs::remove(media_ / ("feed_retry_" + later + ".rss"));
+    std::vector<std::string> loading;
+    for (const auto& s : t.statuses)
+        if (s.rfind("Lade ", 0) == 0) loading.push_back(s);
+    EXPECT_EQ(loading, std::vector<std::string>{"Lade 1 von 1: Clip B"});
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet.");
+    EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{false, false, false}));
+    const auto files = files_in(out_);
+    EXPECT_EQ(files.size(), 3u);
+    for (const auto& f : files) EXPECT_EQ(f.filename().string().find("(2)"), std::string::npos) << f;
+}
+
 // One engine process for a run: failures of its first and of its last
 // video are each told of exactly that video.
 TEST_F(EndToEnd, FailuresAtBothEndsOfOneEngineProcess) {
@@ -393,7 +547,8 @@ TEST_F(EndToEnd, FailuresAtBothEndsOfOneEngineProcess) {
                          "Lade 1 von 4: Erstes", "Fehler bei 'Erstes':", "Lade 2 von 4: Zweites",
                          "Video 2 von 4 fertig: Zweites", "Lade 3 von 4: Drittes", "Video 3 von 4 fertig: Drittes",
                          "Lade 4 von 4: Letztes", "Fehler bei 'Letztes':",
-                         "Download abgeschlossen. 4 Video(s) verarbeitet, davon 2 fehlgeschlagen."}));
+                         "Download abgeschlossen. 4 Video(s) verarbeitet, davon 2 fehlgeschlagen." +
+                             std::string(RETRY_HINT)}));
     EXPECT_EQ(engine_starts(), 1);
     std::vector<std::string> names;
     for (const fs::path& f : files_in(out_ / "raender")) names.push_back(f.filename().string());
@@ -462,6 +617,7 @@ TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
         if (r.before) r.before(folder);
         analyse(t, r.link);
         choose(t, r.quality, "mp4 (Video)");
+        t.click(t.frame->select_all_btn);  // clip.mp4 is remembered from an earlier row
         download(t, folder);
         EXPECT_EQ(t.status(), r.final_status);
         std::vector<std::string> names;

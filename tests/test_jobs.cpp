@@ -64,6 +64,7 @@ std::string describe(const EngineOptions& o) {
                 else if constexpr (std::is_same_v<T, opt::MergeOutputFormat>) return v.container;
                 else if constexpr (std::is_same_v<T, opt::PlaylistItems>) return std::to_string(v.item);
                 else if constexpr (std::is_same_v<T, opt::TrimFileName>) return std::to_string(v.chars);
+                else if constexpr (std::is_same_v<T, opt::ConcurrentFragments>) return std::to_string(v.count);
                 else return "in_playlist";
             },
             o.items[i]);
@@ -108,13 +109,16 @@ TEST(EngineOptions, PerItemDownload) {
     const std::string sep = "/";
 #endif
     const std::string head = "quiet=true;no_warnings=true;outtmpl=/ziel" + sep + "%(title).150B.%(ext)s;progress_hooks=<hooks>;";
+    // Every download fetches the pieces of a streamed video in parallel.
+    const std::string fragments = "concurrent_fragment_downloads=" + std::to_string(CONCURRENT_FRAGMENTS) +
+                                  ";trim_file_name=70;";
     EXPECT_EQ(item("1080p", "mp4 (Video)"),
-              head + "format=bestvideo[height<=?1080]+bestaudio/best[height<=?1080];merge_output_format=mp4;trim_file_name=70;");
+              head + "format=bestvideo[height<=?1080]+bestaudio/best[height<=?1080];merge_output_format=mp4;" + fragments);
     EXPECT_EQ(item("360p", "mp3 (nur Audio)"),
-              head + "format=bestaudio/best;postprocessors=[FFmpegExtractAudio,mp3,192];trim_file_name=70;")
+              head + "format=bestaudio/best;postprocessors=[FFmpegExtractAudio,mp3,192];" + fragments)
         << "audio ignores the quality";
     EXPECT_EQ(item("Beste verfügbare Qualität", "mp4 (Video)", 2),
-              head + "format=bestvideo+bestaudio/best;merge_output_format=mp4;trim_file_name=70;playlist_items=2;");
+              head + "format=bestvideo+bestaudio/best;merge_output_format=mp4;" + fragments + "playlist_items=2;");
     for (auto [label, expected] : std::vector<std::pair<std::string, std::string>>{
              {"720p", "bestvideo[height<=?720]+bestaudio/best[height<=?720]"},
              {"480p", "bestvideo[height<=?480]+bestaudio/best[height<=?480]"},

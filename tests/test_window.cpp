@@ -452,10 +452,12 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
     press_escape(t);
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     pump();
-    EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 2 Video(s) fertig.");
+    EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 2 Video(s) fertig. Nicht geladene Videos bleiben ausgewählt; "
+                          "Alt+D versucht sie erneut.");
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
-    EXPECT_TRUE(t.frame->video_list->IsChecked(0) && t.frame->video_list->IsChecked(1));
-    EXPECT_FALSE(t.frame->video_list->IsChecked(2)) << "checks are kept";
+    EXPECT_FALSE(t.frame->video_list->IsChecked(0)) << "its file is in the folder";
+    EXPECT_TRUE(t.frame->video_list->IsChecked(1)) << "not reached: Alt+D tries it again";
+    EXPECT_FALSE(t.frame->video_list->IsChecked(2)) << "unchecked before the run";
     std::vector<std::string> left;
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(out, ec)) left.push_back(e.path().filename().string());
@@ -581,7 +583,8 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(),
                         "Fehler bei 'Caf\xEF\xBF\xBD kaputt': Datei \xEF\xBF\xBD fehlt"),
               t.statuses.end());
-    EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen.");
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen. Nicht geladene "
+                          "Videos bleiben ausgewählt; Alt+D versucht sie erneut.");
 }
 
 // Windows: tests/windows/test_window_win.cpp, with the engine's own child.

@@ -1,12 +1,15 @@
 #include "ui/main_frame.h"
 
 #include <algorithm>
+#include <future>
 #include <system_error>
 #include <thread>
 
 #include "base/utf8.h"
 #include "engine/locate.h"
+#include "jobs/archive.h"
 #include "jobs/delivery.h"
+#include "jobs/retry.h"
 #include "jobs/tables.h"
 #include "settings/config.h"
 #include "ui/layout.h"
@@ -195,6 +198,7 @@ void MainFrame::show_status(const std::string& text, StatusSpeech speech) {
     const std::string shown = sanitize_utf8(text);
     show_status_text(status_label, wxString::FromUTF8(shown), speech);
     if (status_shown) status_shown(shown);
+    if (status_spoken && speech != StatusSpeech::silent) status_spoken(shown);
 }
 
 void MainFrame::set_status(const std::string& text) { post_status(*ui_, this, text); }
@@ -256,7 +260,7 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     std::string cookie_file = utf8_text(cookie_picker->GetPath());
     job_running_ = true;
     std::thread(&MainFrame::_fetch_info_worker, ui_, this, jobs.start_job(), ffmpeg_place(paths), url,
-                browser_cookies, cookie_file)
+                browser_cookies, cookie_file, archive_file(paths))
         .detach();
 }
 
@@ -274,36 +278,47 @@ void MainFrame::on_char_hook(wxKeyEvent& event) {
 }
 
 void MainFrame::_fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
-                                   std::string url, BrowserCookies browser_cookies, std::string cookie_file) {
+                                   std::string url, BrowserCookies browser_cookies, std::string cookie_file,
+                                   std::filesystem::path archive) {
+    // The remembered downloads are read while the engine works, which takes
+    // far longer: the analysis does not wait for them.
+    std::future<ArchiveIndex> remembered =
+        std::async(std::launch::async | std::launch::deferred, read_archive, archive);
     FetchResult r = fetch_info(job.engine, url, browser_cookies, cookie_file, ffmpeg);
     if (job.was_ended()) {
         ui->post([frame]() { frame->_on_fetch_ended(); });
     } else if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
         auto shared = std::make_shared<std::vector<VideoEntry>>(std::move(*entries));
-        ui->post([frame, shared]() { frame->_populate_list(std::move(*shared)); });
+        auto known = std::make_shared<std::vector<bool>>(known_entries(*shared, remembered.get()));
+        ui->post([frame, shared, known]() { frame->_populate_list(std::move(*shared), std::move(*known)); });
     } else {
         std::string message = std::get<std::string>(r);
         ui->post([frame, message]() { frame->_on_fetch_error(message); });
     }
 }
 
-void MainFrame::_populate_list(std::vector<VideoEntry> entries) {
+void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known) {
     job_running_ = false;
     video_entries = std::move(entries);
+    known.resize(video_entries.size(), false);
     video_list->Clear();
     wxArrayString labels;
     labels.reserve(video_entries.size());
-    for (const auto& e : video_entries) labels.Add(wx_text(entry_label(e)));
+    std::size_t known_count = 0;
+    for (std::size_t i = 0; i < video_entries.size(); ++i) {
+        known_count += known[i];
+        labels.Add(wx_text(entry_label(video_entries[i]) + (known[i] ? KNOWN_SUFFIX : "")));
+    }
     {
         // One batch: no redraw per item.
         wxWindowUpdateLocker lock(video_list);
         video_list->Append(labels);
-        for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, true);
+        for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, !known[i]);
     }
     weiter_btn->Enable();
     if (!video_entries.empty()) {
         download_btn->Enable();
-        set_status(found_status(video_entries.size()));
+        set_status(found_status_with_known(video_entries.size(), known_count));
     } else {
         set_status("Keine Videos zu diesem Link gefunden.");
     }
@@ -374,7 +389,9 @@ void MainFrame::on_download(wxCommandEvent&) {
     run.choices.cookie_file = utf8_text(cookie_picker->GetPath());
     run.choices.browser_cookies = _get_cookies_from_browser();
     job_running_ = true;
-    std::thread(&MainFrame::_download_worker, ui_, this, std::move(job), ffmpeg_place(paths), std::move(run)).detach();
+    std::thread(&MainFrame::_download_worker, ui_, this, std::move(job), ffmpeg_place(paths), std::move(run),
+                archive_file(paths))
+        .detach();
 }
 
 // Carries a download run's texts and progress reports from the download
@@ -421,18 +438,30 @@ private:
 };
 
 void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
-                                 DownloadRun run) {
+                                 DownloadRun run, std::filesystem::path archive) {
+    ArchiveWriter remembered(archive, run.checked_entries.size());
+    std::vector<int> delivered;  // this thread only
     RunReporter reporter(ui, frame);
-    RunResult result = run_downloads(job, run, ffmpeg, reporter.sink());
-    ui->post([frame, result]() { frame->_on_download_finished(result); });
+    RunSink sink = reporter.sink();
+    sink.delivered = [&](int position, const std::filesystem::path& file) {
+        delivered.push_back(position);
+        for (std::size_t i = 0; i < run.positions.size() && i < run.checked_entries.size(); ++i)
+            if (run.positions[i] == position) remembered.remember(archive_link(run.checked_entries[i]), file);
+    };
+    RunResult result = run_downloads(job, run, ffmpeg, sink);
+    ui->post([frame, result, delivered]() { frame->_on_download_finished(result, delivered); });
 }
 
-void MainFrame::_on_download_finished(const RunResult& result) {
+void MainFrame::_on_download_finished(const RunResult& result, const std::vector<int>& delivered) {
     job_running_ = false;
     if (!result.ended) gauge->SetValue(100);
     download_btn->Enable();
     weiter_btn->Enable();
-    set_status(finished_status(result));
+    for (int position : delivered)
+        if (position >= 0 && static_cast<unsigned>(position) < video_list->GetCount())
+            video_list->Check(position, false);
+    wxArrayInt still_checked;
+    set_status(with_retry_hint(finished_status(result), video_list->GetCheckedItems(still_checked) > 0));
     if (!result.ended) _play_done_sound();
 }
 

@@ -66,6 +66,8 @@ public:
     // Called on the UI thread with every status text as it is shown (tests
     // record the sequence with it).
     std::function<void(const std::string&)> status_shown;
+    // ... and with each text that a screen reader is asked to speak.
+    std::function<void(const std::string&)> status_spoken;
     // The queue through which the window's background work reaches it.
     std::shared_ptr<UiQueue> ui_queue() const { return ui_; }
     // UI thread: puts a queued text into the status line; screen readers
@@ -90,15 +92,18 @@ private:
     // Bodies of the background threads. They are static on purpose: they
     // outlive the window and reach it only through the queue.
     static void _fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
-                                   std::string url, BrowserCookies browser_cookies, std::string cookie_file);
+                                   std::string url, BrowserCookies browser_cookies, std::string cookie_file,
+                                   std::filesystem::path archive);
     static void _download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
-                                 DownloadRun run);
+                                 DownloadRun run, std::filesystem::path archive);
     class RunReporter;
 
-    void _populate_list(std::vector<VideoEntry> entries);
+    // `known`: the entries delivered already (listed unchecked).
+    void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known);
     void _on_fetch_error(const std::string& message);
     void _on_fetch_ended();
-    void _on_download_finished(const RunResult& result);
+    // `delivered`: the list items whose files are in the target folder.
+    void _on_download_finished(const RunResult& result, const std::vector<int>& delivered);
     // Appends how its video ended to a list item's label.
     void _show_outcome(int position, const std::string& outcome);
     void _set_gauge(int value);
