@@ -8,7 +8,6 @@
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "engine/ytdlp_output.h"
-#include "jobs/engine_age.h"
 #include "jobs/failures.h"
 
 namespace vt {
