@@ -40,6 +40,7 @@ backports_engine() {
     dpkg-query -W -f='${Version}' yt-dlp 2>/dev/null | grep -q '~bpo' && return 0
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    keeping="keeping yt-dlp $(dpkg-query -W -f='${Version}' yt-dlp 2>/dev/null)"
     list=/etc/apt/sources.list.d/vt-backports.sources
     if ! apt-cache policy 2>/dev/null | grep -q " $suite/"; then
         # The suite on the mirror that apt already uses for the release
@@ -71,27 +72,31 @@ if found:
     if found[1]:
         print(f"Signed-By: {found[1]}")
 PY
-        )
+        ) || entry=""
         if [ -z "$entry" ]; then
-            echo "WARNING: no Debian mirror in apt's sources; keeping yt-dlp $(dpkg-query -W -f='${Version}' yt-dlp)" >&2
+            echo "WARNING: no Debian mirror in apt's sources; $keeping" >&2
             return 0
         fi
         tmp=$(mktemp)
         echo "$entry" >"$tmp"
-        $sudo install -m 644 "$tmp" "$list"
+        if ! $sudo install -m 644 "$tmp" "$list"; then
+            rm -f "$tmp"
+            echo "WARNING: $list could not be written; $keeping" >&2
+            return 0
+        fi
         rm -f "$tmp"
         if ! $sudo apt-get update -qq >/dev/null 2>&1 || ! apt-cache policy 2>/dev/null | grep -q " $suite/"; then
             # Without the entry, so that later installs are not held up by it.
-            $sudo rm -f "$list"
+            $sudo rm -f "$list" || true
             $sudo apt-get update -qq >/dev/null 2>&1 || true
-            echo "WARNING: $suite cannot be reached; keeping yt-dlp $(dpkg-query -W -f='${Version}' yt-dlp)" >&2
+            echo "WARNING: $suite cannot be reached; $keeping" >&2
             return 0
         fi
     fi
     echo "Installing yt-dlp from $suite" >&2
     if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends -t "$suite" yt-dlp \
             >/dev/null 2>&1; then
-        echo "WARNING: yt-dlp from $suite could not be installed; keeping yt-dlp $(dpkg-query -W -f='${Version}' yt-dlp)" >&2
+        echo "WARNING: yt-dlp from $suite could not be installed; $keeping" >&2
     fi
 }
 backports_engine
