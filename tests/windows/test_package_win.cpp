@@ -297,6 +297,7 @@ TEST_F(Package, OpensNamesItsControlsAndClosesWritingTheSettings) {
         "Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert):",
         "Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert): Durchsuchen",
         "Download starten",
+        "Modul aktualisieren",
     };
     EXPECT_EQ(names, expected);
 
