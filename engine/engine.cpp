@@ -27,6 +27,25 @@ EngineResult Engine::run(std::vector<std::string> args, ProcessOptions po, Proce
     return r;
 }
 
+ProcessResult Engine::run_plain(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{u8string_of(exe)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessOptions po;
+    po.env = env;
+    po.group = group;
+    po.merge_stderr = true;
+    // A few lines are expected; anything near the limit is not an answer.
+    po.max_output = std::size_t(1) << 20;
+    try {
+        return run_process(argv, po);
+    } catch (const OutputTooLarge&) {
+        ProcessResult pr;
+        pr.started = true;
+        pr.std_out = TOO_LARGE_MESSAGE;
+        return pr;
+    }
+}
+
 EngineResult Engine::probe(const std::string& url, const EngineOptions& opts, const KeepMember& keep) const {
     ProcessResult pr;
     EngineResult r = run(probe_args(opts, url), {}, pr);

@@ -40,6 +40,9 @@ struct Engine {
     std::filesystem::path exe;               // yt-dlp executable
     std::map<std::string, std::string> env;  // extra environment for the child only
     std::shared_ptr<ChildGroup> group;       // owner of the children, to end them together
+    // More than 90 days old, as far as the program knows: failure texts
+    // that a newer engine often cures say so.
+    bool outdated = false;
 
     // `keep` may drop members of the answer while it is parsed.
     EngineResult probe(const std::string& url, const EngineOptions& opts, const KeepMember& keep = {}) const;
@@ -51,6 +54,9 @@ struct Engine {
     // failed, or when the process could not start or was ended.
     EngineResult download(const std::vector<std::string>& urls, const EngineOptions& opts,
                           const EngineEventCallback& on_event, const std::filesystem::path& work_dir = {}) const;
+    // Runs the engine with `args` alone (no engine options: "--version",
+    // "--update"); standard error comes in the output, in order.
+    ProcessResult run_plain(const std::vector<std::string>& args) const;
 
 private:
     // Runs the engine; a result that is not ok carries the failure's text.

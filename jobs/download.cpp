@@ -16,7 +16,9 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
         opts.set(opt::ExtractFlatInPlaylist{});
         EngineResult r = engine.probe(url, opts, is_entry_member);
-        if (!r.ok) return explain_failure(r.message, r.engine_message, url);
+        if (!r.ok)
+            return with_engine_age_hint(explain_failure(r.message, r.engine_message, url), r.message,
+                                        r.engine_message, engine.outdated);
         if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
         return entries_from_answer(*r.info);
     } catch (const std::exception& e) {
@@ -173,7 +175,7 @@ private:
                 failure = d.failure;
                 reason = d.reason;
             } else if (!e.errors.empty()) {
-                failure = explain_failure(e.errors.back(), true, link);
+                failure = explain(e.errors.back(), true, link);
                 reason = short_failure(e.errors.back(), true, link);
             } else {
                 return;
@@ -184,13 +186,13 @@ private:
         } else if (d.told) {
             return;
         } else if (!e.errors.empty()) {
-            failure = explain_failure(e.errors.back(), true, link);
+            failure = explain(e.errors.back(), true, link);
             reason = short_failure(e.errors.back(), true, link);
         } else if (!d.failure.empty()) {
             failure = d.failure;
             reason = d.reason;
         } else if (!process_failure_.empty()) {
-            failure = explain_failure(process_failure_, process_failure_from_engine_, link);
+            failure = explain(process_failure_, process_failure_from_engine_, link);
             reason = short_failure(process_failure_, process_failure_from_engine_, link);
         } else {
             failure = reason = "Die Datei wurde nicht heruntergeladen.";
@@ -200,6 +202,12 @@ private:
         ++result_.failed;
         sink_.set_status("Fehler bei '" + title(e.index) + "': " + failure);
         sink_.outcome(list_item(e.index), "Fehler: " + reason);
+    }
+
+    // The status text of a failure, with the engine's age where it matters.
+    std::string explain(const std::string& message, bool engine_message, const std::string& link) const {
+        return with_engine_age_hint(explain_failure(message, engine_message, link), message, engine_message,
+                                    job_.engine.outdated);
     }
 
     // What became of a video's files.

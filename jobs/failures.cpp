@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "base/utf8.h"
+#include "jobs/engine_age.h"
 
 namespace vt {
 
@@ -133,6 +134,24 @@ std::string short_failure(const std::string& message, bool engine_message, const
         return cut(clean_engine_text(message, link), 100);
     }
     return cut(message, 100);
+}
+
+std::string with_engine_age_hint(const std::string& shown, const std::string& message, bool engine_message,
+                                 bool engine_outdated) {
+    if (!engine_outdated || !engine_message) return shown;
+    // Real texts: "ERROR: Unsupported URL: https://x.com/i/status/1",
+    // "ERROR: [facebook] 1234: Cannot parse data; please report this issue
+    // on ...", "ERROR: [vimeo] 1234: Unable to extract info section; ...".
+    if (!has_any(lower(message), {"Unsupported URL", "Unable to extract", "Cannot parse data",
+                                  "Confirm you are on the latest version", "No video formats found",
+                                  "HTTP Error 400"}))
+        return shown;
+    // The engine's text may end without a full stop ("HTTP Error 400: Bad
+    // Request"); the hint is a sentence of its own.
+    std::string text = shown;
+    if (!text.empty() && std::isalnum(static_cast<unsigned char>(text.back()))) text += '.';
+    if (!text.empty()) text += ' ';
+    return text + ENGINE_AGE_HINT;
 }
 
 }  // namespace vt

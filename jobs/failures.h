@@ -27,4 +27,11 @@ std::string explain_failure(const std::string& message, bool engine_message, con
 // characters.
 std::string short_failure(const std::string& message, bool engine_message, const std::string& link);
 
+// A failure text (from explain_failure) for the engine's raw text, ended
+// with ENGINE_AGE_HINT when the engine is outdated and the failure is one
+// that a newer engine often cures (an unsupported link, a site the engine
+// no longer understands); else `shown` unchanged.
+std::string with_engine_age_hint(const std::string& shown, const std::string& message, bool engine_message,
+                                 bool engine_outdated);
+
 }  // namespace vt

@@ -36,6 +36,18 @@ void JobControl::end_job() {
 void JobControl::shutdown() {
     shut_down_ = true;
     end_job();
+    end_query();
 }
+
+Engine JobControl::start_query() {
+    end_query();
+    query_group_ = std::make_shared<ChildGroup>();
+    if (shut_down_) end_child_group(query_group_);
+    Engine query = engine;
+    query.group = query_group_;
+    return query;
+}
+
+void JobControl::end_query() { end_child_group(query_group_); }
 
 }  // namespace vt

@@ -47,8 +47,16 @@ public:
     // Ends every child and refuses to start new ones.
     void shutdown();
 
+    // UI thread: the engine for a question outside the jobs (its version),
+    // in a child group of its own; a new question ends the one before.
+    Engine start_query();
+    // Ends the running question, so that no engine process but the job's
+    // runs (an engine that replaces its own file).
+    void end_query();
+
 private:
     std::shared_ptr<ChildGroup> group_;
+    std::shared_ptr<ChildGroup> query_group_;
     std::shared_ptr<std::atomic<bool>> ended_;
     std::vector<std::filesystem::path> work_folders_;
     bool shut_down_ = false;

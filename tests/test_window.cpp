@@ -88,13 +88,14 @@ TEST(WindowLayout, ControlsLabelsNamesAndMnemonics) {
     EXPECT_EQ(utf8(f->video_list->GetName()), "Videoliste, Auswahl mit Leertaste");
     const std::pair<wxButton*, const char*> buttons[] = {
         {f->weiter_btn, "&Weiter"}, {f->select_all_btn, "&Alle auswählen"},
-        {f->select_none_btn, "&Keine auswählen"}, {f->download_btn, "&Download starten"}};
+        {f->select_none_btn, "&Keine auswählen"}, {f->download_btn, "&Download starten"},
+        {f->update_btn, "&Modul aktualisieren"}};
     for (const auto& [b, label] : buttons) {
         EXPECT_EQ(utf8(b->GetLabel()), label);
         EXPECT_TRUE(mnemonics.insert(mnemonic_of(b->GetLabel())).second) << label;
     }
-    EXPECT_EQ(mnemonics.size(), 10u);
-    EXPECT_EQ(std::string(mnemonics.begin(), mnemonics.end()), "ABCDFKLQWZ");
+    EXPECT_EQ(mnemonics.size(), 11u);
+    EXPECT_EQ(std::string(mnemonics.begin(), mnemonics.end()), "ABCDFKLMQWZ");
 
     std::vector<std::string> groups;
     for (wxWindow* k : f->url_ctrl->GetParent()->GetParent()->GetChildren())

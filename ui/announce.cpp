@@ -16,7 +16,8 @@ Notification StatusAnnouncer::notification_for(StatusSpeech speech, const std::w
     if (speech == StatusSpeech::progress)
         return {NotificationKind::Other, NotificationProcessing::All, L"Vintaro-Downloader.Fortschritt." + number};
     return {NotificationKind::Other,
-            is_important_status(text) ? NotificationProcessing::ImportantAll : NotificationProcessing::All,
+            speech == StatusSpeech::important || is_important_status(text) ? NotificationProcessing::ImportantAll
+                                                                           : NotificationProcessing::All,
             L"Vintaro-Downloader.Status." + number};
 }
 

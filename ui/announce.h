@@ -14,6 +14,7 @@ enum class StatusSpeech {
     silent,    // shown only (a progress report between the spoken quarters)
     progress,  // a spoken progress report
     message,   // every other text
+    important,  // an outcome the caller marks as important (see is_important_status)
 };
 
 // UI Automation's NotificationKind and NotificationProcessing, with the

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "jobs/archive.h"
+#include "jobs/engine_age.h"
 #include "jobs/delivery.h"
 #include "jobs/retry.h"
 #include "jobs/tables.h"
@@ -41,6 +42,7 @@ MainFrame::MainFrame(const FrameContext& context)
     select_all_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_all, this);
     select_none_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_none, this);
     download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);
+    update_btn->Bind(wxEVT_BUTTON, &MainFrame::on_update, this);
 
     panel->SetSizer(main_column);
     // 720 x 640 where the content fits in it, else (larger fonts, another
@@ -52,6 +54,8 @@ MainFrame::MainFrame(const FrameContext& context)
         weiter_btn->Disable();
     }
     Show();
+    // In the background: the window is usable at once.
+    if (jobs.engine_available()) _ask_engine_version();
 }
 
 MainFrame::~MainFrame() {
@@ -161,6 +165,8 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     download_btn = new wxButton(panel, wxID_ANY, "&Download starten");
     download_btn->Disable();
     download_row->Add(download_btn, 0, wxALL, 5);
+    update_btn = new wxButton(panel, wxID_ANY, "&Modul aktualisieren");
+    download_row->Add(update_btn, 0, wxALL, 5);
     main_column->Add(download_row, 0, wxALL, 8);
 
     gauge = new wxGauge(panel, wxID_ANY, 100);
@@ -196,6 +202,7 @@ static void post_status(UiQueue& ui, MainFrame* frame, const std::string& text) 
 
 void MainFrame::show_status(const std::string& text, StatusSpeech speech) {
     const std::string shown = sanitize_utf8(text);
+    status_changed_ = true;
     show_status_text(status_label, wxString::FromUTF8(shown), speech);
     if (status_shown) status_shown(shown);
     if (status_spoken && speech != StatusSpeech::silent) status_spoken(shown);
@@ -253,6 +260,7 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     source_url = url;
     weiter_btn->Disable();
     download_btn->Disable();
+    update_btn->Disable();
     video_list->Clear();
     video_entries.clear();
     set_status("Analysiere Link, bitte warten...");
@@ -316,6 +324,7 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
         for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, !known[i]);
     }
     weiter_btn->Enable();
+    update_btn->Enable();
     if (!video_entries.empty()) {
         download_btn->Enable();
         set_status(found_status_with_known(video_entries.size(), known_count));
@@ -327,12 +336,14 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
 void MainFrame::_on_fetch_error(const std::string& message) {
     job_running_ = false;
     weiter_btn->Enable();
+    update_btn->Enable();
     set_status("Fehler beim Analysieren: " + message);
 }
 
 void MainFrame::_on_fetch_ended() {
     job_running_ = false;
     weiter_btn->Enable();
+    update_btn->Enable();
     set_status("Analyse abgebrochen.");
 }
 
@@ -374,6 +385,7 @@ void MainFrame::on_download(wxCommandEvent&) {
     }
     download_btn->Disable();
     weiter_btn->Disable();
+    update_btn->Disable();
     gauge->SetValue(0);
 
     std::sort(checked.begin(), checked.end());
@@ -460,6 +472,7 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
     for (int position : delivered)
         if (position >= 0 && static_cast<unsigned>(position) < video_list->GetCount())
             video_list->Check(position, false);
+    update_btn->Enable();
     wxArrayInt still_checked;
     set_status(with_retry_hint(finished_status(result), video_list->GetCheckedItems(still_checked) > 0));
     if (!result.ended) _play_done_sound();
@@ -476,5 +489,83 @@ void MainFrame::_show_outcome(int position, const std::string& outcome) {
 }
 
 void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
+
+// ---- The engine's age and its update -----------------------------------------
+
+void MainFrame::_set_important_status(const std::string& text) {
+    ui_->post([frame = this, text]() { frame->show_status(text, StatusSpeech::important); });
+}
+
+void MainFrame::_ask_engine_version() {
+    std::thread(&MainFrame::_version_worker, ui_, this, jobs.start_query(), ++version_question_).detach();
+}
+
+void MainFrame::_version_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine, unsigned question) {
+    const std::string answer = ask_engine_version(engine);
+    ui->post([frame, answer, question]() { frame->_on_engine_version(answer, question); });
+}
+
+void MainFrame::_on_engine_version(const std::string& answer, unsigned question) {
+    if (question != version_question_) return;  // an update came in between and knows better
+    _set_engine_version(answer);
+    // Only over "Bereit.": a text the user or a job has caused stays.
+    if (jobs.engine.outdated && !status_changed_ && !job_running_)
+        show_status(engine_age_note(*engine_release_date(engine_version_)));
+}
+
+void MainFrame::_set_engine_version(const std::string& answer) {
+    const std::optional<CivilDate> release = engine_release_date(answer);
+    engine_version_.clear();
+    if (release) {
+        const size_t start = answer.find_first_not_of(" \t\r\n");
+        engine_version_ = answer.substr(start, answer.find_first_of(" \t\r\n", start) - start);
+    }
+    const wxDateTime today = wxDateTime::Today();
+    const CivilDate now{today.GetYear(), static_cast<unsigned>(today.GetMonth()) + 1,
+                        static_cast<unsigned>(today.GetDay())};
+    jobs.engine.outdated = release && engine_outdated(*release, now);
+}
+
+void MainFrame::on_update(wxCommandEvent&) {
+    if (job_running_) return;
+    weiter_btn->Disable();
+    download_btn->Disable();
+    update_btn->Disable();
+    set_status("Modul wird aktualisiert, bitte warten...");
+    // The engine may replace its own file (Windows: while it runs): no other
+    // engine process may hold it then.
+    jobs.end_query();
+    ++version_question_;
+    job_running_ = true;
+    std::thread(&MainFrame::_update_worker, ui_, this, jobs.start_job(), engine_version_).detach();
+}
+
+void MainFrame::_update_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, std::string known_version) {
+    UpdateAnswer answer;
+    if (job.engine.exe.empty())
+        answer.started = false;
+    else
+        answer = run_engine_update(job.engine);
+    const UpdateOutcome outcome = update_outcome(answer, known_version, u8string_of(job.engine.exe));
+    const bool ended = job.was_ended();
+    ui->post([frame, outcome, ended]() { frame->_on_update_finished(outcome, ended); });
+}
+
+void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
+    job_running_ = false;
+    weiter_btn->Enable(jobs.engine_available());
+    download_btn->Enable(!video_entries.empty());
+    update_btn->Enable();
+    if (ended) {
+        _set_important_status("Aktualisierung abgebrochen.");
+        return;
+    }
+    // The engine's file is the same: the next job runs what it is now.
+    if (!outcome.version.empty())
+        _set_engine_version(outcome.version);
+    else if (outcome.updated)
+        _ask_engine_version();
+    _set_important_status(outcome.status);
+}
 
 }  // namespace vt

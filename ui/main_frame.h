@@ -17,6 +17,7 @@
 #include "jobs/analysis.h"
 #include "jobs/download.h"
 #include "jobs/engine_options.h"
+#include "jobs/engine_update.h"
 #include "jobs/job_control.h"
 #include "jobs/paths.h"
 #include "settings/ini.h"
@@ -56,6 +57,7 @@ public:
     wxDirPickerCtrl* output_picker = nullptr;
     wxFilePickerCtrl* cookie_picker = nullptr;
     wxButton* download_btn = nullptr;
+    wxButton* update_btn = nullptr;
     wxGauge* gauge = nullptr;
     wxStaticText* status_label = nullptr;
 
@@ -80,6 +82,8 @@ public:
     // Escape anywhere in the window ends a running analysis or download run.
     void on_char_hook(wxKeyEvent& event);
     void on_download(wxCommandEvent& event);
+    // "&Modul aktualisieren": the engine's own update, as a job.
+    void on_update(wxCommandEvent& event);
     void on_select_all(wxCommandEvent& event);
     void on_select_none(wxCommandEvent& event);
     void on_close(wxCloseEvent& event);
@@ -96,6 +100,8 @@ private:
                                    std::filesystem::path archive);
     static void _download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
                                  DownloadRun run, std::filesystem::path archive);
+    static void _version_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine, unsigned question);
+    static void _update_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, std::string known_version);
     class RunReporter;
 
     // `known`: the entries delivered already (listed unchecked).
@@ -104,13 +110,24 @@ private:
     void _on_fetch_ended();
     // `delivered`: the list items whose files are in the target folder.
     void _on_download_finished(const RunResult& result, const std::vector<int>& delivered);
+    // Asks the engine for its version in the background.
+    void _ask_engine_version();
+    void _on_engine_version(const std::string& answer, unsigned question);
+    // What the program knows of the engine's version and age from now on.
+    void _set_engine_version(const std::string& answer);
+    void _on_update_finished(const UpdateOutcome& outcome, bool ended);
+    // Any thread: queues a text that is announced as important.
+    void _set_important_status(const std::string& text);
     // Appends how its video ended to a list item's label.
     void _show_outcome(int position, const std::string& outcome);
     void _set_gauge(int value);
     void _play_done_sound();
 
     std::shared_ptr<UiQueue> ui_;
-    bool job_running_ = false;  // an analysis or a download run, until its last step
+    bool job_running_ = false;  // an analysis, a download run or an update, until its last step
+    bool status_changed_ = false;  // a text has replaced "Bereit."
+    std::string engine_version_;   // "2023.03.04"; empty while unknown
+    unsigned version_question_ = 0;  // the version question whose answer counts
 };
 
 }  // namespace vt

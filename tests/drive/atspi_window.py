@@ -95,10 +95,11 @@ def wait_for(pred, timeout=20):
 def keyboard_only_run(stage_bin):
     """The whole job from the keyboard: Alt+L, the link, Alt+W, Space on a
     list item, Alt+D; the result is in the status line. Then Enter and
-    Escape."""
+    Escape, and Alt+M."""
     fake = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures", "fake_yt_dlp.sh")
     p = Program(stage_bin, settings="[settings]\noutput_dir = {ROOT}/downloads\n", folders=["downloads"],
-                engine=fake, env={"VT_FAKE_MODE": "no-newline-list"})
+                engine=fake, env={"VT_FAKE_MODE": "no-newline-list",
+                                  "VT_FAKE_UPDATE": "yt-dlp is up to date (stable@2023.03.04)"})
     try:
         app = find_app(p.proc.pid)
         p.keys("alt+l")
@@ -131,6 +132,9 @@ def keyboard_only_run(stage_bin):
         p.keys("Return")
         check(wait_for(lambda: (status_of(app) or "").startswith("3 Video(s)")),
               "Enter analyses again (status %r)" % status_of(app))
+        p.keys("alt+m")
+        check(wait_for(lambda: status_of(app) == "Das Modul ist aktuell: yt-dlp 2023.03.04."),
+              "alt+m updates the engine (status %r)" % status_of(app))
     finally:
         p.cleanup()
 

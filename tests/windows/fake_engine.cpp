@@ -17,6 +17,11 @@
 //   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
 //   all-null, no-newline, non-utf8, second-hangs, endless-line,
 //   endless-stderr: as tests/fixtures/fake_yt_dlp.sh
+// Asked for its version ("--version") or to update itself ("--update"), in
+// any mode, it answers as tests/fixtures/fake_yt_dlp.sh does:
+// %VT_FAKE_VERSION% (default 2023.03.04) after %VT_FAKE_VERSION_DELAY%
+// seconds; the lines of %VT_FAKE_UPDATE% ("ERROR:" lines on standard error)
+// and status %VT_FAKE_UPDATE_STATUS%; mode hang never answers an update.
 // Standard output is in text mode, so lines end in CR LF as yt-dlp's do.
 #include "base/utf8.h"
 #include "engine/process.h"
@@ -126,6 +131,30 @@ int spawn_hang() {
     hang();
 }
 
+int version() {
+    const std::wstring delay = env(L"VT_FAKE_VERSION_DELAY");
+    if (!delay.empty()) ::Sleep(static_cast<DWORD>(std::wcstoul(delay.c_str(), nullptr, 10)) * 1000);
+    const std::string v = vt::wide_to_utf8(env(L"VT_FAKE_VERSION"));
+    out(v.empty() ? "2023.03.04" : v);
+    return 0;
+}
+
+int update() {
+    const std::string text = vt::wide_to_utf8(env(L"VT_FAKE_UPDATE"));
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("ERROR:", 0) == 0)
+            err(line);
+        else
+            out(line);
+        start = end + 1;
+    }
+    return static_cast<int>(std::wcstol(env(L"VT_FAKE_UPDATE_STATUS").c_str(), nullptr, 10));
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -136,6 +165,11 @@ int wmain(int argc, wchar_t** argv) {
         if (args.back() == "--dump-single-json") probe = true;
     }
     const std::string mode = vt::wide_to_utf8(env(L"VT_FAKE_MODE"));
+    if (!args.empty() && args[0] == "--version") return version();
+    if (!args.empty() && args[0] == "--update") {
+        if (mode == "hang") hang();
+        return update();
+    }
 
     if (mode.empty()) {
         if (probe) {

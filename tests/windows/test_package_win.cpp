@@ -261,7 +261,7 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
     EXPECT_EQ(sanitize_utf8(readme), readme);
     for (const char* must : {"yt-dlp.exe", "ffmpeg.exe", "ffprobe.exe", "ffmpeg_bin", ".ffmpeg_ready", "PATH",
                              "VT-Config.ini", "Alt+L", "Alt+W", "Alt+A", "Alt+K", "Alt+Q", "Alt+F", "Alt+Z", "Alt+B",
-                             "Alt+C", "Alt+D", "Eingabetaste", "Escape"})
+                             "Alt+C", "Alt+D", "Alt+M", "Eingabetaste", "Escape"})
         EXPECT_NE(readme.find(must), std::string::npos) << must;
 }
 
@@ -297,6 +297,7 @@ TEST_F(Package, OpensNamesItsControlsAndClosesWritingTheSettings) {
         "Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert):",
         "Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert): Durchsuchen",
         "Download starten",
+        "Modul aktualisieren",
     };
     EXPECT_EQ(names, expected);
 

@@ -1,0 +1,65 @@
+// The engine that set-up installs, for real but kept off the network: a
+// proxy on a closed loopback port refuses every connection it tries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "jobs/engine_age.h"
+#include "jobs/engine_update.h"
+#include "tests/gui_support.h"
+
+namespace vt::test {
+namespace {
+
+void keep_off_the_network(MainFrame* f) {
+    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        f->jobs.engine.env[name] = "http://127.0.0.1:9";
+    f->jobs.engine.env["no_proxy"] = "";
+    f->jobs.engine.env["NO_PROXY"] = "";
+}
+
+TEST(EndToEndEngine, UpdatingDebiansEngineWithoutNetwork) {
+    TempRoot root;
+    FrameUnderTest t;
+    ASSERT_TRUE(t.frame->jobs.engine_available());
+    keep_off_the_network(t.frame);
+    t.statuses.clear();
+    t.click(t.frame->update_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->update_btn->IsEnabled(); }, std::chrono::seconds(60)));
+    pump();
+    ASSERT_EQ(t.statuses.size(), 2u);
+    EXPECT_EQ(t.statuses[0], "Modul wird aktualisiert, bitte warten...");
+    // Debian's engine asks the server first, and names its package only
+    // when it could reach it.
+    const std::vector<std::string> expected = {
+        "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut versuchen.",
+        "Dieses Modul kann sich nicht selbst aktualisieren, weil es über die Paketverwaltung oder als eigener Build "
+        "installiert wurde. Ein aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des "
+        "Programms gelegt werden."};
+    EXPECT_NE(std::find(expected.begin(), expected.end(), t.statuses[1]), expected.end()) << t.statuses[1];
+}
+
+TEST(EndToEndEngine, AnXLinkIsSupported) {
+    TempRoot root;
+    FrameUnderTest t;
+    keep_off_the_network(t.frame);
+    t.frame->url_ctrl->SetValue("https://x.com/i/status/123");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(60)));
+    pump();
+    const std::string status = t.status();
+    EXPECT_EQ(status.find("Dieser Link wird nicht unterstützt."), std::string::npos) << status;
+    EXPECT_EQ(status.rfind("Fehler beim Analysieren: Keine Verbindung zum Server.", 0), 0u) << status;
+    // Engines since 2024.05.26 know x.com links as Twitter's; older ones
+    // hand them to their generic extractor, which fails on the connection
+    // first too.
+    const std::optional<CivilDate> release = engine_release_date(ask_engine_version(t.frame->jobs.engine));
+    ASSERT_TRUE(release);
+    if (std::tuple(release->year, release->month, release->day) >= std::tuple(2024, 5u, 26u)) {
+        EXPECT_NE(status.find("[twitter]"), std::string::npos) << status;
+    }
+}
+
+}  // namespace
+}  // namespace vt::test

@@ -1,0 +1,251 @@
+// The engine's age and its own update: the age rule, the update's outcome
+// from the engine's real words (2023.03.04 and today's wording), and the
+// age hint at the end of failure texts.
+#include <gtest/gtest.h>
+
+#include "engine/locate.h"
+#include "jobs/engine_age.h"
+#include "jobs/engine_update.h"
+#include "jobs/failures.h"
+#include "ui/announce.h"
+
+namespace vt {
+namespace {
+
+TEST(EngineAge, VersionsAndTheNinetyDayRule) {
+    const CivilDate today{2026, 12, 14};
+    struct Case {
+        const char* why;
+        const char* version_output;
+        bool readable;
+        bool outdated;
+        const char* note_date;  // DD.MM.YYYY
+    };
+    const Case cases[] = {
+        {"Debian 12's release engine", "2023.03.04\n", true, true, "04.03.2023"},
+        {"a nightly build, with its time", "2025.09.05.232909\r\n", true, true, "05.09.2025"},
+        {"exactly 90 days old is not older than 90 days", "2026.09.15\n", true, false, nullptr},
+        {"91 days old is", "2026.09.14\n", true, true, "14.09.2026"},
+        {"across a leap day", "2024.02.29", true, true, "29.02.2024"},
+        {"released today", "2026.12.14\n", true, false, nullptr},
+        {"a date in the future (a wrong clock) is not old", "2027.01.01", true, false, nullptr},
+        {"no output", "", false, false, nullptr},
+        {"a text that is no version", "yt-dlp: command not found\n", false, false, nullptr},
+        {"no such day", "2023.02.30", false, false, nullptr},
+        {"a version with more parts", "2023.03.04.1", false, false, nullptr},
+        {"a version of another scheme", "1.2.3\n", false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::optional<CivilDate> release = engine_release_date(c.version_output);
+        ASSERT_EQ(release.has_value(), c.readable);
+        if (!release) continue;
+        EXPECT_EQ(engine_outdated(*release, today), c.outdated);
+        if (c.note_date) {
+            EXPECT_EQ(engine_age_note(*release),
+                      std::string("Bereit. Hinweis: Das Modul yt-dlp ist vom ") + c.note_date +
+                          " und damit älter als 90 Tage. Videoseiten ändern sich oft; mit Alt+M wird es "
+                          "aktualisiert.");
+        }
+    }
+}
+
+TEST(EngineUpdate, OutcomeFromTheEnginesWords) {
+    const std::string path = "/home/nutzer/Vintaro/programm/yt-dlp";
+    const std::string no_write = "Keine Schreibrechte für das Modul (" + path +
+                                 "). Bitte das Programm in einen Ordner legen, in dem es schreiben darf.";
+    const std::string packaged =
+        "Dieses Modul kann sich nicht selbst aktualisieren, weil es über die Paketverwaltung oder als eigener Build "
+        "installiert wurde. Ein aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des "
+        "Programms gelegt werden.";
+    const std::string offline =
+        "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut versuchen.";
+    struct Case {
+        const char* why;
+        UpdateAnswer answer;
+        std::string status;
+        std::string version;  // afterwards
+    };
+    const Case cases[] = {
+        // Today's wording (2025).
+        {"updated, today's wording",
+         {true,
+          "Current version: stable@2025.04.30 from yt-dlp/yt-dlp\n"
+          "Latest version: stable@2025.09.05 from yt-dlp/yt-dlp\n"
+          "Current Build Hash: 6a4bc2a4...\n"
+          "Updating to stable@2025.09.05 from yt-dlp/yt-dlp ...\n"
+          "Updated yt-dlp to stable@2025.09.05 from yt-dlp/yt-dlp\n",
+          0},
+         "Modul aktualisiert: yt-dlp 2025.04.30 \u2192 2025.09.05.",
+         "2025.09.05"},
+        {"updated to a nightly build",
+         {true,
+          "Current version: nightly@2025.04.30.232839 from yt-dlp/yt-dlp-nightly-builds\n"
+          "Updated yt-dlp to nightly@2025.09.05.232909 from yt-dlp/yt-dlp-nightly-builds\n",
+          0},
+         "Modul aktualisiert: yt-dlp 2025.04.30.232839 \u2192 2025.09.05.232909.",
+         "2025.09.05.232909"},
+        {"up to date, today's wording",
+         {true,
+          "Latest version: stable@2025.09.05 from yt-dlp/yt-dlp\n"
+          "yt-dlp is up to date (stable@2025.09.05 from yt-dlp/yt-dlp)\n",
+          0},
+         "Das Modul ist aktuell: yt-dlp 2025.09.05.",
+         "2025.09.05"},
+        {"no write permission, today's wording",
+         {true, "ERROR: Unable to write to /home/nutzer/Vintaro/programm/yt-dlp; try running as administrator\n",
+          100},
+         no_write,
+         ""},
+        {"installed by a package manager, today's wording",
+         {true, "ERROR: You installed yt-dlp from a manual build or with a package manager; Use that to update\n", 100},
+         packaged,
+         ""},
+        {"Debian's own reason",
+         {true,
+          "Current version: stable@2025.04.30 from yt-dlp/yt-dlp\n"
+          "ERROR: As yt-dlp has been installed via apt, you should use that to update.  If you're on a stable "
+          "release, also check backports.\n",
+          100},
+         packaged,
+         ""},
+        {"installed with pip", {true, "ERROR: You installed yt-dlp with pip or using the wheel from PyPi; Use that to update\n", 100}, packaged, ""},
+        {"an unpackaged Windows executable",
+         {true, "ERROR: Auto-update is not supported for unpackaged Windows executable; Re-download the latest release\n",
+          100},
+         packaged,
+         ""},
+        {"py2exe", {true, "ERROR: py2exe is no longer supported by yt-dlp; This executable cannot be updated\n", 100}, packaged, ""},
+        {"no network, today's wording",
+         {true,
+          "ERROR: Unable to obtain version info ([Errno -2] Name or service not known); Please try again later or "
+          "visit  https://github.com/yt-dlp/yt-dlp/releases/latest\n",
+          100},
+         offline,
+         ""},
+        {"the download breaks off",
+         {true,
+          "ERROR: Unable to fetch updates: <urlopen error [Errno 104] Connection reset by peer>; visit  "
+          "https://github.com/yt-dlp/yt-dlp/releases/latest\n",
+          100},
+         offline,
+         ""},
+        // The wording of 2023.03.04.
+        {"updated, 2023.03.04's wording",
+         {true,
+          "Available version: stable@2023.07.06, Current version: stable@2023.03.04\n"
+          "Current Build Hash: 91cad9f121c1f6f0a81b747415c46ecba0ff331ed38cc6433040b4ac7b6e15ca\n"
+          "Updating to stable@2023.07.06 ...\n"
+          "Updated yt-dlp to stable@2023.07.06\n",
+          0},
+         "Modul aktualisiert: yt-dlp 2023.03.04 \u2192 2023.07.06.",
+         "2023.07.06"},
+        {"up to date, 2023.03.04's wording",
+         {true,
+          "Available version: stable@2023.03.04, Current version: stable@2023.03.04\n"
+          "yt-dlp is up to date (stable@2023.03.04)\n",
+          0},
+         "Das Modul ist aktuell: yt-dlp 2023.03.04.",
+         "2023.03.04"},
+        {"no write permission, 2023.03.04's wording",
+         {true, "ERROR: Unable to write to C:\\Programme\\Vintaro\\yt-dlp.exe; Try running as administrator\n", 100},
+         no_write,
+         ""},
+        {"installed by a package manager, 2023.03.04's wording",
+         {true, "ERROR: You installed yt-dlp with a package manager or setup.py; Use that to update\n", 100},
+         packaged,
+         ""},
+        {"no network, 2023.03.04's wording",
+         {true,
+          "ERROR: Unable to obtain version info; Please try again later or visit  "
+          "https://github.com/yt-dlp/yt-dlp/releases/latest\n",
+          100},
+         offline,
+         ""},
+        {"letter case does not matter", {true, "YT-DLP IS UP TO DATE (STABLE@2025.09.05)\n", 0},
+         "Das Modul ist aktuell: yt-dlp 2025.09.05.", "2025.09.05"},
+        {"colour codes do not matter",
+         {true, "\x1b[0;31mERROR:\x1b[0m Unable to write to /x/yt-dlp; try running as administrator\n", 100},
+         no_write,
+         ""},
+        {"the first rule that fits wins: an update reached after a warning about permissions",
+         {true, "WARNING: Permission denied for the cache\nUpdated yt-dlp to stable@2025.09.05\n", 0},
+         "Modul aktualisiert: yt-dlp 2025.04.30 \u2192 2025.09.05.",
+         "2025.09.05"},
+        {"no engine at all", {false, "", -1}, missing_engine_text(), ""},
+        {"anything else: the engine's own text, cleaned",
+         {true,
+          "Current version: stable@2025.04.30\nERROR: Unable to set permissions. Run: sudo chmod a+rx "
+          "/x/yt-dlp\n",
+          100},
+         "Fehler beim Aktualisieren des Moduls: Unable to set permissions. Run: sudo chmod a+rx /x/yt-dlp",
+         ""},
+        {"anything else without a word", {true, "", 2},
+         "Fehler beim Aktualisieren des Moduls: yt-dlp wurde mit dem Fehlercode 2 beendet.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string engine_path = c.status == no_write ? path : "/home/nutzer/Vintaro/programm/yt-dlp";
+        const UpdateOutcome o = update_outcome(c.answer, "2025.04.30", engine_path);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.version, c.version);
+    }
+}
+
+TEST(EngineAge, FailuresOfAnOutdatedEngineSaySo) {
+    const std::string hint = ENGINE_AGE_HINT;
+    const std::string link = "https://x.com/i/status/123";
+    struct Case {
+        const char* why;
+        std::string raw;
+        bool engine_message;
+        bool outdated;
+        bool hinted;
+    };
+    const Case cases[] = {
+        {"an unsupported link", "ERROR: Unsupported URL: " + link, true, true, true},
+        {"a site the engine no longer reads",
+         "ERROR: [vimeo] 76979871: Unable to extract info section; please report this issue on  "
+         "https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the appropriate issue template. Confirm you are "
+         "on the latest version using  yt-dlp -U",
+         true, true, true},
+        {"Facebook's data", "ERROR: [facebook] 1: Cannot parse data; please report this issue", true, true, true},
+        {"no formats", "ERROR: [twitter] 1: No video formats found!", true, true, true},
+        {"a refused request", "ERROR: [twitter] 1: HTTP Error 400: Bad Request", true, true, true},
+        {"only the engine's advice", "ERROR: [x] 1: KeyError('data'); Confirm you are on the latest version", true,
+         true, true},
+        {"a fresh engine says nothing of its age", "ERROR: Unsupported URL: " + link, true, false, false},
+        {"a failure no update cures", "ERROR: [generic] 1: HTTP Error 404: Not Found", true, true, false},
+        {"our own texts are not the engine's", "Unable to extract", false, true, false},
+    };
+    EXPECT_EQ(with_engine_age_hint(explain_failure("ERROR: Unsupported URL: " + link, true, link),
+                                   "ERROR: Unsupported URL: " + link, true, true),
+              "Dieser Link wird nicht unterstützt. (Unsupported URL) " + hint);
+    EXPECT_EQ(with_engine_age_hint("Bad Request", "ERROR: HTTP Error 400: Bad Request", true, true),
+              "Bad Request. " + hint)
+        << "the hint is a sentence of its own";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string shown = explain_failure(c.raw, c.engine_message, link);
+        const std::string text = with_engine_age_hint(shown, c.raw, c.engine_message, c.outdated);
+        if (c.hinted) {
+            EXPECT_EQ(text.rfind(shown, 0), 0u) << text;
+            EXPECT_TRUE(text.ends_with(" " + hint)) << text;
+        } else {
+            EXPECT_EQ(text, shown);
+        }
+    }
+}
+
+TEST(StatusAnnouncer, ATextMarkedImportantIsImportant) {
+    const StatusAnnouncer announcer(AnnounceCalls{});
+    EXPECT_EQ(announcer.notification_for(StatusSpeech::important, L"Das Modul ist aktuell: yt-dlp 2025.09.05.")
+                  .processing,
+              NotificationProcessing::ImportantAll);
+    EXPECT_EQ(announcer.notification_for(StatusSpeech::message, L"Das Modul ist aktuell: yt-dlp 2025.09.05.")
+                  .processing,
+              NotificationProcessing::All);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,201 @@
+// "&Modul aktualisieren" and the engine's age in the real window, with the
+// stand-in engine speaking the real engine's update messages (2023.03.04's
+// wording and today's).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/utf8.h"
+#include "engine/locate.h"
+#include "tests/gui_support.h"
+#ifdef _WIN32
+#include "tests/windows/fake_engine.h"
+#endif
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const UPDATING = "Modul wird aktualisiert, bitte warten...";
+
+fs::path fake_engine() {
+#ifdef _WIN32
+    return fake_engine_exe();
+#else
+    return fs::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
+#endif
+}
+
+void press_escape(FrameUnderTest& t) {
+    wxKeyEvent ev(wxEVT_CHAR_HOOK);
+    ev.m_keyCode = WXK_ESCAPE;
+    ev.SetEventObject(t.frame->video_list);
+    t.frame->ProcessWindowEvent(ev);
+}
+
+bool job_buttons_enabled(const MainFrame* f) {
+    return f->weiter_btn->IsEnabled() && f->update_btn->IsEnabled();
+}
+
+std::string today_version() { return utf8(wxDateTime::Today().Format("%Y.%m.%d")); }
+
+// Presses the button with the stand-in answering `output` and `status`, and
+// returns the texts shown until the job's end.
+std::vector<std::string> update_with(FrameUnderTest& t, const std::string& output, int status = 0) {
+    MainFrame* f = t.frame;
+    f->jobs.engine.env["VT_FAKE_UPDATE"] = output;
+    f->jobs.engine.env["VT_FAKE_UPDATE_STATUS"] = std::to_string(status);
+    t.statuses.clear();
+    t.click(f->update_btn);
+    EXPECT_FALSE(f->update_btn->IsEnabled());
+    EXPECT_FALSE(f->weiter_btn->IsEnabled());
+    EXPECT_FALSE(f->download_btn->IsEnabled());
+    EXPECT_TRUE(wait_until([&] { return job_buttons_enabled(f); })) << t.status();
+    pump();
+    return t.statuses;
+}
+
+TEST(WindowUpdate, EveryOutcomeOfTheEnginesUpdate) {
+    TempRoot root;
+    FrameUnderTest t;
+    MainFrame* f = t.frame;
+    EXPECT_EQ(utf8(f->update_btn->GetLabel()), "&Modul aktualisieren");
+    EXPECT_EQ(f->update_btn->GetContainingSizer(), f->download_btn->GetContainingSizer())
+        << "in the row of the download button";
+    f->jobs.engine.exe = fake_engine();
+    const std::string engine = u8string_of(f->jobs.engine.exe);
+    const std::string no_write = "Keine Schreibrechte für das Modul (" + engine +
+                                 "). Bitte das Programm in einen Ordner legen, in dem es schreiben darf.";
+    const std::string packaged =
+        "Dieses Modul kann sich nicht selbst aktualisieren, weil es über die Paketverwaltung oder als eigener Build "
+        "installiert wurde. Ein aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des "
+        "Programms gelegt werden.";
+    const std::string offline =
+        "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut versuchen.";
+    struct Case {
+        const char* why;
+        std::string output;
+        int status;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"2023.03.04: updated",
+         "Available version: stable@2023.07.06, Current version: stable@2023.03.04\n"
+         "Updating to stable@2023.07.06 ...\nUpdated yt-dlp to stable@2023.07.06",
+         0, "Modul aktualisiert: yt-dlp 2023.03.04 \u2192 2023.07.06."},
+        {"today: up to date",
+         "Latest version: stable@2025.09.05 from yt-dlp/yt-dlp\n"
+         "yt-dlp is up to date (stable@2025.09.05 from yt-dlp/yt-dlp)",
+         0, "Das Modul ist aktuell: yt-dlp 2025.09.05."},
+        {"2023.03.04: up to date", "yt-dlp is up to date (stable@2023.03.04)", 0,
+         "Das Modul ist aktuell: yt-dlp 2023.03.04."},
+        {"today: no write permission",
+         "Current version: stable@2025.04.30 from yt-dlp/yt-dlp\n"
+         "ERROR: Unable to write to " + engine + "; try running as administrator",
+         100, no_write},
+        {"2023.03.04: no write permission", "ERROR: Unable to write to " + engine + "; Try running as administrator",
+         100, no_write},
+        {"today: a package manager's engine",
+         "ERROR: You installed yt-dlp from a manual build or with a package manager; Use that to update", 100,
+         packaged},
+        {"2023.03.04: a package manager's engine",
+         "ERROR: You installed yt-dlp with a package manager or setup.py; Use that to update", 100, packaged},
+        {"today: no network",
+         "ERROR: Unable to obtain version info ([Errno 111] Connection refused); Please try again later or visit  "
+         "https://github.com/yt-dlp/yt-dlp/releases/latest",
+         100, offline},
+        {"2023.03.04: no network",
+         "ERROR: Unable to obtain version info; Please try again later or visit  "
+         "https://github.com/yt-dlp/yt-dlp/releases/latest",
+         100, offline},
+        {"something else", "ERROR: Unable to move current version", 100,
+         "Fehler beim Aktualisieren des Moduls: Unable to move current version"},
+        {"today: updated, and the age note goes",
+         "Current version: stable@2025.04.30 from yt-dlp/yt-dlp\nLatest version: stable@" + today_version() +
+             " from yt-dlp/yt-dlp\nUpdated yt-dlp to stable@" + today_version() + " from yt-dlp/yt-dlp",
+         0, "Modul aktualisiert: yt-dlp 2025.04.30 \u2192 " + today_version() + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(update_with(t, c.output, c.status), (std::vector<std::string>{UPDATING, c.shown}));
+        EXPECT_FALSE(f->download_btn->IsEnabled()) << "no videos to download yet";
+    }
+    EXPECT_FALSE(f->jobs.engine.outdated) << "the engine is new now";
+
+    // No engine at all.
+    f->jobs.engine.exe = root.root / "programm" / "yt-dlp-fehlt";
+    EXPECT_EQ(update_with(t, ""), (std::vector<std::string>{UPDATING, missing_engine_text()}));
+}
+
+TEST(WindowUpdate, EscapeAndClosingEndTheUpdate) {
+    TempRoot root;
+    FrameUnderTest t;
+    MainFrame* f = t.frame;
+    f->jobs.engine.exe = fake_engine();
+    f->jobs.engine.env["VT_FAKE_MODE"] = "hang";
+    const std::string marker = "vt-update-" + root.root.filename().string();
+    f->jobs.engine.env["VT_HANG_MARKER"] = marker;
+
+    t.statuses.clear();
+    t.click(f->update_btn);
+    ASSERT_FALSE(f->update_btn->IsEnabled());
+    pump(std::chrono::milliseconds(300));
+    press_escape(t);
+    ASSERT_TRUE(wait_until([&] { return job_buttons_enabled(f); }));
+    pump();
+    EXPECT_EQ(t.statuses, (std::vector<std::string>{UPDATING, "Aktualisierung abgebrochen."}));
+#ifndef _WIN32
+    EXPECT_TRUE(wait_until([&] { return !process_running_with("environ", marker); }, std::chrono::seconds(5)));
+#endif
+
+    // Closing the window while the engine updates itself.
+    t.click(f->update_btn);
+    pump(std::chrono::milliseconds(300));
+#ifndef _WIN32
+    ASSERT_TRUE(process_running_with("environ", marker));
+#endif
+    t.close();
+    EXPECT_TRUE(t.closed());
+#ifndef _WIN32
+    EXPECT_TRUE(wait_until([&] { return !process_running_with("environ", marker); }, std::chrono::seconds(5)));
+#endif
+}
+
+// The stand-in answers "--version" with 2023.03.04, after a second here.
+struct SlowVersion {
+    SlowVersion() { wxSetEnv("VT_FAKE_VERSION_DELAY", "1"); }
+    ~SlowVersion() { wxUnsetEnv("VT_FAKE_VERSION_DELAY"); }
+};
+
+TEST(WindowUpdate, TheAgeNoteNeverReplacesAJobsText) {
+    TempRoot root;
+    FrameContext context = root.context;
+    context.engine_exe = fake_engine();
+    const std::string note = "Bereit. Hinweis: Das Modul yt-dlp ist vom 04.03.2023 und damit älter als 90 Tage. "
+                             "Videoseiten ändern sich oft; mit Alt+M wird es aktualisiert.";
+    {
+        // An idle window shows the note.
+        FrameUnderTest t(context);
+        EXPECT_EQ(t.status(), "Bereit.") << "the window does not wait for the engine";
+        ASSERT_TRUE(wait_until([&] { return t.status() == note; })) << t.status();
+        EXPECT_TRUE(t.frame->jobs.engine.outdated);
+    }
+    {
+        // An analysis started before the engine answers keeps its text.
+        SlowVersion slow;
+        FrameUnderTest t(context);
+        t.frame->jobs.engine.env["VT_FAKE_MODE"] = "hang";
+        t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->jobs.engine.outdated; })) << "the engine answered";
+        pump();
+        EXPECT_EQ(t.status(), "Analysiere Link, bitte warten...");
+        EXPECT_EQ(std::find(t.statuses.begin(), t.statuses.end(), note), t.statuses.end());
+        press_escape(t);
+        ASSERT_TRUE(wait_until([&] { return job_buttons_enabled(t.frame); }));
+    }
+}
+
+}  // namespace
+}  // namespace vt::test
