@@ -8,6 +8,7 @@
 #include "engine/locate.h"
 #include "jobs/delivery.h"
 #include "jobs/tables.h"
+#include "jobs/target_folder.h"
 #include "settings/config.h"
 #include "ui/layout.h"
 #include "ui/platform.h"
@@ -337,6 +338,10 @@ void MainFrame::on_download(wxCommandEvent&) {
     }
     // Taken literally, and a relative folder lies in the program's root.
     const fs::path out = resolve_target_folder(output_dir, paths.ROOT_DIR);
+    if (std::string refusal = target_folder_refusal(output_dir, out); !refusal.empty()) {
+        set_status(refusal);
+        return;
+    }
     wxString path_var;
     wxGetEnv("PATH", &path_var);
     if (!ffmpeg_available(ffmpeg_place(paths), path_var.utf8_string())) {
