@@ -20,8 +20,9 @@ namespace vt {
 // Breaks each label's text into lines no wider than `column`, less `border`
 // on either side, and again whenever `panel` (which holds the column)
 // changes size: a static text is otherwise as wide as its text on one line,
-// and a window narrower than that cuts it off. The labels then ask for no
-// width of their own, so that they never make the panel scroll sideways.
+// and a window narrower than that cuts it off. The width is the column's in
+// the visible part of the panel, so that the labels never make a panel that
+// scrolls scroll sideways.
 void wrap_to_column(wxWindow* panel, wxSizer* column, int border, std::vector<wxStaticText*> labels);
 
 // Makes `list` at least `rows` rows high.
