@@ -31,12 +31,12 @@ struct WrappedColumn {
     bool busy = false;
 
     // The labels wrap to the width the column has in the visible part of
-    // the panel (the labels ask for no width of their own, so a layout at
-    // the panel's client size tells it); the panel is then laid out again
-    // with the heights of the new lines, which may make it scroll. Laid out
-    // at its whole content's size instead, a group box, which GTK sizes by
-    // the lines its labels have now, would keep the panel as wide as the
-    // longest line ever was.
+    // the panel (a layout at the panel's client size tells it, whatever the
+    // labels' present widths: the column is expanded across the panel); the
+    // panel is then laid out again with the heights of the new lines, which
+    // may make it scroll. Laid out at its whole content's size instead, a
+    // group box, which GTK sizes by the lines its labels have now, would
+    // keep the panel as wide as the longest line ever was.
     void rewrap() {
         if (busy) return;  // a scroll bar that comes or goes sizes the panel again
         busy = true;
