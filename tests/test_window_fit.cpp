@@ -53,7 +53,10 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     const wxRect screen = display.GetGeometry();
     const wxRect work = display.GetClientArea();
     const wxRect frame = f->GetRect();
-    SCOPED_TRACE("screen " + rect_text(screen) + ", work area " + rect_text(work) + ", window " + rect_text(frame));
+    const std::string where = "screen " + rect_text(screen) + ", work area " + rect_text(work) + ", window " +
+                              rect_text(frame) + ", list " + rect_text(f->video_list->GetRect());
+    SCOPED_TRACE(where);
+    RecordProperty("geometry", where);  // in the test's XML report
     EXPECT_TRUE(work.Contains(frame));
     EXPECT_LE(f->GetMinSize().x, work.width);
     EXPECT_LE(f->GetMinSize().y, work.height);
@@ -88,9 +91,12 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     pump(std::chrono::milliseconds(200));
     EXPECT_TRUE(in_view(f, f->download_btn, screen)) << "button at " << rect_text(f->download_btn->GetScreenRect());
 
+#ifndef _WIN32
     // Back at the top with Alt+L, then the cookie file's picker, the last
     // control above the button, by its mnemonic: GTK gives the focus to the
-    // picker's inner button, which wxWidgets does not see.
+    // picker's inner button, which wxWidgets does not see. (Under wxMSW a
+    // picker is made of wxWidgets' own windows; and a mnemonic simulated
+    // under wine did not reach the window.)
     keys.Char('l', wxMOD_ALT);
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == f->url_ctrl; }, std::chrono::seconds(5)));
     pump(std::chrono::milliseconds(200));
@@ -100,6 +106,7 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() != f->url_ctrl; }, std::chrono::seconds(5)));
     pump(std::chrono::milliseconds(200));
     EXPECT_TRUE(in_view(f, f->cookie_picker, screen)) << "picker at " << rect_text(f->cookie_picker->GetScreenRect());
+#endif
 }
 
 }  // namespace

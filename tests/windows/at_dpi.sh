@@ -14,7 +14,7 @@ quiet() { "$@" >/dev/null 2>&1; }
 fresh_wineserver() {
     quiet wineserver -k
     quiet wineserver -w
-    wineserver -p
+    wineserver -p </dev/null >/dev/null 2>&1
     quiet wine cmd /c exit </dev/null
 }
 
