@@ -19,6 +19,7 @@
 #include "base/utf8.h"
 #include "settings/ini.h"
 #include "tests/gui_support.h"
+#include "ui/platform.h"
 #include "ui/sound.h"
 #ifdef _WIN32
 #include "tests/windows/fake_engine.h"
@@ -148,10 +149,10 @@ void expect_hints_readable(MainFrame* f) {
     }
 }
 
-// The window opens at 720 x 640 where its content fits in that, else at the
-// smallest size that holds it; the list shows five rows at least, the hints
-// are wrapped to the window's width, and a larger window gives its extra
-// height to the list.
+// The window opens at 720 x 640 where its content fits in that, else (on a
+// screen with room) at the smallest size that holds it with five rows of the
+// list; the hints are wrapped to the window's width, and a larger window
+// gives its extra height to the list.
 TEST(WindowLayout, ListAndHintsShowInFull) {
     TempRoot root;
     FrameUnderTest t;
@@ -169,7 +170,9 @@ TEST(WindowLayout, ListAndHintsShowInFull) {
         const wxSize needed = f->video_list->GetParent()->GetParent()->GetSizer()->GetMinSize();
         const wxSize client = f->GetClientSize();
         EXPECT_TRUE(client.x == needed.x || opened.x == 720) << client.x << " for " << needed.x;
-        EXPECT_TRUE(client.y == needed.y || opened.y == 640) << client.y << " for " << needed.y;
+        // The list asks for three rows; two more where there is room.
+        const int spare = 2 * check_list_row_height(f->video_list);
+        EXPECT_TRUE(client.y == needed.y + spare || opened.y == 640) << client.y << " for " << needed.y;
     }
     EXPECT_GE(f->video_list->GetCountPerPage(), 5);
     expect_hints_readable(f);

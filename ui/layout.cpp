@@ -4,6 +4,9 @@
 #include <memory>
 
 #include <wx/checklst.h>
+#include <wx/display.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
@@ -25,20 +28,33 @@ struct WrappedColumn {
     wxSizer* column;
     int border;
     std::vector<WrappedLabel> labels;
+    bool busy = false;
 
-    // The column's width follows the panel's whatever the labels' widths
-    // (it is expanded up to the panel), so one layout tells the width to
-    // wrap to; the panel's own layout that follows then places the labels
-    // with the heights of their lines.
+    // The labels wrap to the width the column has in the visible part of
+    // the panel (a layout at the panel's client size tells it, whatever the
+    // labels' present widths: the column is expanded across the panel); the
+    // panel is then laid out again with the heights of the new lines, which
+    // may make it scroll. Laid out at its whole content's size instead, a
+    // group box, which GTK sizes by the lines its labels have now, would
+    // keep the panel as wide as the longest line ever was.
     void rewrap() {
-        panel->Layout();
+        if (busy) return;  // a scroll bar that comes or goes sizes the panel again
+        busy = true;
+        const wxSize client = panel->GetClientSize();
+        panel->GetSizer()->SetDimension(wxPoint(0, 0), client);
         const int width = std::max(column->GetSize().x - 2 * border, 1);
         for (WrappedLabel& l : labels) {
             if (l.width == width) continue;
             l.width = width;
             l.label->SetLabel(l.text);
             l.label->Wrap(width);
+            // As wide as the lines it was wrapped to (a label is otherwise
+            // as wide as its text on one line), however long that line.
+            l.label->SetMinSize(wxSize(width, wxDefaultCoord));
         }
+        panel->FitInside();
+        panel->Layout();
+        busy = false;
     }
 };
 
@@ -58,11 +74,38 @@ void show_rows(wxCheckListBox* list, int rows) {
     list->SetMinSize(wxSize(list->GetMinSize().x, height));
 }
 
-void fit_to_content(wxTopLevelWindow* window, wxWindow* panel) {
-    // Wrapped labels need fewer lines in a wider window, so the height that
-    // holds the content follows from the width: first the width (the
-    // window's, or wider where a row of controls needs it), then the height.
-    wxSize client = window->GetClientSize();
+WindowSizes window_sizes(wxSize content_min, wxSize content_wanted, wxSize decoration, const wxRect& work_area,
+                         const wxRect& screen, int scrollbar) {
+    wxSize room = work_area.GetSize();
+    if (work_area == screen) room.y -= TASKBAR_RESERVE;
+    room.x = std::max(room.x, 1);
+    room.y = std::max(room.y, 1);
+
+    const wxSize wanted(std::max(content_wanted.x, content_min.x), std::max(content_wanted.y, content_min.y));
+    wxSize opening(std::min(wanted.x + decoration.x, room.x), std::min(wanted.y + decoration.y, room.y));
+    // Content taller than the frame scrolls; its scroll bar then takes
+    // width the content needed.
+    if (opening.y - decoration.y < content_min.y)
+        opening.x = std::min(std::max(opening.x, content_min.x + decoration.x + scrollbar), room.x);
+    const wxSize minimum(std::min(content_min.x + decoration.x, opening.x),
+                         std::min(content_min.y + decoration.y, opening.y));
+    return {opening, minimum};
+}
+
+namespace {
+
+// The display the window is on, else the one under the mouse (a window not
+// yet shown may have no place yet), else the first.
+wxDisplay display_of(wxWindow* window) {
+    int index = wxDisplay::GetFromWindow(window);
+    if (index == wxNOT_FOUND) index = wxDisplay::GetFromPoint(wxGetMousePosition());
+    return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index));
+}
+
+// The client size the content needs at a width of `client.x`: wrapped
+// labels need fewer lines in a wider window, so first the width (the
+// window's, or wider where a row of controls needs it), then the height.
+wxSize content_size(wxScrolledWindow* panel, wxSize client) {
     for (int pass = 0; pass < 3; ++pass) {
         panel->SetSize(client);
         panel->SendSizeEvent();
@@ -71,8 +114,78 @@ void fit_to_content(wxTopLevelWindow* window, wxWindow* panel) {
         if (fits == client) break;
         client = fits;
     }
-    window->SetClientSize(client);
-    window->SetMinClientSize(client);
+    return client;
+}
+
+WindowSizes sizes_for(wxTopLevelWindow* window, wxScrolledWindow* panel, wxSize client, int spare_height) {
+    const wxDisplay display = display_of(window);
+    const wxSize decoration = window->GetSize() - window->GetClientSize();
+    const int scrollbar = std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, window), 0);
+    // The least the content needs at the width it would get.
+    const wxRect work = display.GetClientArea();
+    const int width = std::min(client.x, work.width - decoration.x);
+    const wxSize needed = content_size(panel, wxSize(width, 1));
+    const wxSize wanted = content_size(panel, wxSize(client.x, std::max(client.y, needed.y + spare_height)));
+    return window_sizes(needed, wanted, decoration, work, display.GetGeometry(), scrollbar);
+}
+
+// Moves the window, where it sticks out of the work area, as far as needed
+// to lie inside it.
+void keep_inside(wxTopLevelWindow* window, const wxRect& work) {
+    wxRect r = window->GetRect();
+    const wxRect inside(std::clamp(r.x, work.x, std::max(work.x, work.GetRight() + 1 - r.width)),
+                        std::clamp(r.y, work.y, std::max(work.y, work.GetBottom() + 1 - r.height)), r.width,
+                        r.height);
+    if (inside.GetPosition() != r.GetPosition()) window->Move(inside.GetPosition());
+}
+
+// Scrolls `panel` as far as needed to show `r` (in its client coordinates)
+// whole, its top left first where it is larger than the view.
+void scroll_into_view(wxScrolledWindow* panel, const wxRect& r) {
+    const wxSize view = panel->GetClientSize();
+    auto distance = [](int start, int size, int room) {
+        if (start < 0) return start;
+        if (start + size > room) return std::min(start + size - room, start);
+        return 0;
+    };
+    const int dx = distance(r.x, r.width, view.x);
+    const int dy = distance(r.y, r.height, view.y);
+    if (dx == 0 && dy == 0) return;
+    int per_x = 0, per_y = 0, x = 0, y = 0;
+    panel->GetScrollPixelsPerUnit(&per_x, &per_y);
+    panel->GetViewStart(&x, &y);
+    // Whole scroll units, rounded away from zero so that the control ends
+    // up inside the view.
+    auto units = [](int d, int per) { return per <= 0 ? 0 : d > 0 ? (d + per - 1) / per : -((-d + per - 1) / per); };
+    panel->Scroll(x + units(dx, per_x), y + units(dy, per_y));
+}
+
+}  // namespace
+
+void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel, int spare_height) {
+    const WindowSizes sizes = sizes_for(window, panel, window->GetClientSize(), spare_height);
+    window->SetMinSize(sizes.minimum);
+    window->SetSize(sizes.opening);
+    panel->SetSize(window->GetClientSize());
+    panel->SendSizeEvent();
+    keep_inside(window, display_of(window).GetClientArea());
+
+    // wxWidgets scrolls a control that takes the focus into view; the parts
+    // of composite native controls it does not see, this does.
+    watch_native_focus(panel, [panel](const wxRect& r) { scroll_into_view(panel, r); });
+
+    // On a display of another DPI the fonts and so the content's least size
+    // change; the window keeps its size there, only its limits follow.
+    window->Bind(wxEVT_DPI_CHANGED, [window, panel](wxDPIChangedEvent& event) {
+        event.Skip();
+        window->CallAfter([window, panel] {
+            const wxSize client = window->GetClientSize();
+            const WindowSizes sizes = sizes_for(window, panel, client, 0);
+            window->SetMinSize(sizes.minimum);
+            panel->SetSize(client);
+            panel->SendSizeEvent();
+        });
+    });
 }
 
 }  // namespace vt

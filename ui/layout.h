@@ -1,11 +1,15 @@
-// Sizing the window to its content whatever the toolkit's fonts and theme:
-// hints that wrap to the width of their column, a list that shows a few rows
-// at least, and the window's opening size.
+// Sizing the window to its content and to the screen whatever the toolkit's
+// fonts, theme and DPI: hints that wrap to the width of their column, a list
+// that shows a few rows at least, and a window that opens no larger than the
+// work area of its display, its content scrolling when it needs more room.
 #pragma once
 
 #include <vector>
 
+#include <wx/gdicmn.h>
+
 class wxCheckListBox;
+class wxScrolledWindow;
 class wxSizer;
 class wxStaticText;
 class wxTopLevelWindow;
@@ -16,15 +20,41 @@ namespace vt {
 // Breaks each label's text into lines no wider than `column`, less `border`
 // on either side, and again whenever `panel` (which holds the column)
 // changes size: a static text is otherwise as wide as its text on one line,
-// and a window narrower than that cuts it off.
+// and a window narrower than that cuts it off. The width is the column's in
+// the visible part of the panel, so that the labels never make a panel that
+// scrolls scroll sideways.
 void wrap_to_column(wxWindow* panel, wxSizer* column, int border, std::vector<wxStaticText*> labels);
 
 // Makes `list` at least `rows` rows high.
 void show_rows(wxCheckListBox* list, int rows);
 
+// Height a window keeps free for a taskbar that the display does not report
+// (a work area as large as the whole screen: no window manager, an
+// auto-hidden taskbar).
+inline constexpr int TASKBAR_RESERVE = 48;
+
+struct WindowSizes {
+    wxSize opening;  // the frame's size when it opens
+    wxSize minimum;  // the frame's smallest size
+};
+
+// Pure: the frame's sizes for content that needs at least `content_min`
+// (client size) and would like `content_wanted`, in a frame whose borders
+// and title take `decoration`, on a display with `work_area` inside
+// `screen`. Neither size exceeds the work area (less TASKBAR_RESERVE where
+// the work area is the whole screen); where the content does not fit, the
+// frame holds what it can and the content scrolls. `scrollbar` is the width
+// of a vertical scroll bar, added where there is room so that scrolling up
+// and down does not also need scrolling sideways.
+WindowSizes window_sizes(wxSize content_min, wxSize content_wanted, wxSize decoration, const wxRect& work_area,
+                         const wxRect& screen, int scrollbar);
+
 // Opens `window` at its current size where the content of `panel` (its only
-// child) fits, else at the smallest size that holds it; the window cannot be
-// made smaller than that afterwards.
-void fit_to_content(wxTopLevelWindow* window, wxWindow* panel);
+// child) fits, else at the size that holds it with `spare_height` more
+// where there is room, both within the work area of the display the window
+// is on (window_sizes); the window cannot be made smaller than the content
+// needs, as far as the work area allows. The limits follow the window to a
+// display of another DPI.
+void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel, int spare_height);
 
 }  // namespace vt

@@ -12,6 +12,7 @@
 #include "jobs/delivery.h"
 #include "jobs/retry.h"
 #include "jobs/tables.h"
+#include "jobs/target_folder.h"
 #include "settings/config.h"
 #include "ui/layout.h"
 #include "ui/platform.h"
@@ -31,7 +32,11 @@ MainFrame::MainFrame(const FrameContext& context)
       ui_(UiQueue::create()) {
     cfg = load_config(paths.CONFIG_FILE, paths.DEFAULT_DOWNLOAD_DIR);
 
-    auto* panel = new wxPanel(this);
+    // The content scrolls where the screen is too small for it (large
+    // fonts, high DPI, a small laptop screen).
+    auto* panel = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL);
+    panel->SetScrollRate(FromDIP(10), FromDIP(10));
     auto* main_column = new wxBoxSizer(wxVERTICAL);
     _build_controls(panel, main_column);
     _restore_choices();
@@ -46,8 +51,10 @@ MainFrame::MainFrame(const FrameContext& context)
 
     panel->SetSizer(main_column);
     // 720 x 640 where the content fits in it, else (larger fonts, another
-    // theme) the smallest size that holds it.
-    fit_to_content(this, panel);
+    // theme) the smallest size that holds it with five rows of the list, but
+    // never larger than the screen.
+    SetSize(FromDIP(wxSize(720, 640)));
+    fit_to_screen(this, panel, 2 * check_list_row_height(video_list));
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
     if (!jobs.engine_available()) {
         set_status(missing_engine_text());
@@ -156,9 +163,9 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     opt_sizer->Add(inner, 0, wxEXPAND);
     main_column->Add(opt_sizer, 0, wxALL | wxEXPAND, 8);
     // The hints break into lines as wide as the options, so that each is
-    // read in full at any window width; the list shows five rows at least.
+    // read in full at any window width; the list shows three rows at least.
     wrap_to_column(panel, inner, 5, hints);
-    show_rows(video_list, 5);
+    show_rows(video_list, 3);
 
     // 4.-6. Download button, progress and status.
     auto* download_row = new wxBoxSizer(wxHORIZONTAL);
@@ -363,6 +370,10 @@ void MainFrame::on_download(wxCommandEvent&) {
     }
     // Taken literally, and a relative folder lies in the program's root.
     const fs::path out = resolve_target_folder(output_dir, paths.ROOT_DIR);
+    if (std::string refusal = target_folder_refusal(output_dir, out); !refusal.empty()) {
+        set_status(refusal);
+        return;
+    }
     wxString path_var;
     wxGetEnv("PATH", &path_var);
     if (!ffmpeg_available(ffmpeg_place(paths), path_var.utf8_string())) {

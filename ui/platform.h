@@ -3,11 +3,13 @@
 // for wxMSW, platform_none.cpp (wxWidgets' defaults) elsewhere.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/announce.h"
 
 class wxCheckListBox;
+class wxRect;
 class wxStaticBox;
 class wxStaticText;
 class wxString;
@@ -48,6 +50,13 @@ void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpe
 // Whether a text given to show_status_text is still waiting to be shown
 // (the line changes at most every so often on some toolkits).
 bool status_text_waiting(wxStaticText* status_line);
+
+// Calls `on_focus` with the place, in `area`'s client coordinates, of each
+// part of a control inside `area` that takes the focus where wxWidgets
+// itself does not see it (on GTK: the inner button or combo box of a
+// picker, reached by Tab or by its label's mnemonic), so that the window
+// can scroll it into view. Where wxWidgets sees every focus change, nothing.
+void watch_native_focus(wxWindow* area, std::function<void(const wxRect&)> on_focus);
 
 // Starts playing a WAV file through the desktop's sound system and returns
 // at once; false when this platform has no such way (wxSound is used then).

@@ -10,6 +10,7 @@
 #include <wx/clntdata.h>
 #include <wx/time.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 #include <wx/filepicker.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -271,6 +272,36 @@ bool play_sound_natively(const std::string& utf8_path) {
     ca_context_play(context, 1, CA_PROP_MEDIA_FILENAME, utf8_path.c_str(), CA_PROP_EVENT_DESCRIPTION,
                     "Download abgeschlossen", CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
     return true;
+}
+
+namespace {
+
+struct FocusWatch {
+    wxWeakRef<wxWindow> area;
+    std::function<void(const wxRect&)> on_focus;
+};
+
+// GtkWindow's "set-focus", after the focus moved to `widget`.
+void on_set_focus(GtkWindow*, GtkWidget* widget, gpointer data) {
+    auto* watch = static_cast<FocusWatch*>(data);
+    wxWindow* area = watch->area.get();
+    if (!widget || !area || area->IsBeingDeleted()) return;
+    GtkWidget* area_widget = area->GetHandle();
+    if (!area_widget || !gtk_widget_is_ancestor(widget, area_widget)) return;
+    int x = 0, y = 0;
+    if (!gtk_widget_translate_coordinates(widget, area_widget, 0, 0, &x, &y)) return;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    watch->on_focus(wxRect(x, y, allocation.width, allocation.height));
+}
+
+}  // namespace
+
+void watch_native_focus(wxWindow* area, std::function<void(const wxRect&)> on_focus) {
+    GtkWidget* top = gtk_widget_get_toplevel(area->GetHandle());
+    if (!GTK_IS_WINDOW(top)) return;
+    g_signal_connect_data(top, "set-focus", G_CALLBACK(on_set_focus), new FocusWatch{area, std::move(on_focus)},
+                          [](gpointer data, GClosure*) { delete static_cast<FocusWatch*>(data); }, G_CONNECT_AFTER);
 }
 
 }  // namespace vt

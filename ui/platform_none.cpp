@@ -23,6 +23,7 @@ void describe_control(wxWindow*) {}
 void name_control(wxWindow*, const wxString&) {}
 void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech) { status_line->SetLabelText(text); }
 bool status_text_waiting(wxStaticText*) { return false; }
+void watch_native_focus(wxWindow*, std::function<void(const wxRect&)>) {}
 bool play_sound_natively(const std::string&) { return false; }
 
 }  // namespace vt

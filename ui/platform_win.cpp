@@ -401,4 +401,8 @@ void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpe
 
 bool play_sound_natively(const std::string&) { return false; }
 
+// The pickers of wxMSW are made of wxWidgets' own text field and button, so
+// wxWidgets sees every focus change itself.
+void watch_native_focus(wxWindow*, std::function<void(const wxRect&)>) {}
+
 }  // namespace vt

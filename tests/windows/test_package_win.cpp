@@ -242,6 +242,22 @@ protected:
     }
 };
 
+// What Windows reads from the program before it runs: its manifest.
+TEST_F(Package, TheProgramDeclaresDpiAwarenessPerMonitorAndLongPaths) {
+    HMODULE image = ::LoadLibraryExW(program.c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(image, nullptr) << ::GetLastError();
+    HRSRC found = ::FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr) << "no manifest";
+    const char* data = static_cast<const char*>(::LockResource(::LoadResource(image, found)));
+    const std::string manifest(data, ::SizeofResource(image, found));
+    ::FreeLibrary(image);
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+    EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos);
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+}
+
 TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
     ASSERT_TRUE(fs::is_directory(top)) << "VT_PACKAGE_DIR: " << wide_to_utf8(env(L"VT_PACKAGE_DIR"));
     EXPECT_TRUE(fs::is_regular_file(program));

@@ -90,5 +90,31 @@ TEST(WindowClose, TheEngineAndItsOwnChildEndWithTheWindow) {
     EXPECT_TRUE(process_ends(pids.child, std::chrono::seconds(5))) << "the job ends the engine's own child";
 }
 
+// A target folder too long for Windows to start the engine in its work
+// folder (wine wrote past its buffer for the current folder and the program
+// died): the refusal, and nothing made on disk.
+TEST(WindowTargetFolder, ALongFolderIsRefusedBeforeAnythingIsMade) {
+    TempRoot root;
+    FrameUnderTest t;
+    VideoEntry entry;
+    entry.title = "x";
+    entry.webpage_url = "https://vimeo.com/1";
+    t.frame->video_entries = {entry};
+    t.frame->video_list->Append("x");
+    t.frame->video_list->Check(0);
+    t.frame->download_btn->Enable();
+
+    std::string folder = u8string_of(root.root / "lang");
+    for (int i = 0; folder.size() < 300; ++i) folder += "\\Ordner-" + std::to_string(i);
+    folder.resize(300);
+    t.frame->output_picker->SetPath(wxString::FromUTF8(folder));
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status().rfind("Der Zielordner-Pfad", 0) == 0; })) << t.status();
+    EXPECT_EQ(t.status(), "Der Zielordner-Pfad ist zu lang (mehr als 233 Zeichen). Bitte mit Alt+Z einen kürzeren "
+                          "Zielordner wählen.");
+    EXPECT_FALSE(fs::exists(root.root / "lang"));
+    EXPECT_TRUE(t.frame->weiter_btn->IsEnabled()) << "no run started";
+}
+
 }  // namespace
 }  // namespace vt::test

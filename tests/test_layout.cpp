@@ -1,0 +1,44 @@
+// The window's sizes for a display, as a table: it opens within the work
+// area, keeps room for a taskbar the display does not report, and scrolls
+// its content where the content does not fit.
+#include <gtest/gtest.h>
+
+#include "ui/layout.h"
+
+namespace vt {
+namespace {
+
+TEST(WindowSizes, WithinTheWorkAreaWhateverTheContentNeeds) {
+    const wxRect laptop(0, 0, 1366, 768);
+    const wxRect laptop_with_panel(0, 0, 1366, 728);  // a 40 px taskbar the display reports
+    const wxRect second_screen(1366, 0, 1280, 1024);
+    struct Case {
+        wxSize content_min, content_wanted, decoration;
+        wxRect work, screen;
+        wxSize opening, minimum;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {{700, 683}, {720, 733}, {0, 0}, laptop, laptop, {720, 720}, {700, 683},
+         "default text, no window manager: 48 px stay free"},
+        {{700, 683}, {720, 733}, {0, 37}, laptop_with_panel, laptop, {720, 728}, {700, 720},
+         "the taskbar the display reports is room enough"},
+        {{700, 600}, {720, 640}, {10, 30}, second_screen, second_screen, {730, 670}, {710, 630},
+         "content that fits opens as it wants"},
+        {{1000, 900}, {1000, 960}, {0, 0}, laptop, laptop, {1015, 720}, {1000, 720},
+         "1.5 times the text: scrolls up and down, room for the scroll bar"},
+        {{1360, 1100}, {1360, 1160}, {0, 0}, laptop, laptop, {1366, 720}, {1360, 720},
+         "twice the text: no room for the scroll bar, it scrolls sideways too"},
+        {{1500, 1100}, {1500, 1160}, {16, 39}, laptop_with_panel, laptop, {1366, 728}, {1366, 728},
+         "wider than the screen: the minimum is the work area"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const WindowSizes s = window_sizes(c.content_min, c.content_wanted, c.decoration, c.work, c.screen, 15);
+        EXPECT_EQ(s.opening, c.opening) << s.opening.x << "x" << s.opening.y;
+        EXPECT_EQ(s.minimum, c.minimum) << s.minimum.x << "x" << s.minimum.y;
+    }
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,108 @@
+// The target folder refusals: Windows' rules as a table (they hold for the
+// Windows program whatever system runs the test), and a file in the way.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "base/utf8.h"
+#include "jobs/target_folder.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string RESERVED_END = "' ist unter Windows reserviert. Bitte mit Alt+Z einen anderen wählen.";
+const std::string TOO_LONG =
+    "Der Zielordner-Pfad ist zu lang (mehr als 233 Zeichen). Bitte mit Alt+Z einen kürzeren Zielordner wählen.";
+
+std::string reserved(const std::string& name) { return "Der Zielordner-Name '" + name + RESERVED_END; }
+
+// "C:\" and as many characters `unit` (of `unit_length` UTF-16 units) as
+// make `length` units, with an "a" where one unit is left.
+std::string path_of_length(std::size_t length, const std::string& unit = "a", std::size_t unit_length = 1) {
+    std::string p = "C:\\";
+    std::size_t n = 3;
+    for (; n + unit_length <= length; n += unit_length) p += unit;
+    return n < length ? p + "a" : p;
+}
+
+TEST(TargetFolder, WindowsRefusalsTellTheTrueCause) {
+    struct Case {
+        std::string text;
+        std::string refusal;  // empty: accepted
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\Videos", "", "an ordinary folder"},
+        {"D:/Filme/2024", "", "forward slashes"},
+        {"\\\\server\\freigabe\\Filme", "", "a network share"},
+        {"C:Videos",
+         "Im Zielordner 'C:Videos' fehlt nach dem Laufwerk 'C:' ein \\. Bitte mit Alt+Z einen vollständigen Pfad "
+         "wie 'C:\\Videos' wählen.",
+         "drive-relative: inside whatever folder was last current on C:"},
+        {"d:", "Im Zielordner 'd:' fehlt nach dem Laufwerk 'd:' ein \\. Bitte mit Alt+Z einen vollständigen Pfad "
+               "wie 'd:\\' wählen.",
+         "a bare drive is drive-relative too"},
+        {"C:\\VT\\CON", reserved("CON"), "a device, not a folder"},
+        {"C:\\VT\\aux.txt", reserved("aux.txt"), "the extension does not help"},
+        {"C:\\VT\\Nul .tar.gz", reserved("Nul .tar.gz"), "blanks before the dot do not either"},
+        {"C:\\PRN\\Filme", reserved("PRN"), "a reserved folder on the way"},
+        {"Filme/com1", reserved("com1"), "a relative folder, any case"},
+        {"C:\\VT\\LPT9", reserved("LPT9"), "LPT1 to LPT9"},
+        {"C:\\VT\\COM0", "", "no such device"},
+        {"C:\\VT\\COM10", "", "only one digit"},
+        {"C:\\VT\\Console", "", "only the whole name"},
+        {"C:\\VT\\con-videos.txt", "", "a name that starts like a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " (" + c.why + ")");
+        EXPECT_EQ(target_folder_text_refusal(c.text, u8path_of(c.text), PathRules::windows), c.refusal);
+    }
+}
+
+TEST(TargetFolder, LengthCountsWhatWindowsCountsOfTheResolvedPath) {
+    struct Case {
+        std::string resolved;
+        bool too_long;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {path_of_length(MAX_TARGET_FOLDER_LENGTH), false, "the longest accepted"},
+        {path_of_length(MAX_TARGET_FOLDER_LENGTH) + "\\", false, "a closing backslash does not count"},
+        {path_of_length(MAX_TARGET_FOLDER_LENGTH + 1), true, "one more"},
+        {path_of_length(300), true, "the length that broke starting the engine"},
+        {path_of_length(MAX_TARGET_FOLDER_LENGTH, "\xC3\xA4"), false, "an umlaut is one unit, not two bytes"},
+        {path_of_length(MAX_TARGET_FOLDER_LENGTH + 1, "\xF0\x9F\x8E\xAC", 2), true,
+         "a character beyond U+FFFF is two units"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        // Short as the user wrote it: a relative folder is resolved into
+        // the program's root, and the path that results counts.
+        EXPECT_EQ(target_folder_text_refusal("Filme", u8path_of(c.resolved), PathRules::windows),
+                  c.too_long ? TOO_LONG : "");
+    }
+}
+
+TEST(TargetFolder, OtherSystemsTakeTheNamesAsTheyAre) {
+    for (const std::string& text : std::vector<std::string>{"C:Videos", "/home/a/CON", "aux.txt", path_of_length(300)})
+        EXPECT_EQ(target_folder_text_refusal(text, u8path_of(text), PathRules::posix), "") << text;
+}
+
+TEST(TargetFolder, AFileIsNoFolder) {
+    std::random_device rd;
+    const fs::path dir = fs::temp_directory_path() / ("vt-target-" + std::to_string(rd()));
+    fs::create_directories(dir / "Filme");
+    std::ofstream(dir / "Liste.txt") << "x";
+    const std::string file = u8string_of(dir / "Liste.txt");
+    EXPECT_EQ(target_folder_refusal(file, dir / "Liste.txt"),
+              "Der Zielordner '" + file + "' ist eine Datei, kein Ordner. Bitte mit Alt+Z einen anderen wählen.");
+    EXPECT_EQ(target_folder_refusal("Filme", dir / "Filme"), "");
+    EXPECT_EQ(target_folder_refusal("Neu", dir / "Neu" / "Ordner"), "") << "made when the run starts";
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vt
