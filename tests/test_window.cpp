@@ -459,7 +459,7 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
     std::vector<std::string> left;
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(out, ec)) left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"a.mp4"});
+    EXPECT_EQ(left, std::vector<std::string>{"A.mp4"}) << "named after the title in the list";
 #ifndef _WIN32
     EXPECT_TRUE(wait_until([&] { return !process_running_with("environ", marker); }, std::chrono::seconds(5)));
 #endif
@@ -583,6 +583,62 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
               t.statuses.end());
     EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen.");
 }
+
+#ifndef _WIN32
+// A stand-in engine that lies in its markers: nothing outside the work
+// folder is moved or removed, and the list says what is in the target.
+TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
+    const std::string outside = "A \u2013 Fehler: Das Modul hat eine Datei au\u00dferhalb seines Arbeitsordners gemeldet.";
+    struct Case { const char* name; std::vector<std::string> target, labels; };
+    const Case cases[] = {
+        {"absolute", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
+        {"dotdot", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
+        {"symlink-file", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
+        {"symlink-folder", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
+        {"never-written", {"B.mp4", "C.mp4", "Eigenes.mp4"},
+         {"A \u2013 Fehler: Die fertige Datei wurde nicht gefunden.", "B \u2013 fertig", "C \u2013 fertig"}},
+        {"duplicate", {"A.mp4", "B.mp4", "C.mp4", "Eigenes.mp4"}, {"A \u2013 fertig", "B \u2013 fertig", "C \u2013 fertig"}},
+        {"later-link", {"B.mp4", "C.mp4", "Eigenes.mp4"},
+         {"A \u2013 Fehler: Die Datei wurde nicht heruntergeladen.", "B \u2013 fertig", "C \u2013 fertig"}},
+    };
+    TempRoot root;
+    FrameUnderTest t;
+    auto listing = [](const fs::path& dir) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+            names.push_back(fs::relative(e.path(), dir).string() + (e.is_symlink() ? "@" : ""));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = root.root / c.name / "ziel";
+        const fs::path away = root.root / c.name / "draussen";
+        fs::create_directories(out);
+        fs::create_directories(away / "tief");
+        std::ofstream(out / "Eigenes.mp4") << "meins";
+        std::ofstream(away / "fremd.mp4") << "fremd";
+        std::ofstream(away / "tief" / "mehr.txt") << "mehr";
+        const auto away_before = listing(away);
+        start_analysis(t, "hostile");
+        t.frame->jobs.engine.env["VT_FAKE_CASE"] = c.name;
+        t.frame->jobs.engine.env["VT_FAKE_OUTSIDE"] = away.string();
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        t.frame->output_picker->SetPath(wx_path(out));
+        t.click(t.frame->download_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }, std::chrono::seconds(60)));
+        pump();
+        EXPECT_EQ(listing(out), c.target);
+        EXPECT_EQ(listing(away), away_before);
+        std::ifstream own(out / "Eigenes.mp4");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(own), {}), "meins");
+        std::vector<std::string> labels;
+        for (unsigned i = 0; i < t.frame->video_list->GetCount(); ++i) labels.push_back(utf8(t.frame->video_list->GetString(i)));
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+#endif
 
 // Windows: tests/windows/test_window_win.cpp, with the engine's own child.
 #ifndef _WIN32
