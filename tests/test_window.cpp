@@ -640,6 +640,36 @@ TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
 }
 #endif
 
+#ifndef _WIN32
+// A complete run, then one ended with Escape: the list tells only the
+// second run's outcomes.
+TEST(WindowDownload, EachRunsOutcomesAreItsOwn) {
+    TempRoot root;
+    FrameUnderTest t;
+    start_analysis(t, "no-newline-list");
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    auto labels = [&] {
+        std::vector<std::string> v;
+        for (unsigned i = 0; i < t.frame->video_list->GetCount(); ++i) v.push_back(utf8(t.frame->video_list->GetString(i)));
+        return v;
+    };
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    EXPECT_EQ(labels(), (std::vector<std::string>{"A \u2013 fertig", "B \u2013 fertig", "C \u2013 fertig"}));
+
+    use_fake_engine(t.frame, "second-hangs");
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status().rfind("Video 2 von 3 (B)", 0) == 0; })) << t.status();
+    press_escape(t);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 3 Video(s) fertig.");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"A \u2013 fertig", "B", "C"}));
+}
+#endif
+
 // Windows: tests/windows/test_window_win.cpp, with the engine's own child.
 #ifndef _WIN32
 TEST(WindowHostileEngine, AHangingEngineEndsWithTheWindow) {
