@@ -7,6 +7,7 @@
 
 #include "base/utf8.h"
 #include "engine/locate.h"
+#include "jobs/file_lock.h"
 
 namespace vt {
 
@@ -31,7 +32,7 @@ bool is_number(const std::string& s) {
 
 bool is_real_folder(const fs::path& p) {
     std::error_code ec;
-    return fs::symlink_status(p, ec).type() == fs::file_type::directory;
+    return !is_link(p) && fs::symlink_status(p, ec).type() == fs::file_type::directory;
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ std::optional<fs::path> confined_file(const fs::path& work_dir, const fs::path& 
         const fs::path folder = base / parts[0];
         if (!is_real_folder(process_dir) || !is_real_folder(folder)) return std::nullopt;
         const fs::path file = folder / parts[1];
-        if (fs::symlink_status(file, ec).type() != fs::file_type::regular) return std::nullopt;
+        if (is_link(file) || fs::symlink_status(file, ec).type() != fs::file_type::regular) return std::nullopt;
         // And as the system resolves it, in case a folder above changed.
         if (fs::canonical(file, ec) != real / parts[0] / parts[1] || ec) return std::nullopt;
         numbered = u8string_of(parts[0]);

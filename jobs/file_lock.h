@@ -1,7 +1,8 @@
-// An exclusive lock on a file that the system drops when its holder dies
-// (flock on POSIX, LockFileEx on Windows): it tells the work folder of a
-// live run from one whose program was killed. Each platform file
-// (file_lock_posix.cpp, file_lock_win.cpp, chosen by the build) implements it.
+// The platform's part of the work folder (work_folder_posix.cpp or
+// work_folder_win.cpp, chosen by the build): an exclusive lock on a file that
+// the system drops when its holder dies (flock on POSIX, LockFileEx on
+// Windows), which tells the work folder of a live run from one whose program
+// was killed; and what counts as a link that removal must never follow.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +30,9 @@ private:
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
 };
+
+// A symbolic link, or on Windows any reparse point (a junction too, which
+// needs no privilege to make): removed itself, never followed.
+bool is_link(const std::filesystem::path& p);
 
 }  // namespace vt

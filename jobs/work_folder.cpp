@@ -5,6 +5,7 @@
 #include <random>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "base/utf8.h"
 
@@ -16,14 +17,20 @@ namespace {
 
 bool is_real_folder(const fs::path& p) {
     std::error_code ec;
-    return fs::symlink_status(p, ec).type() == fs::file_type::directory;
+    return !is_link(p) && fs::symlink_status(p, ec).type() == fs::file_type::directory;
 }
 
-// remove_all() removes a symbolic link itself, never what it points to.
-bool remove_tree(const fs::path& folder) {
+// Not remove_all(): the C++ library of the Windows build does not tell a
+// junction from a folder, and would empty the folder it points to.
+bool remove_tree(const fs::path& path) {
     std::error_code ec;
-    fs::remove_all(folder, ec);
-    return !fs::exists(fs::symlink_status(folder, ec));
+    if (is_real_folder(path)) {
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+        for (const fs::path& entry : entries) remove_tree(entry);
+    }
+    fs::remove(path, ec);  // a link itself, a file, or the folder now empty
+    return !fs::exists(fs::symlink_status(path, ec)) && !is_link(path);
 }
 
 }  // namespace

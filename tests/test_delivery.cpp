@@ -209,6 +209,9 @@ TEST(FileName, TheHeardTitleMadeSafe) {
 }
 
 TEST(Delivery, ANamedFileCountsOnlyInsideItsNumberedFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
     Scratch s;
     const fs::path work = s.path / "ziel" / ".vintaro-arbeit-1";
     const fs::path process = work / "1";
@@ -275,7 +278,8 @@ TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
     // A run whose program was killed: its lock file is held by no one.
     s.file("ziel/.vintaro-arbeit-tot/.lock", "");
     s.file("ziel/.vintaro-arbeit-tot/1/00001/a.mp4.part");
-    fs::create_symlink(s.path / "draussen", target / ".vintaro-arbeit-tot" / "verweis");
+    std::error_code no_links;  // Windows: symbolic links need a privilege
+    fs::create_symlink(s.path / "draussen", target / ".vintaro-arbeit-tot" / "verweis", no_links);
     // One from before the lock file.
     s.file("ziel/.vintaro-arbeit-alt/1/00001/b.mp4.part");
     // A live run of another program.
@@ -283,14 +287,14 @@ TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
     FileLock live = FileLock::try_take(target / ".vintaro-arbeit-lebt" / ".lock");
     ASSERT_TRUE(live.held());
     // A symbolic link of such a name is not ours.
-    fs::create_symlink(s.path / "draussen", target / ".vintaro-arbeit-verweis");
+    fs::create_symlink(s.path / "draussen", target / ".vintaro-arbeit-verweis", no_links);
 
     std::shared_ptr<WorkFolder> folder = WorkFolder::create(target);
     ASSERT_TRUE(folder);
     EXPECT_FALSE(fs::exists(target / ".vintaro-arbeit-tot"));
     EXPECT_FALSE(fs::exists(target / ".vintaro-arbeit-alt"));
     EXPECT_TRUE(fs::exists(target / ".vintaro-arbeit-lebt" / "1" / "00001" / "c.mp4.part"));
-    EXPECT_TRUE(fs::is_symlink(target / ".vintaro-arbeit-verweis"));
+    if (!no_links) EXPECT_TRUE(fs::is_symlink(target / ".vintaro-arbeit-verweis"));
     EXPECT_TRUE(fs::exists(s.path / "draussen" / "bleibt.txt")) << "a link inside was not followed";
     EXPECT_EQ(folder->path().parent_path(), target);
     EXPECT_FALSE(FileLock::try_take(folder->path() / WorkFolder::kLockName).held()) << "the live run holds its lock";
@@ -300,7 +304,7 @@ TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
     ASSERT_TRUE(second);
     EXPECT_TRUE(fs::exists(folder->path()));
 
-    fs::create_symlink(s.path / "draussen", folder->path() / "verweis");
+    fs::create_symlink(s.path / "draussen", folder->path() / "verweis", no_links);
     const fs::path path = folder->path();
     EXPECT_TRUE(folder->remove());
     EXPECT_TRUE(folder->remove()) << "once gone, it stays gone";

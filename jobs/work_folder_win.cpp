@@ -1,7 +1,8 @@
-// Windows: LockFileEx() on a handle that is not inheritable.
+// Windows: LockFileEx() on a handle that is not inheritable; links are
+// reparse points, which the C++ library does not tell from folders.
 #include "jobs/file_lock.h"
 
-#include <windows.h>
+#include "base/windows_api.h"
 
 namespace vt {
 
@@ -36,6 +37,11 @@ void FileLock::release() {
     if (handle_ == kNone) return;
     ::CloseHandle(reinterpret_cast<HANDLE>(handle_));  // drops the lock
     handle_ = kNone;
+}
+
+bool is_link(const std::filesystem::path& p) {
+    const DWORD attributes = ::GetFileAttributesW(p.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 }  // namespace vt
