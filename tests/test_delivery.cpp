@@ -294,7 +294,9 @@ TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
     EXPECT_FALSE(fs::exists(target / ".vintaro-arbeit-tot"));
     EXPECT_FALSE(fs::exists(target / ".vintaro-arbeit-alt"));
     EXPECT_TRUE(fs::exists(target / ".vintaro-arbeit-lebt" / "1" / "00001" / "c.mp4.part"));
-    if (!no_links) EXPECT_TRUE(fs::is_symlink(target / ".vintaro-arbeit-verweis"));
+    if (!no_links) {
+        EXPECT_TRUE(fs::is_symlink(target / ".vintaro-arbeit-verweis"));
+    }
     EXPECT_TRUE(fs::exists(s.path / "draussen" / "bleibt.txt")) << "a link inside was not followed";
     EXPECT_EQ(folder->path().parent_path(), target);
     EXPECT_FALSE(FileLock::try_take(folder->path() / WorkFolder::kLockName).held()) << "the live run holds its lock";
