@@ -48,12 +48,12 @@ def main():
     downloads = os.path.join(p.root, "downloads")
     try:
         p.keys("alt+l")
-        p.type(base + "/slow/clip.mp4")
+        p.type(base + "/stall/clip.mp4")  # the engine waits for more, printing nothing
         p.keys("alt+w")
         # "Download starten" works once the analysis has ended.
         if not start_run(p, lambda: work_folders(downloads)):
             problems.append("the run did not start")
-        time.sleep(1.0)  # the engine is at work
+        time.sleep(1.0)  # the engine is at work, waiting for the rest
         p.kill()  # SIGKILL: nothing of the program runs any more
         if not wait_for(lambda: not p.processes_left(), 3.0):
             problems.append("left running 3 s after the kill: %s" % p.processes_left())
