@@ -59,14 +59,14 @@ std::optional<fs::path> confined_file(const fs::path& work_dir, const fs::path& 
         if (parts.size() != 2 || !is_number(u8string_of(parts[0]))) continue;
         const std::string name = u8string_of(parts[1]);
         if (name.empty() || name == "." || name == "..") continue;
-        // Our own folders, checked link by link: the engine could have put a
-        // symbolic link in place of the numbered folder or of the file.
+        // Our own folders, checked link by link from the work folder down:
+        // the engine could have put a symbolic link (or a junction) in place
+        // of any of them, or of the file.
         const fs::path folder = base / parts[0];
-        if (!is_real_folder(process_dir) || !is_real_folder(folder)) return std::nullopt;
+        if (!is_real_folder(work_dir) || !is_real_folder(process_dir) || !is_real_folder(folder))
+            return std::nullopt;
         const fs::path file = folder / parts[1];
         if (is_link(file) || fs::symlink_status(file, ec).type() != fs::file_type::regular) return std::nullopt;
-        // And as the system resolves it, in case a folder above changed.
-        if (fs::canonical(file, ec) != real / parts[0] / parts[1] || ec) return std::nullopt;
         numbered = u8string_of(parts[0]);
         return file;
     }

@@ -452,7 +452,7 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
     press_escape(t);
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     pump();
-    EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 2 Video(s) fertig.");
+    EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 2 Video(s) fertig.") << ::testing::PrintToString(t.statuses);
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
     EXPECT_TRUE(t.frame->video_list->IsChecked(0) && t.frame->video_list->IsChecked(1));
     EXPECT_FALSE(t.frame->video_list->IsChecked(2)) << "checks are kept";

@@ -70,6 +70,8 @@ std::string write_video_file(const std::vector<std::string>& args, int n, const 
         std::snprintf(number, sizeof number, "%05d", n);
         const std::string field = "%(autonumber)s";
         if (auto at = folder.find(field); at != std::string::npos) folder.replace(at, field.size(), number);
+        // Named in a JSON string below, where a backslash would be an escape.
+        std::replace(folder.begin(), folder.end(), '\\', '/');
     }
     const std::string path = folder.empty() ? name : folder + "/" + name;
     std::error_code ec;
