@@ -1,4 +1,5 @@
-// POSIX child processes: posix_spawn into a new process group, both output
+// POSIX child processes: fork and exec into a new process group (on Linux
+// behind a guard that ends the group when the program dies), both output
 // pipes read together with poll() on the calling thread.
 #include "engine/process_internal.h"
 
@@ -6,7 +7,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -91,43 +94,118 @@ struct Spawned {
     Fd err;
 };
 
+#ifdef __linux__
+// The child that stands between the program and the engine (Linux): it dies
+// with the thread that started it (PR_SET_PDEATHSIG), also when the program
+// is killed with SIGKILL, and then ends its whole process group, the engine
+// and the FFmpeg it started included. Otherwise it waits for the engine and
+// ends as the engine ended. Only async-signal-safe calls: it is a copy of a
+// program with threads.
+void end_own_group(int) { ::kill(0, SIGKILL); }
+
+[[noreturn]] void guard_engine(pid_t engine) {
+    int status = 0;
+    while (::waitpid(engine, &status, 0) < 0) {
+        if (errno != EINTR) ::_exit(127);
+    }
+    if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+    const int sig = WTERMSIG(status);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(sig, &dfl, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    ::kill(::getpid(), sig);
+    ::_exit(128 + sig);
+}
+#endif
+
+// In the new child: its own process group, the pipes as its output, the
+// working folder, default signals; then the program (or, on Linux, the
+// guard with the program as its child). Reports a failure through `report`
+// as an errno value.
+[[noreturn]] void exec_child(const std::string& program, std::vector<char*>& argv, std::vector<char*>& envp,
+                             const std::filesystem::path& cwd, int out_w, int err_w, int report) {
+    auto fail = [report](int e) {
+        while (::write(report, &e, sizeof e) < 0 && errno == EINTR) {
+        }
+        ::_exit(127);
+    };
+    ::setpgid(0, 0);
+    int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null_fd < 0) fail(errno);
+    if (::dup2(null_fd, 0) < 0 || ::dup2(out_w, 1) < 0 || ::dup2(err_w, 2) < 0) fail(errno);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) fail(errno);
+    // Signals the parent blocks or ignores must not carry over.
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2}) {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        ::sigaction(sig, &dfl, nullptr);
+    }
+    sigset_t empty_mask;
+    sigemptyset(&empty_mask);
+#ifdef __linux__
+    const pid_t parent = ::getppid();
+    struct sigaction on_death {};
+    on_death.sa_handler = end_own_group;
+    ::sigaction(SIGUSR1, &on_death, nullptr);
+    if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0) fail(errno);
+    ::sigprocmask(SIG_SETMASK, &empty_mask, nullptr);
+    if (::getppid() != parent) end_own_group(0);  // the program died meanwhile
+    const pid_t engine = ::fork();
+    if (engine < 0) fail(errno);
+    if (engine > 0) {
+        // Nothing of the program's stays open in the guard: its pipes to
+        // the engine, and any file a lock rests on.
+        if (::close_range(3, ~0U, 0) != 0)
+            for (int fd = 3; fd < 4096; ++fd) ::close(fd);
+        ::close(0);
+        ::close(1);
+        ::close(2);
+        guard_engine(engine);
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGUSR1, &dfl, nullptr);
+    // The engine dies with its guard too.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#else
+    ::sigprocmask(SIG_SETMASK, &empty_mask, nullptr);
+#endif
+    ::execve(program.c_str(), argv.data(), envp.data());
+    fail(errno);
+    ::_exit(127);  // not reached
+}
+
 // Returns 0 or an errno value. Runs under the registry lock.
 int spawn_child(const std::string& program, std::vector<char*>& argv, std::vector<char*>& envp,
                 const std::filesystem::path& cwd, bool merge_stderr, Spawned& child) {
-    Fd out_r, out_w, err_r, err_w;
+    Fd out_r, out_w, err_r, err_w, report_r, report_w;
     if (int e = make_pipe(out_r, out_w)) return e;
     if (int e = make_pipe(err_r, err_w)) return e;
-
-    posix_spawn_file_actions_t actions;
-    if (int e = posix_spawn_file_actions_init(&actions)) return e;
-    posix_spawnattr_t attr;
-    if (int e = posix_spawnattr_init(&attr)) {
-        posix_spawn_file_actions_destroy(&actions);
+    if (int e = make_pipe(report_r, report_w)) return e;
+    const pid_t pid = ::fork();
+    if (pid < 0) return errno;
+    if (pid == 0)
+        exec_child(program, argv, envp, cwd, out_w.get(), merge_stderr ? out_w.get() : err_w.get(), report_w.get());
+    child.pid = pid;
+    ::setpgid(pid, pid);  // at once, so that ending the group never misses it
+    // The child reports a failure before its exec (or the guard's fork);
+    // the pipe closes on a successful exec.
+    report_w.reset();
+    int e = 0;
+    ssize_t got;
+    while ((got = ::read(report_r.get(), &e, sizeof e)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof e)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        child.pid = -1;
         return e;
     }
-
-    // Signals the parent blocks or ignores must not carry over.
-    sigset_t empty_mask;
-    sigemptyset(&empty_mask);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, sig);
-
-    int e = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (!e) e = posix_spawn_file_actions_adddup2(&actions, out_w.get(), 1);
-    if (!e) e = posix_spawn_file_actions_adddup2(&actions, merge_stderr ? out_w.get() : err_w.get(), 2);
-    if (!e && !cwd.empty()) e = posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    if (!e) e = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (!e) e = posix_spawnattr_setpgroup(&attr, 0);
-    if (!e) e = posix_spawnattr_setsigmask(&attr, &empty_mask);
-    if (!e) e = posix_spawnattr_setsigdefault(&attr, &defaults);
-    // glibc reports a failed exec (ENOENT, EACCES, ...) through the return value.
-    if (!e) e = posix_spawn(&child.pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
-
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (e) return e;
     child.out = std::move(out_r);
     child.err = std::move(err_r);
     return 0;

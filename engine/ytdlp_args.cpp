@@ -61,11 +61,13 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                 [&](const opt::VideoMarkers&) {
                     // Printing at these stages does not make the engine only
                     // simulate, as --print alone would.
-                    a.insert(a.end(), {"--print", std::string("pre_process:") + VIDEO_START_MARKER + "%(original_url,webpage_url)j",
+                    const std::string fields = "%(.{original_url,webpage_url,playlist_index,id})j";
+                    a.insert(a.end(), {"--print", std::string("pre_process:") + VIDEO_START_MARKER + fields,
                                        "--print",
-                                       std::string("after_move:") + FINAL_FILE_MARKER + "[%(original_url)j, %(filepath)j]",
-                                       "--print", std::string("after_video:") + VIDEO_END_MARKER + "%(original_url)j",
-                                       "--print", std::string("playlist:") + LIST_END_MARKER + "%(original_url)j"});
+                                       std::string("after_move:") + FINAL_FILE_MARKER +
+                                           "%(.{original_url,playlist_index,id,filepath})j",
+                                       "--print", std::string("after_video:") + VIDEO_END_MARKER + fields,
+                                       "--print", std::string("playlist:") + LIST_END_MARKER + fields});
                 },
                 [&](const opt::CookiesFromBrowser& o) { a.insert(a.end(), {"--cookies-from-browser", o.browser}); },
                 [&](const opt::CookieFile& o) { a.insert(a.end(), {"--cookies", o.path}); },

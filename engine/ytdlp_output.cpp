@@ -96,6 +96,42 @@ nlohmann::json after_marker(const std::string& line, const char* marker) {
 
 }  // namespace
 
+namespace {
+
+std::string string_member(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A marker's JSON: the object the markers print (see engine/ytdlp_args.h),
+// or the plain link / [link, path] the stand-in engines of the tests print.
+bool read_marker(const nlohmann::json& j, EngineEvent::Kind kind, EngineEvent& e) {
+    if (j.is_object()) {
+        if (kind == EngineEvent::Kind::FinalFile) {
+            auto path = j.find("filepath");
+            if (path == j.end() || !path->is_string()) return false;
+            e.path = path->get<std::string>();
+        }
+        e.url = string_member(j, "original_url");
+        if (e.url.empty() && kind == EngineEvent::Kind::VideoStart) e.url = string_member(j, "webpage_url");
+        if (e.url.empty()) e.url = "NA";
+        e.video_id = string_member(j, "id");
+        if (auto i = j.find("playlist_index"); i != j.end() && i->is_number_integer()) e.playlist_index = i->get<int>();
+    } else if (kind == EngineEvent::Kind::FinalFile) {
+        if (!(j.is_array() && j.size() == 2 && j[0].is_string() && j[1].is_string())) return false;
+        e.url = j[0].get<std::string>();
+        e.path = j[1].get<std::string>();
+    } else if (j.is_string()) {
+        e.url = j.get<std::string>();
+    } else {
+        return false;
+    }
+    e.kind = kind;
+    return true;
+}
+
+}  // namespace
+
 EngineEvent parse_download_line(const std::string& line) {
     EngineEvent e;
     if (auto report = parse_progress_line(line)) {
@@ -104,21 +140,10 @@ EngineEvent parse_download_line(const std::string& line) {
         return e;
     }
     for (auto [marker, kind] : {std::pair{VIDEO_START_MARKER, EngineEvent::Kind::VideoStart},
+                                std::pair{FINAL_FILE_MARKER, EngineEvent::Kind::FinalFile},
                                 std::pair{VIDEO_END_MARKER, EngineEvent::Kind::VideoEnd},
                                 std::pair{LIST_END_MARKER, EngineEvent::Kind::ListEnd}}) {
-        nlohmann::json j = after_marker(line, marker);
-        if (j.is_string()) {
-            e.kind = kind;
-            e.url = j.get<std::string>();
-            return e;
-        }
-    }
-    nlohmann::json file = after_marker(line, FINAL_FILE_MARKER);
-    if (file.is_array() && file.size() == 2 && file[0].is_string() && file[1].is_string()) {
-        e.kind = EngineEvent::Kind::FinalFile;
-        e.url = file[0].get<std::string>();
-        e.path = file[1].get<std::string>();
-        return e;
+        if (read_marker(after_marker(line, marker), kind, e)) return e;
     }
     e.text = rtrim(strip_ansi(line));
     e.kind = e.text.compare(0, 6, "ERROR:") == 0 ? EngineEvent::Kind::Error : EngineEvent::Kind::Other;

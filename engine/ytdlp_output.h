@@ -33,8 +33,10 @@ std::optional<nlohmann::json> parse_progress_line(const std::string& line);
 struct EngineEvent {
     enum class Kind { Progress, VideoStart, FinalFile, VideoEnd, ListEnd, Error, Other };
     Kind kind = Kind::Other;
-    std::string url;              // VideoStart, FinalFile, VideoEnd, ListEnd: the link
+    std::string url;              // VideoStart, FinalFile, VideoEnd, ListEnd: the link, or "NA"
     std::string path;             // FinalFile
+    std::optional<int> playlist_index;  // markers: the video's place in its link's list
+    std::string video_id;         // markers: the video's own id
     nlohmann::json report;        // Progress
     std::string text;             // Error, Other: the line without colour codes
 };

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
+
+#include "jobs/failures.h"
 
 namespace vt {
 
@@ -109,6 +112,22 @@ std::optional<int> playlist_item_for(const VideoEntry& e, const std::string& lin
 std::string found_status(size_t count) {
     return std::to_string(count) +
            " Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.";
+}
+
+FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
+                       const std::string& cookie_file, const FfmpegPlace& ffmpeg) {
+    try {
+        EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
+        opts.set(opt::ExtractFlatInPlaylist{});
+        EngineResult r = engine.probe(url, opts, is_entry_member);
+        if (!r.ok)
+            return with_engine_age_hint(explain_failure(r.message, r.engine_message, url), r.message,
+                                        r.engine_message, engine.outdated);
+        if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
+        return entries_from_answer(*r.info);
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
 }
 
 }  // namespace vt

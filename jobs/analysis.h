@@ -6,9 +6,13 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "jobs/engine_options.h"
 
 namespace vt {
 
@@ -50,5 +54,11 @@ std::string download_link(const VideoEntry& e, const std::string& source_url);
 std::optional<int> playlist_item_for(const VideoEntry& e, const std::string& link, const std::string& source_url);
 
 std::string found_status(size_t count);
+
+// The analysis job: the engine's answer for `url` as entries, or the text
+// to show after "Fehler beim Analysieren: ".
+using FetchResult = std::variant<std::vector<VideoEntry>, std::string>;
+FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
+                       const std::string& cookie_file, const FfmpegPlace& ffmpeg);
 
 }  // namespace vt

@@ -1,13 +1,13 @@
 #include "jobs/delivery.h"
 
-#include <chrono>
-#include <random>
 #include <regex>
 #include <system_error>
-#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
 #include "engine/locate.h"
+#include "jobs/file_lock.h"
 
 namespace vt {
 
@@ -18,41 +18,64 @@ fs::path resolve_target_folder(const std::string& text, const fs::path& root_dir
     return p.is_absolute() ? p : root_dir / p;
 }
 
-bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var) {
+namespace {
+
+fs::path locate_beside_ffmpeg(const char* name, const FfmpegPlace& ffmpeg, const std::string& path_var) {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(ffmpeg.flag, ec))) return !locate_program("ffmpeg", ffmpeg.dir, "").empty();
-    return !locate_program("ffmpeg", {}, path_var).empty();
+    if (fs::exists(fs::symlink_status(ffmpeg.flag, ec))) return locate_program(name, ffmpeg.dir, "");
+    return locate_program(name, {}, path_var);
 }
 
-fs::path make_work_folder(const fs::path& target) {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        char name[40];
-        std::snprintf(name, sizeof name, ".vintaro-arbeit-%08x", static_cast<unsigned>(rd()));
-        fs::path folder = target / name;
-        std::error_code ec;
-        if (fs::create_directory(folder, ec)) return folder;
-        if (ec) return {};
-    }
-    return {};
+bool is_number(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool remove_work_folder(const fs::path& folder) {
-    if (folder.empty()) return true;
-    // An engine that was just ended may still close a file; a short wait,
-    // never long enough to hold up closing the window.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-        if (!fs::exists(fs::symlink_status(folder, ec))) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+bool is_real_folder(const fs::path& p) {
+    std::error_code ec;
+    return !is_link(p) && fs::symlink_status(p, ec).type() == fs::file_type::directory;
+}
+
+}  // namespace
+
+fs::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::string& path_var) {
+    return locate_beside_ffmpeg("ffprobe", ffmpeg, path_var);
+}
+
+bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var) {
+    return !locate_beside_ffmpeg("ffmpeg", ffmpeg, path_var).empty() && !locate_ffprobe(ffmpeg, path_var).empty();
+}
+
+std::optional<fs::path> confined_file(const fs::path& work_dir, const fs::path& process_dir, const std::string& named,
+                                      std::string& numbered) {
+    fs::path p = u8path_of(named);
+    if (!p.is_absolute()) p = work_dir / p;
+    p = p.lexically_normal();
+    std::error_code ec;
+    const fs::path real = fs::canonical(process_dir, ec);
+    for (const fs::path& base : {process_dir.lexically_normal(), real}) {
+        if (base.empty()) continue;
+        const fs::path rel = p.lexically_relative(base);
+        std::vector<fs::path> parts(rel.begin(), rel.end());
+        if (parts.size() != 2 || !is_number(u8string_of(parts[0]))) continue;
+        const std::string name = u8string_of(parts[1]);
+        if (name.empty() || name == "." || name == "..") continue;
+        // Our own folders, checked link by link from the work folder down:
+        // the engine could have put a symbolic link (or a junction) in place
+        // of any of them, or of the file.
+        const fs::path folder = base / parts[0];
+        if (!is_real_folder(work_dir) || !is_real_folder(process_dir) || !is_real_folder(folder))
+            return std::nullopt;
+        const fs::path file = folder / parts[1];
+        if (is_link(file) || fs::symlink_status(file, ec).type() != fs::file_type::regular) return std::nullopt;
+        numbered = u8string_of(parts[0]);
+        return file;
     }
-    return false;
+    return std::nullopt;
 }
 
 std::string check_final_file(const fs::path& file, bool audio) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return "Die fertige Datei wurde nicht gefunden.";
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) return "Die fertige Datei wurde nicht gefunden.";
     if (fs::file_size(file, ec) == 0 || ec) return "Die fertige Datei ist leer.";
     const std::string want = audio ? ".mp3" : ".mp4";
     if (file.extension() != want) return "Die fertige Datei ist keine " + want.substr(1) + "-Datei.";
@@ -62,6 +85,56 @@ std::string check_final_file(const fs::path& file, bool audio) {
     if (!audio && std::regex_match(u8string_of(file.stem()), stream))
         return "Bild und Ton wurden nicht zusammengefügt.";
     return {};
+}
+
+bool probe_says_complete(const std::string& answer, bool audio) {
+    // {"streams": [{"codec_type": "video"}, {"codec_type": "audio"}],
+    //  "format": {"duration": "2.000000"}}
+    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+    if (!j.is_object()) return false;
+    double duration = 0;
+    if (auto f = j.find("format"); f != j.end() && f->is_object()) {
+        if (auto d = f->find("duration"); d != f->end()) {
+            if (d->is_string()) {
+                try {
+                    duration = std::stod(d->get<std::string>());
+                } catch (const std::exception&) {
+                    duration = 0;
+                }
+            } else if (d->is_number()) {
+                duration = d->get<double>();
+            }
+        }
+    }
+    if (!(duration > 0)) return false;
+    const char* wanted = audio ? "audio" : "video";
+    if (auto s = j.find("streams"); s != j.end() && s->is_array())
+        for (const auto& stream : *s)
+            if (stream.is_object() && stream.value("codec_type", "") == wanted) return true;
+    return false;
+}
+
+std::string check_complete(const fs::path& file, bool audio, const fs::path& ffprobe,
+                           const std::shared_ptr<ChildGroup>& group) {
+    if (ffprobe.empty()) return INCOMPLETE_FILE;
+    ProcessOptions po;
+    po.group = group;
+    po.max_output = std::size_t(1) << 20;
+    try {
+        // Every packet is read (not decoded): a file cut short behind a
+        // complete header says "stream 1, offset 0x7d0c: partial file".
+        ProcessResult r = run_process({u8string_of(ffprobe), "-v", "error", "-count_packets", "-show_entries",
+                                       "format=duration:stream=codec_type", "-of", "json",
+                                       // Never a protocol or an option, whatever the name.
+                                       "file:" + u8string_of(file)},
+                                      po);
+        // "moov atom not found" and its kind come on standard error.
+        if (!r.started || r.exit_code != 0 || r.std_err.find_first_not_of(" \t\r\n") != std::string::npos)
+            return INCOMPLETE_FILE;
+        return probe_says_complete(r.std_out, audio) ? std::string() : INCOMPLETE_FILE;
+    } catch (const OutputTooLarge&) {
+        return INCOMPLETE_FILE;
+    }
 }
 
 fs::path free_name(const fs::path& dir, const fs::path& name) {
@@ -74,25 +147,30 @@ fs::path free_name(const fs::path& dir, const fs::path& name) {
     return candidate;
 }
 
-std::string move_into_place(const fs::path& file, const fs::path& dir, fs::path& placed) {
+Placed move_into_place(const fs::path& file, const fs::path& dir, const fs::path& name) {
+    Placed placed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        placed = free_name(dir, file.filename());
+        placed.path = free_name(dir, name);
         std::error_code ec;
         // A hard link fails when the name is taken, so nothing is ever
         // replaced, even by a file that appeared since free_name() looked.
-        fs::create_hard_link(file, placed, ec);
+        fs::create_hard_link(file, placed.path, ec);
         if (!ec) {
             fs::remove(file, ec);
-            return {};
+            return placed;
         }
-        if (fs::exists(fs::symlink_status(placed, ec))) continue;  // taken meanwhile: the next name
+        if (fs::exists(fs::symlink_status(placed.path, ec))) continue;  // taken meanwhile: the next name
         // File systems without hard links (FAT, some network shares): a
         // rename, right after making sure the name is still free.
-        fs::rename(file, placed, ec);
-        if (!ec) return {};
-        return "Die Datei konnte nicht in den Zielordner gelegt werden: " + ec.message();
+        fs::rename(file, placed.path, ec);
+        if (!ec) return placed;
+        placed.failure = "Die Datei konnte nicht in den Zielordner gelegt werden: " + ec.message();
+        placed.path.clear();
+        return placed;
     }
-    return "Im Zielordner ist kein freier Dateiname zu finden.";
+    placed.path.clear();
+    placed.failure = "Im Zielordner ist kein freier Dateiname zu finden.";
+    return placed;
 }
 
 }  // namespace vt

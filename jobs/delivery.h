@@ -1,13 +1,17 @@
 // Where a downloaded video ends up, and only when it is really finished: the
-// engine works in a private folder inside the target folder; its final file
-// is checked and then moved into the target folder under a name that never
-// replaces a file already there. Whatever the engine leaves in the private
-// folder goes with it.
+// engine works in a private folder inside the target folder (see
+// jobs/work_folder.h); a final file it names counts only when it lies inside
+// that folder where a video's file must, is complete as FFprobe reads it,
+// and is then moved into the target folder under the title the user heard,
+// never replacing a file already there.
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/process.h"
 #include "jobs/engine_options.h"
 
 namespace vt {
@@ -16,18 +20,27 @@ namespace vt {
 // "%NAME%" are plain characters; a relative folder lies in `root_dir`.
 std::filesystem::path resolve_target_folder(const std::string& text, const std::filesystem::path& root_dir);
 
-// Whether FFmpeg is where the engine will look for it: in the FFmpeg folder
-// when its flag file exists, else on `path_var`.
+// FFprobe where the engine finds FFmpeg: in the FFmpeg folder when its flag
+// file exists, else on `path_var`. Empty when it is not there.
+std::filesystem::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::string& path_var);
+// Whether FFmpeg and FFprobe are both where the engine will look for them.
 bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var);
 inline constexpr const char* FFMPEG_MISSING_STATUS =
     "Fehler: FFmpeg wurde nicht gefunden. Es wird zum Zusammenfügen von Bild und Ton und für MP3 gebraucht.";
 
-// Makes a new private work folder inside `target`. Empty on failure.
-std::filesystem::path make_work_folder(const std::filesystem::path& target);
-// Removes the work folder with all it holds; tries for a short while when an
-// engine that was just ended still holds or writes a file in it. True when it
-// is gone.
-bool remove_work_folder(const std::filesystem::path& folder);
+inline constexpr const char* OUTSIDE_WORK_FOLDER =
+    "Das Modul hat eine Datei außerhalb seines Arbeitsordners gemeldet.";
+inline constexpr const char* INCOMPLETE_FILE = "Die Datei ist unvollständig oder beschädigt.";
+
+// A final file the engine named (relative names are relative to
+// `work_dir`), if it lies where the engine was told to put it: directly in
+// a numbered folder ("00001") of `process_dir`, as a regular file, with no
+// symbolic link on the way from `process_dir` and none as the file itself.
+// `numbered` receives that folder's name. The engine may name the folder by
+// its real path (symbolic links above the target folder resolved).
+std::optional<std::filesystem::path> confined_file(const std::filesystem::path& work_dir,
+                                                   const std::filesystem::path& process_dir,
+                                                   const std::string& named, std::string& numbered);
 
 // Why the engine's final file does not count as a finished video (German),
 // or empty when it does: it must exist, not be empty, end in ".mp3" for audio
@@ -35,13 +48,30 @@ bool remove_work_folder(const std::filesystem::path& folder);
 // ("Titel.f137.mp4").
 std::string check_final_file(const std::filesystem::path& file, bool audio);
 
+// FFprobe's JSON answer ("-show_entries format=duration:stream=codec_type")
+// for a complete file: a duration above zero and a video stream (MP4) or an
+// audio stream (MP3).
+bool probe_says_complete(const std::string& answer, bool audio);
+// Runs FFprobe on `file` (in `group`, so that ending the job ends it too):
+// empty when it reads every packet of the file without an error message and
+// probe_says_complete(),
+// else INCOMPLETE_FILE.
+std::string check_complete(const std::filesystem::path& file, bool audio, const std::filesystem::path& ffprobe,
+                           const std::shared_ptr<ChildGroup>& group);
+
 // `name` when no entry of that name is in `dir`, else "Stamm (2).ext",
 // "Stamm (3).ext", ...
 std::filesystem::path free_name(const std::filesystem::path& dir, const std::filesystem::path& name);
 
-// Moves `file` into `dir` under free_name(); never replaces a file, also when
-// one appears meanwhile. Empty on success, else a German reason.
-std::string move_into_place(const std::filesystem::path& file, const std::filesystem::path& dir,
-                            std::filesystem::path& placed);
+// Where move_into_place() put the file, or why it could not.
+struct Placed {
+    std::filesystem::path path;
+    std::string failure;  // German; empty when placed
+    bool ok() const { return failure.empty(); }
+};
+// Moves `file` into `dir` as free_name(dir, name); never replaces a file,
+// also when one appears meanwhile.
+Placed move_into_place(const std::filesystem::path& file, const std::filesystem::path& dir,
+                       const std::filesystem::path& name);
 
 }  // namespace vt

@@ -1,50 +1,32 @@
 #include "jobs/download.h"
 
 #include <exception>
+#include <map>
+#include <set>
 
 #include "base/utf8.h"
 #include "jobs/delivery.h"
 #include "jobs/failures.h"
+#include "jobs/file_name.h"
 #include "jobs/rising_progress.h"
+#include "jobs/video_outcomes.h"
 #include "jobs/video_tracker.h"
 
 namespace vt {
 
-FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
-                       const std::string& cookie_file, const FfmpegPlace& ffmpeg) {
-    try {
-        EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
-        opts.set(opt::ExtractFlatInPlaylist{});
-        EngineResult r = engine.probe(url, opts, is_entry_member);
-        if (!r.ok)
-            return with_engine_age_hint(explain_failure(r.message, r.engine_message, url), r.message,
-                                        r.engine_message, engine.outdated);
-        if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
-        return entries_from_answer(*r.info);
-    } catch (const std::exception& e) {
-        return std::string(e.what());
-    }
-}
-
 namespace {
 
-// The engine names its final file as an absolute path, or relative to the
-// folder it works in.
-std::filesystem::path engine_path(const std::string& text, const std::filesystem::path& work_dir) {
-    std::filesystem::path p = u8path_of(text);
-    return p.is_absolute() ? p : work_dir / p;
-}
-
-// One engine process for the videos of `batch`: texts, progress and outcomes
-// for each video in turn, as the engine's markers attribute them.
+// One engine process for the videos of `batch`: its lines go to the tracker,
+// which tells whose they are; each final file is checked and moved into
+// place; what that means for each video is VideoOutcomes' to decide, and
+// reported here.
 class BatchRun {
 public:
     BatchRun(const Job& job, const DownloadRun& run, const RunSink& sink, RunResult& result, const Batch& batch)
-        : job_(job), run_(run), sink_(sink), result_(result), batch_(batch) {
-        for (std::size_t i = 0; i < batch.count; ++i)
-            links_.push_back(download_link(run.checked_entries[batch.first + i], run.source_url));
-        delivery_.resize(batch.count);
-    }
+        : job_(job), run_(run), sink_(sink), result_(result), batch_(batch), links_(links_of(run, batch)),
+          outcomes_(links_, job.engine.outdated), told_(batch.count, false),
+          work_dir_(run.work_folder->path()),
+          process_dir_(work_dir_ / std::to_string(batch.first + 1)) {}
 
     void download(const FfmpegPlace& ffmpeg) {
         // The engine sees only names relative to the work folder, never the
@@ -60,47 +42,52 @@ public:
         announce_up_to(0);
         try {
             EngineResult r = job_.engine.download(
-                links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, run_.work_dir);
-            process_failure_ = r.ok ? std::string() : r.message;
-            process_failure_from_engine_ = r.engine_message;
+                links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, work_dir_);
+            if (!r.ok) outcomes_.process_failed(r.message, r.engine_message);
         } catch (const std::exception& e) {
             // The engine has been ended; its videos not told yet fail.
-            process_failure_ = e.what();
-            process_failure_from_engine_ = false;
+            outcomes_.process_failed(e.what(), false);
         }
         if (job_.was_ended()) return;
-        for (auto& ended : tracker.finish()) finish(ended);
+        ended(tracker.finish());
     }
 
 private:
+    static std::vector<std::string> links_of(const DownloadRun& run, const Batch& batch) {
+        std::vector<std::string> links;
+        for (std::size_t i = 0; i < batch.count; ++i)
+            links.push_back(download_link(run.checked_entries[batch.first + i], run.source_url));
+        return links;
+    }
+
     void on_event(VideoTracker& tracker, const EngineEvent& e) {
         switch (e.kind) {
         case EngineEvent::Kind::Progress:
             // The later videos of a list whose first file made it "fertig"
             // do not take its gauge back.
-            if (auto i = tracker.current(); i && !delivery_[*i].told) {
+            if (auto i = tracker.current(); i && !told_[*i]) {
                 const int pos = position(*i);
                 // "finished" comes for each stream the engine fetches, before
                 // merging; the video is finished once its file is in place.
-                if (auto u = progress_update(e.report, pos, total(), title(*i));
+                if (auto u = progress_update(e.report, pos, total(), title(*i)); 
                     u && !u->finished && rising_.admit(pos, *u))
                     sink_.progress(pos, *u);
             }
             break;
         case EngineEvent::Kind::VideoStart:
-            for (auto& ended : tracker.start(e.url)) finish(ended);
+            ended(tracker.start(e.url));
             if (auto i = tracker.current()) announce_up_to(*i);
             break;
         case EngineEvent::Kind::FinalFile:
             // The file is complete: it goes into place now, and the video is
             // finished once it is there.
-            if (auto i = tracker.file(e.path)) deliver(*i, e.path);
+            if (auto i = tracker.file(e.url)) deliver(*i, e.path);
             break;
         case EngineEvent::Kind::VideoEnd:
-            for (auto& ended : tracker.end(e.url)) finish(ended);
+            ended(tracker.end(e.url));
             break;
         case EngineEvent::Kind::ListEnd:
-            for (auto& ended : tracker.list_end(e.url)) finish(ended);
+            ended(tracker.list_end(e.url));
             break;
         case EngineEvent::Kind::Error:
             tracker.error(e.text);
@@ -112,7 +99,8 @@ private:
 
     int total() const { return result_.total; }
     int position(std::size_t i) const { return static_cast<int>(batch_.first + i) + 1; }
-    std::string title(std::size_t i) const { return entry_title(run_.checked_entries[batch_.first + i]); }
+    const VideoEntry& entry(std::size_t i) const { return run_.checked_entries[batch_.first + i]; }
+    std::string title(std::size_t i) const { return entry_title(entry(i)); }
 
     // "Lade n von N" for each video up to `i` not announced yet. A video is
     // announced when the engine gets to it (its start, or its failure), not
@@ -130,92 +118,78 @@ private:
                                                          : static_cast<int>(batch_.first + i);
     }
 
-    // A final file of video `i`: checked and moved into the target folder.
-    // The first one that arrives there makes the video "fertig".
-    void deliver(std::size_t i, const std::string& path) {
+    // A final file the engine named for video `i`: counted only where the
+    // engine was told to write it, complete, and once in the target folder.
+    // Nothing the engine named is ever removed; the work folder goes as a
+    // whole at the end.
+    void deliver(std::size_t i, const std::string& named) {
         if (job_.was_ended()) return;
-        Delivery& d = delivery_[i];
-        const std::filesystem::path file = engine_path(path, run_.work_dir);
-        std::string failure = check_final_file(file, is_audio_format(run_.choices.format_label));
-        std::filesystem::path placed;
-        if (failure.empty()) failure = move_into_place(file, run_.choices.output_dir, placed);
-        if (!failure.empty()) {
-            // The user's Escape removes the work folder, maybe under the move.
-            if (job_.was_ended()) return;
-            if (d.failure.empty()) {
-                d.failure = failure;
-                d.reason = short_failure(failure, false, links_[i]);
-            }
-            return;
-        }
+        std::filesystem::path p = u8path_of(named);
+        const std::string key = u8string_of((p.is_absolute() ? p : work_dir_ / p).lexically_normal());
+        if (delivered_.count(key)) return;  // the same marker again
+        std::string numbered;
+        const auto file = confined_file(work_dir_, process_dir_, named, numbered);
+        // A numbered folder is the video's that first delivered from it.
+        if (!file) return refuse(i, never_written(named) ? "Die fertige Datei wurde nicht gefunden." : OUTSIDE_WORK_FOLDER);
+        if (owner_.emplace(numbered, i).first->second != i) return refuse(i, OUTSIDE_WORK_FOLDER);
+        const bool audio = is_audio_format(run_.choices.format_label);
+        std::string failure = check_final_file(*file, audio);
+        if (failure.empty()) failure = check_complete(*file, audio, run_.ffprobe, job_.engine.group);
+        if (!failure.empty()) return refuse(i, failure);
+        Placed placed = move_into_place(*file, run_.choices.output_dir, final_file_name(entry(i), links_[i], *file));
+        // A file moved just before the user's Escape still counts.
+        if (!placed.ok()) return job_.was_ended() ? void() : refuse(i, placed.failure);
+        delivered_.insert(key);
+        delivered_.insert(u8string_of(file->lexically_normal()));
+        if (sink_.delivered) sink_.delivered(list_item(i), placed.path);
+        tell(outcomes_.file_placed(i));
+    }
+
+    // A name inside this process's folder where nothing is.
+    bool never_written(const std::string& named) const {
+        std::filesystem::path p = u8path_of(named);
+        p = (p.is_absolute() ? p : work_dir_ / p).lexically_normal();
+        const std::filesystem::path rel = p.lexically_relative(process_dir_);
         std::error_code ec;
-        if (file.parent_path() != run_.work_dir) std::filesystem::remove_all(file.parent_path(), ec);
-        if (sink_.delivered) sink_.delivered(list_item(i), placed);
-        if (d.told) return;
-        // In the target folder: it counts, even if the user has just ended
-        // the run.
-        d.told = d.done = true;
-        ++result_.done;
-        if (job_.was_ended()) return;
-        announce_up_to(i);
-        const int pos = position(i);
-        sink_.progress(pos, finished_update(pos, total(), title(i)));
-        sink_.outcome(list_item(i), "fertig");
+        return !rel.empty() && *rel.begin() != ".." &&
+               std::filesystem::symlink_status(p, ec).type() == std::filesystem::file_type::not_found;
     }
 
-    // A video has ended: tells how, unless its file told it already. A link
-    // that is a list is "fertig" only if every video of it is.
-    void finish(const VideoTracker::Ended& e) {
-        if (job_.was_ended()) return;  // a failure now is the user's Escape, not the video's
-        Delivery& d = delivery_[e.index];
-        const std::string& link = links_[e.index];
-        std::string failure, reason;
-        if (d.done) {
-            if (!d.failure.empty()) {
-                failure = d.failure;
-                reason = d.reason;
-            } else if (!e.errors.empty()) {
-                failure = explain(e.errors.back(), true, link);
-                reason = short_failure(e.errors.back(), true, link);
-            } else {
-                return;
+    void refuse(std::size_t i, const std::string& failure) { tell(outcomes_.file_refused(i, failure)); }
+
+    void ended(const std::vector<VideoTracker::Ended>& videos) {
+        // A failure now is the user's Escape, not the video's.
+        for (const auto& v : videos)
+            if (!job_.was_ended()) tell(outcomes_.video_ended(v.index, v.errors));
+    }
+
+    void tell(const std::vector<VideoOutcomes::Event>& events) {
+        for (const auto& e : events) {
+            told_[e.index] = true;
+            switch (e.kind) {
+            case VideoOutcomes::Event::Kind::Fertig: {
+                // In the target folder: it counts, even if the user has just
+                // ended the run.
+                ++result_.done;
+                if (job_.was_ended()) break;
+                announce_up_to(e.index);
+                const int pos = position(e.index);
+                sink_.progress(pos, finished_update(pos, total(), title(e.index)));
+                sink_.outcome(list_item(e.index), "fertig");
+                break;
             }
-            // Told as "fertig" with its first file; it counts as failed now.
-            --result_.done;
-            d.done = false;
-        } else if (d.told) {
-            return;
-        } else if (!e.errors.empty()) {
-            failure = explain(e.errors.back(), true, link);
-            reason = short_failure(e.errors.back(), true, link);
-        } else if (!d.failure.empty()) {
-            failure = d.failure;
-            reason = d.reason;
-        } else if (!process_failure_.empty()) {
-            failure = explain(process_failure_, process_failure_from_engine_, link);
-            reason = short_failure(process_failure_, process_failure_from_engine_, link);
-        } else {
-            failure = reason = "Die Datei wurde nicht heruntergeladen.";
+            case VideoOutcomes::Event::Kind::TakenBack:
+                --result_.done;
+                [[fallthrough]];
+            case VideoOutcomes::Event::Kind::Failed:
+                ++result_.failed;
+                announce_up_to(e.index);
+                sink_.set_status("Fehler bei '" + title(e.index) + "': " + e.failure);
+                sink_.outcome(list_item(e.index), "Fehler: " + e.reason);
+                break;
+            }
         }
-        d.told = true;
-        announce_up_to(e.index);
-        ++result_.failed;
-        sink_.set_status("Fehler bei '" + title(e.index) + "': " + failure);
-        sink_.outcome(list_item(e.index), "Fehler: " + reason);
     }
-
-    // The status text of a failure, with the engine's age where it matters.
-    std::string explain(const std::string& message, bool engine_message, const std::string& link) const {
-        return with_engine_age_hint(explain_failure(message, engine_message, link), message, engine_message,
-                                    job_.engine.outdated);
-    }
-
-    // What became of a video's files.
-    struct Delivery {
-        std::string failure, reason;  // the first file that could not be placed
-        bool told = false;            // its outcome has been told
-        bool done = false;            // ... as "fertig", and it counts so
-    };
 
     const Job& job_;
     const DownloadRun& run_;
@@ -223,11 +197,14 @@ private:
     RunResult& result_;
     Batch batch_;
     std::vector<std::string> links_;
-    std::vector<Delivery> delivery_;
-    std::size_t announced_ = 0;   // videos whose "Lade" text has been shown
+    VideoOutcomes outcomes_;
+    std::vector<bool> told_;                     // videos whose outcome has been told
+    const std::filesystem::path work_dir_;
+    const std::filesystem::path process_dir_;   // this process's folder in the work folder
+    std::map<std::string, std::size_t> owner_;  // numbered folder -> its video
+    std::set<std::string> delivered_;           // the files already in place, as named
+    std::size_t announced_ = 0;                 // videos whose "Lade" text has been shown
     RisingProgress rising_;
-    std::string process_failure_;
-    bool process_failure_from_engine_ = false;
 };
 
 }  // namespace
@@ -258,7 +235,7 @@ RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlac
         }
     }
     result.ended = job.was_ended();
-    remove_work_folder(run.work_dir);
+    run.work_folder->remove();
     return result;
 }
 

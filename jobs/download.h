@@ -1,35 +1,31 @@
-// The two jobs as plain functions over an engine and a sink for what the
-// window must show: link analysis (probe -> entries or an error text) and the
-// download run (one engine process per checked video, each finished video
-// checked and moved into the target folder).
+// The download run as a plain function over an engine and a sink for what
+// the window must show: the checked videos in as few engine processes as
+// their links allow (see batches_of), each finished video's file checked and
+// moved into the target folder under its title.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "jobs/analysis.h"
 #include "jobs/engine_options.h"
 #include "jobs/job_control.h"
 #include "jobs/progress.h"
+#include "jobs/work_folder.h"
 
 namespace vt {
-
-// Entries, or the text to show after "Fehler beim Analysieren: ".
-using FetchResult = std::variant<std::vector<VideoEntry>, std::string>;
-
-FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
-                       const std::string& cookie_file, const FfmpegPlace& ffmpeg);
 
 struct DownloadRun {
     std::vector<VideoEntry> checked_entries;  // in list order
     std::vector<int> positions;               // each entry's item in the list
     std::string source_url;
     RunChoices choices;                       // output_dir: the target folder, absolute
-    std::filesystem::path work_dir;           // the run's private folder inside it
+    std::shared_ptr<WorkFolder> work_folder;  // the run's private folder inside it
+    std::filesystem::path ffprobe;            // where FFmpeg is (see locate_ffprobe)
 };
 
 struct RunSink {

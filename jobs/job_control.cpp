@@ -1,6 +1,5 @@
 #include "jobs/job_control.h"
 
-#include "jobs/delivery.h"
 
 namespace vt {
 
@@ -20,22 +19,23 @@ Job JobControl::start_job() {
     return job;
 }
 
-std::filesystem::path JobControl::make_work_folder(const std::filesystem::path& target) {
-    std::filesystem::path folder = vt::make_work_folder(target);
-    if (!folder.empty()) work_folders_.push_back(folder);
+std::shared_ptr<WorkFolder> JobControl::make_work_folder(const std::filesystem::path& target) {
+    std::shared_ptr<WorkFolder> folder = WorkFolder::create(target);
+    if (folder) work_folders_.push_back(folder);
     return folder;
 }
 
 void JobControl::end_job() {
     if (ended_) ended_->store(true);
     end_child_group(group_);
-    for (const auto& folder : work_folders_) remove_work_folder(folder);
-    work_folders_.clear();
 }
 
 void JobControl::shutdown() {
     shut_down_ = true;
     end_job();
+    for (const auto& weak : work_folders_)
+        if (auto folder = weak.lock()) folder->remove(false);
+    work_folders_.clear();
     end_query();
 }
 

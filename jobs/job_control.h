@@ -2,8 +2,9 @@
 // gets the engine with a child group of its own, so that ending a job ends
 // exactly the engine processes it started (and what they started), and
 // shutting down ends them all and refuses new ones. A job's private work
-// folders go with it. The window asks for a job and ends it; it never
-// touches a process itself.
+// folder is the job's own (see jobs/work_folder.h): the job's thread removes
+// it when the job ends, however it ends. The window asks for a job and ends
+// it; it never touches a process or a folder itself.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "jobs/work_folder.h"
 
 namespace vt {
 
@@ -37,14 +39,17 @@ public:
 
     // UI thread: a new job, with a child group of its own.
     Job start_job();
-    // UI thread: a private work folder for the current job inside `target`,
-    // removed when the job is ended (the job removes it itself when it
-    // finishes). Empty when it cannot be made.
-    std::filesystem::path make_work_folder(const std::filesystem::path& target);
-    // Ends every child of the current job, tells it so, and removes its work
-    // folders; a new job may start.
+    // UI thread: a private work folder for the current job inside `target`;
+    // the job holds it and removes it at its end. Null when it cannot be
+    // made.
+    std::shared_ptr<WorkFolder> make_work_folder(const std::filesystem::path& target);
+    // Ends every child of the current job and tells it so; its thread then
+    // ends and removes its work folder. A new job may start.
     void end_job();
-    // Ends every child and refuses to start new ones.
+    // Ends every child and refuses to start new ones. The program may end
+    // before a job's thread gets to its work folder: one try to remove it
+    // now, without waiting (a folder left behind is removed by the next run
+    // into that target folder).
     void shutdown();
 
     // UI thread: the engine for a question outside the jobs (its version),
@@ -58,7 +63,7 @@ private:
     std::shared_ptr<ChildGroup> group_;
     std::shared_ptr<ChildGroup> query_group_;
     std::shared_ptr<std::atomic<bool>> ended_;
-    std::vector<std::filesystem::path> work_folders_;
+    std::vector<std::weak_ptr<WorkFolder>> work_folders_;
     bool shut_down_ = false;
 };
 

@@ -52,7 +52,7 @@ std::vector<VideoTracker::Ended> VideoTracker::start(const std::string& link) {
         j = next_;
     }
     std::vector<Ended> ended = end_before(j);
-    running_ = Ended{j, {}, std::move(pending_)};
+    running_ = Ended{j, std::move(pending_)};
     pending_.clear();
     return ended;
 }
@@ -72,10 +72,16 @@ std::vector<VideoTracker::Ended> VideoTracker::list_end(const std::string& link)
     return end_before(j + 1);
 }
 
-std::optional<std::size_t> VideoTracker::file(const std::string& path) {
-    if (!running_) return std::nullopt;
-    running_->files.push_back(path);
-    return running_->index;
+std::optional<std::size_t> VideoTracker::file(const std::string& link) const {
+    if (running_ && (links_.size() == 1 || links_[running_->index] == link)) return running_->index;
+    std::optional<std::size_t> named;
+    for (std::size_t j = 0; j < links_.size(); ++j) {
+        if (links_[j] != link) continue;
+        named = j;
+        if (j >= next_) break;
+    }
+    if (named) return named;
+    return current();
 }
 
 void VideoTracker::error(const std::string& line) {

@@ -18,7 +18,6 @@ public:
 
     struct Ended {
         std::size_t index = 0;
-        std::vector<std::string> files;   // the final files the engine named (a list behind one link has several)
         std::vector<std::string> errors;  // its "ERROR:" lines
     };
 
@@ -32,8 +31,11 @@ public:
     std::vector<Ended> start(const std::string& link);
     std::vector<Ended> end(const std::string& link);
     std::vector<Ended> list_end(const std::string& link);
-    // The video the file belongs to: the one in progress, if any.
-    std::optional<std::size_t> file(const std::string& path);
+    // The video a final file belongs to: the one whose link the marker
+    // names (the one in progress when that link is its, else the first of
+    // that link not ended yet, else the last that ended); for "NA" or a link
+    // not of this process, the one in progress, if any.
+    std::optional<std::size_t> file(const std::string& link) const;
     void error(const std::string& line);
     // The process has ended: every video not ended yet ends now.
     std::vector<Ended> finish();

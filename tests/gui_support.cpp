@@ -40,9 +40,11 @@ TempRoot::TempRoot(bool with_engine) {
 #ifdef _WIN32
     // No yt-dlp.exe on a test machine's PATH: the stand-in answers instead.
     if (with_engine) context.engine_exe = fake_engine_exe();
-    // Nor FFmpeg, which a run checks for; the stand-in never calls it.
+    // Nor FFmpeg, which a run checks for; the stand-in never calls it. The
+    // stand-in is FFprobe too, which reads each final file.
     fs::create_directories(context.paths.FFMPEG_DIR);
     std::ofstream(context.paths.FFMPEG_DIR / "ffmpeg.exe") << "MZ";
+    fs::copy_file(fake_engine_exe(), context.paths.FFMPEG_DIR / "ffprobe.exe");
     std::ofstream(context.paths.FFMPEG_FLAG);
 #else
     wxString path_var;

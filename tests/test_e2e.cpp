@@ -552,7 +552,7 @@ TEST_F(EndToEnd, FailuresAtBothEndsOfOneEngineProcess) {
     EXPECT_EQ(engine_starts(), 1);
     std::vector<std::string> names;
     for (const fs::path& f : files_in(out_ / "raender")) names.push_back(f.filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.mp4", "b.mp4"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Drittes.mp4", "Zweites.mp4"})) << "named as the list showed them";
     const auto labels = labels_of(t.frame->video_list);
     EXPECT_EQ(labels[0].rfind("Erstes \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden", 0), 0u) << labels[0];
     EXPECT_EQ(labels[3].rfind("Letztes \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden", 0), 0u) << labels[3];
@@ -571,9 +571,27 @@ TEST_F(EndToEnd, APostWithAMissingVideoIsNotFertig) {
     EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen.");
     std::vector<std::string> names;
     for (const fs::path& f : files_in(out_ / "halb")) names.push_back(f.filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"Halb (2).mp4"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Halb.mp4"}));
     const auto labels = labels_of(t.frame->video_list);
     EXPECT_EQ(labels[0].rfind("Halb \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden", 0), 0u) << labels[0];
+}
+
+// A server that closes the connection after 40 % of a file it sent without
+// a length: the engine takes the file as complete, FFprobe does not.
+TEST_F(EndToEnd, AFileCutShortIsNotFertig) {
+    serve("cut.rss", rss({{"Abgeschnitten", "{BASE}/cut/clip.mp4"}, {"Ganz", "{BASE}/clip.mp4"}}));
+    FrameUnderTest t;
+    analyse(t, base_ + "/cut.rss");
+    ASSERT_EQ(t.frame->video_list->GetCount(), 2u);
+    download(t, out_ / "kurz");
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 2 Video(s) verarbeitet, davon 1 fehlgeschlagen.");
+    std::vector<std::string> names;
+    for (const fs::path& f : files_in(out_ / "kurz")) names.push_back(f.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"Ganz.mp4"}));
+    const auto labels = labels_of(t.frame->video_list);
+    EXPECT_EQ(labels[0], "Abgeschnitten \u2013 Fehler: Die Datei ist unvollständig oder beschädigt.");
+    EXPECT_EQ(labels[1].rfind("Ganz", 0), 0u);
+    EXPECT_NE(labels[1].find("\u2013 fertig"), std::string::npos) << labels[1];
 }
 
 // Every "fertig" is true: what the status line and the list say matches what
@@ -597,10 +615,10 @@ TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
     };
     const std::vector<Row> rows = {
         {"two posts with the same page title", base_ + "/same_title.rss", "Beste verfügbare Qualität", "gleich", {},
-         "Download abgeschlossen. 2 Video(s) verarbeitet.", {"Mein Video (1) (2).mp4", "Mein Video (1).mp4"}},
+         "Download abgeschlossen. 2 Video(s) verarbeitet.", {"Post 1.mp4", "Post 2.mp4"}},
         {"a post that holds two videos, in one engine process with another", base_ + "/two_in_one.rss",
          "Beste verfügbare Qualität", "zwei_in_einem", {}, "Download abgeschlossen. 2 Video(s) verarbeitet.",
-         {"Single Clip (1).mp4", "Two Videos (1).mp4", "Two Videos (2).mp4"}},
+         {"Eins.mp4", "Zwei in einem (2).mp4", "Zwei in einem.mp4"}},
         {"a file of that name is there already", base_ + "/clip.mp4", "Beste verfügbare Qualität", "belegt",
          [](const fs::path& f) { std::ofstream(f / "clip.mp4", std::ios::binary) << "alt"; },
          "Download abgeschlossen. 1 Video(s) verarbeitet.", {"clip (2).mp4", "clip.mp4"}},
@@ -628,7 +646,7 @@ TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
     }
     std::ifstream kept(out_ / "belegt" / "clip.mp4", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "alt") << "an existing file is kept byte for byte";
-    EXPECT_NE(fs::file_size(out_ / "gleich" / "Mein Video (1).mp4"), fs::file_size(out_ / "gleich" / "Mein Video (1) (2).mp4"))
+    EXPECT_NE(fs::file_size(out_ / "gleich" / "Post 1.mp4"), fs::file_size(out_ / "gleich" / "Post 2.mp4"))
         << "two different videos";
 
     // An empty feed is no video.

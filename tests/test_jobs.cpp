@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "app/app.h"
@@ -307,10 +308,10 @@ TEST(Delivery, OnlyACompleteFileOfTheRightKindCountsAndNothingIsReplaced) {
 
     std::ofstream(d.path / "ziel" / "Mein Video.mp4") << "alt";
     for (const char* expected : {"Mein Video (2).mp4", "Mein Video (3).mp4"}) {
-        fs::path f = d.file("arbeit/Mein Video.mp4", "neu");
-        fs::path placed;
-        EXPECT_EQ(move_into_place(f, d.path / "ziel", placed), "");
-        EXPECT_EQ(placed, d.path / "ziel" / expected);
+        fs::path f = d.file("arbeit/a.mp4", "neu");
+        Placed placed = move_into_place(f, d.path / "ziel", "Mein Video.mp4");
+        EXPECT_TRUE(placed.ok()) << placed.failure;
+        EXPECT_EQ(placed.path, d.path / "ziel" / expected);
         EXPECT_FALSE(fs::exists(f));
     }
     std::ifstream old(d.path / "ziel" / "Mein Video.mp4");
@@ -361,13 +362,11 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
     std::vector<std::optional<std::size_t>> progress_of;
     auto ended_videos = [&progress_of](VideoTracker& tracker, const std::vector<std::string>& engine_lines) {
         std::vector<std::string> seen;
+        std::map<std::size_t, std::string> files;  // each video's files, as the tracker attributes them
         auto note = [&](const std::vector<VideoTracker::Ended>& ended) {
-            for (const auto& e : ended) {
-                std::string files;
-                for (const auto& f : e.files) files += (files.empty() ? "" : ",") + f;
-                seen.push_back(std::to_string(e.index) + ":" + files + "|" +
+            for (const auto& e : ended)
+                seen.push_back(std::to_string(e.index) + ":" + files[e.index] + "|" +
                                (e.errors.empty() ? "" : e.errors[0].substr(0, 40)));
-            }
         };
         for (const std::string& line : engine_lines) {
             EngineEvent e = parse_download_line(line);
@@ -375,7 +374,9 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
             case EngineEvent::Kind::VideoStart: note(tracker.start(e.url)); break;
             case EngineEvent::Kind::VideoEnd: note(tracker.end(e.url)); break;
             case EngineEvent::Kind::ListEnd: note(tracker.list_end(e.url)); break;
-            case EngineEvent::Kind::FinalFile: tracker.file(e.path); break;
+            case EngineEvent::Kind::FinalFile:
+                if (auto i = tracker.file(e.url)) files[*i] += (files[*i].empty() ? "" : ",") + e.path;
+                break;
             case EngineEvent::Kind::Error: tracker.error(e.text); break;
             case EngineEvent::Kind::Progress: progress_of.push_back(tracker.current()); break;
             case EngineEvent::Kind::Other: ADD_FAILURE() << line; break;
@@ -449,8 +450,7 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
     std::vector<std::string> seen;
     auto note = [&](const std::vector<VideoTracker::Ended>& ended) {
         for (const auto& e : ended)
-            seen.push_back(std::to_string(e.index) + ":" + (e.files.empty() ? "" : e.files[0]) + "|" +
-                           (e.errors.empty() ? "" : e.errors[0].substr(0, 40)));
+            seen.push_back(std::to_string(e.index) + ":|" + (e.errors.empty() ? "" : e.errors[0].substr(0, 40)));
     };
 
     // The first and the last link fail before they start; the process ends.

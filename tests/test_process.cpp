@@ -20,6 +20,8 @@
 #ifndef _WIN32
 #include <csignal>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -409,3 +411,45 @@ TEST(RunProcess, CallbackExceptionKillsChildAndPropagates) {
 #endif  // _WIN32
 
 }  // namespace
+
+#ifdef __linux__
+// A program killed with SIGKILL while its child waits silently (no write
+// to the closed pipe would end it): the child ends at once, and so does
+// what the child started.
+TEST(RunProcess, ChildrenEndWhenTheProgramIsKilled) {
+    const std::filesystem::path pids =
+        std::filesystem::temp_directory_path() / ("vt-pids-" + std::to_string(::getpid()));
+    std::filesystem::remove(pids);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        vt::run_process({"/bin/sh", "-c", "sleep 100 & echo $$ $! > '" + pids.string() + "'; wait"});
+        ::_exit(0);
+    }
+    std::string line;
+    for (int i = 0; i < 200 && line.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::ifstream in(pids);
+        std::getline(in, line);
+    }
+    ASSERT_FALSE(line.empty()) << "the child did not start";
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    const pid_t shell = std::stoi(line), sleeper = std::stoi(line.substr(line.find(' ') + 1));
+    auto gone = [](pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        // Gone, or a zombie waiting for init.
+        return text.empty() || text.find(") Z") != std::string::npos;
+    };
+    bool ended = false;
+    for (int i = 0; i < 120 && !ended; ++i) {
+        ended = gone(shell) && gone(sleeper);
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(ended) << "still running 3 s after the program was killed";
+    if (!ended) ::kill(sleeper, SIGKILL), ::kill(shell, SIGKILL);
+    std::filesystem::remove(pids);
+}
+#endif

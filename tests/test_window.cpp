@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "engine/locate.h"
+#include "jobs/archive.h"
 #include "jobs/paths.h"
 #include "base/utf8.h"
 #include "settings/ini.h"
@@ -457,7 +458,8 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     pump();
     EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 2 Video(s) fertig. Nicht geladene Videos bleiben ausgewählt; "
-                          "Alt+D versucht sie erneut.");
+                          "Alt+D versucht sie erneut.")
+                          << ::testing::PrintToString(t.statuses);
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
     EXPECT_FALSE(t.frame->video_list->IsChecked(0)) << "its file is in the folder";
     EXPECT_TRUE(t.frame->video_list->IsChecked(1)) << "not reached: Alt+D tries it again";
@@ -465,7 +467,7 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
     std::vector<std::string> left;
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(out, ec)) left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"a.mp4"});
+    EXPECT_EQ(left, std::vector<std::string>{"A.mp4"}) << "named after the title in the list";
 #ifndef _WIN32
     EXPECT_TRUE(wait_until([&] { return !process_running_with("environ", marker); }, std::chrono::seconds(5)));
 #endif
@@ -590,6 +592,96 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen. Nicht geladene "
                           "Videos bleiben ausgewählt; Alt+D versucht sie erneut.");
 }
+
+#ifndef _WIN32
+// A stand-in engine that lies in its markers: nothing outside the work
+// folder is moved or removed, and the list says what is in the target.
+TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
+    const std::string outside = "A \u2013 Fehler: Das Modul hat eine Datei au\u00dferhalb seines Arbeitsordners gemeldet.";
+    struct Case { const char* name; std::vector<std::string> target, labels; };
+    const Case cases[] = {
+        {"absolute", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
+        {"dotdot", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
+        {"symlink-file", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
+        {"symlink-folder", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
+        {"never-written", {"B.mp4", "C.mp4", "Eigenes.mp4"},
+         {"A \u2013 Fehler: Die fertige Datei wurde nicht gefunden.", "B \u2013 fertig", "C \u2013 fertig"}},
+        {"duplicate", {"A.mp4", "B.mp4", "C.mp4", "Eigenes.mp4"}, {"A \u2013 fertig", "B \u2013 fertig", "C \u2013 fertig"}},
+        {"later-link", {"B.mp4", "C.mp4", "Eigenes.mp4"},
+         {"A \u2013 Fehler: Die Datei wurde nicht heruntergeladen.", "B \u2013 fertig", "C \u2013 fertig"}},
+    };
+    TempRoot root;
+    FrameUnderTest t;
+    auto listing = [](const fs::path& dir) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+            names.push_back(fs::relative(e.path(), dir).string() + (e.is_symlink() ? "@" : ""));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = root.root / c.name / "ziel";
+        const fs::path away = root.root / c.name / "draussen";
+        fs::create_directories(out);
+        fs::create_directories(away / "tief");
+        std::ofstream(out / "Eigenes.mp4") << "meins";
+        std::ofstream(away / "fremd.mp4") << "fremd";
+        std::ofstream(away / "tief" / "mehr.txt") << "mehr";
+        const auto away_before = listing(away);
+        // Each case starts unremembered: the previous case delivered B and C.
+        fs::remove(archive_file(t.frame->paths));
+        start_analysis(t, "hostile");
+        t.frame->jobs.engine.env["VT_FAKE_CASE"] = c.name;
+        t.frame->jobs.engine.env["VT_FAKE_OUTSIDE"] = away.string();
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        t.frame->output_picker->SetPath(wx_path(out));
+        t.click(t.frame->download_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }, std::chrono::seconds(60)));
+        pump();
+        EXPECT_EQ(listing(out), c.target);
+        EXPECT_EQ(listing(away), away_before);
+        std::ifstream own(out / "Eigenes.mp4");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(own), {}), "meins");
+        std::vector<std::string> labels;
+        for (unsigned i = 0; i < t.frame->video_list->GetCount(); ++i) labels.push_back(utf8(t.frame->video_list->GetString(i)));
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+#endif
+
+#ifndef _WIN32
+// A complete run, then one ended with Escape: the list tells only the
+// second run's outcomes.
+TEST(WindowDownload, EachRunsOutcomesAreItsOwn) {
+    TempRoot root;
+    FrameUnderTest t;
+    start_analysis(t, "no-newline-list");
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    auto labels = [&] {
+        std::vector<std::string> v;
+        for (unsigned i = 0; i < t.frame->video_list->GetCount(); ++i) v.push_back(utf8(t.frame->video_list->GetString(i)));
+        return v;
+    };
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    EXPECT_EQ(labels(), (std::vector<std::string>{"A \u2013 fertig", "B \u2013 fertig", "C \u2013 fertig"}));
+
+    use_fake_engine(t.frame, "second-hangs");
+    t.click(t.frame->select_all_btn);  // the first run unchecked what it delivered
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status().rfind("Video 2 von 3 (B)", 0) == 0; })) << t.status();
+    press_escape(t);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 3 Video(s) fertig. Nicht geladene Videos bleiben "
+                          "ausgewählt; Alt+D versucht sie erneut.");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"A \u2013 fertig", "B", "C"}));
+}
+#endif
 
 // Windows: tests/windows/test_window_win.cpp, with the engine's own child.
 #ifndef _WIN32

@@ -389,15 +389,18 @@ void MainFrame::on_download(wxCommandEvent&) {
     }
     Job job = jobs.start_job();
     DownloadRun run;
-    run.work_dir = jobs.make_work_folder(out);
-    if (run.work_dir.empty()) {
+    run.work_folder = jobs.make_work_folder(out);
+    if (!run.work_folder) {
         set_status("Der Zielordner '" + output_dir + "' ist nicht beschreibbar.");
         return;
     }
+    run.ffprobe = locate_ffprobe(ffmpeg_place(paths), path_var.utf8_string());
     download_btn->Disable();
     weiter_btn->Disable();
     update_btn->Disable();
     gauge->SetValue(0);
+    // Each run's outcomes are its own: the endings of an earlier run go.
+    for (unsigned i = 0; i < video_list->GetCount() && i < video_entries.size(); ++i) _show_outcome(int(i), "");
 
     std::sort(checked.begin(), checked.end());
     for (int i : checked)
@@ -495,7 +498,10 @@ void MainFrame::_show_outcome(int position, const std::string& outcome) {
         return;
     // SetString keeps the item's check mark.
     const bool checked = video_list->IsChecked(position);
-    video_list->SetString(position, wx_text(entry_label(video_entries[position]) + " \u2013 " + outcome));
+    const std::string label = entry_label(video_entries[position]);
+    const wxString text = wx_text(outcome.empty() ? label : label + " \u2013 " + outcome);
+    if (video_list->GetString(position) == text) return;
+    video_list->SetString(position, text);
     video_list->Check(position, checked);
 }
 

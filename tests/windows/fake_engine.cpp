@@ -14,6 +14,8 @@
 //   spawn-hang    starts a hanging copy of itself (which may hold on to the
 //                 output pipes, as an engine's own children do), writes "<own pid>
 //                 <child pid>" to %VT_FAKE_PIDFILE%, prints "bereit", hangs
+// Called with "-count_packets" (the program's check of a final file), it
+// stands in for ffprobe.exe and says the file is a complete video.
 //   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
 //   all-null, no-newline, non-utf8, second-hangs, endless-line,
 //   endless-stderr: as tests/fixtures/fake_yt_dlp.sh
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,11 +60,40 @@ void progress(const std::string& percent) {
     out("[vt-progress] {\"status\": \"downloading\", \"_percent_str\": \"" + percent + "\"}");
 }
 
+// Writes `text` as the file `name` of the `n`-th video where the --output
+// template puts it (its "%(autonumber)s" folder, as yt-dlp numbers them) and
+// returns the name the engine gives it.
+std::string write_video_file(const std::vector<std::string>& args, int n, const std::string& name,
+                             const char* text) {
+    std::string folder;
+    const auto output = std::find(args.begin(), args.end(), "--output");
+    if (output != args.end() && output + 1 != args.end()) {
+        folder = output[1].substr(0, output[1].find_last_of("/\\") == std::string::npos
+                                          ? 0
+                                          : output[1].find_last_of("/\\"));
+        char number[16];
+        std::snprintf(number, sizeof number, "%05d", n);
+        const std::string field = "%(autonumber)s";
+        if (auto at = folder.find(field); at != std::string::npos) folder.replace(at, field.size(), number);
+        // Named in a JSON string below, where a backslash would be an escape.
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+    }
+    const std::string path = folder.empty() ? name : folder + "/" + name;
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::create_directories(vt::utf8_to_wide(folder), ec);
+    if (FILE* f = ::_wfopen(vt::utf8_to_wide(path).c_str(), L"wb")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    return path;
+}
+
 // The links after "--", one after another, marked as yt-dlp marks them:
 // start, progress, the file written into the working folder and named, end;
 // `pace` milliseconds after each line that makes the program say something.
 int download_links(const std::vector<std::string>& args, DWORD pace) {
     const auto dashes = std::find(args.begin(), args.end(), "--");
+    int n = 0;
     for (auto it = dashes == args.end() ? dashes : dashes + 1; it != args.end(); ++it) {
         const std::string& link = *it;
         const std::string name = link.substr(link.find_last_of('/') + 1) + ".mp4";
@@ -72,11 +104,8 @@ int download_links(const std::vector<std::string>& args, DWORD pace) {
             ::Sleep(pace);
         }
         out("[vt-progress] {\"status\": \"finished\"}");
-        if (FILE* f = ::_wfopen(vt::utf8_to_wide(name).c_str(), L"wb")) {
-            std::fputs("video", f);
-            std::fclose(f);
-        }
-        out("[vt-file] [\"" + link + "\", \"" + name + "\"]");
+        const std::string file = write_video_file(args, ++n, name, "video");
+        out("[vt-file] [\"" + link + "\", \"" + file + "\"]");
         ::Sleep(pace);
         out("[vt-end] \"" + link + "\"");
         ::Sleep(pace);
@@ -170,6 +199,11 @@ int wmain(int argc, wchar_t** argv) {
         if (mode == "hang") hang();
         return update();
     }
+    if (std::find(args.begin(), args.end(), "-count_packets") != args.end()) {
+        out("{\"streams\": [{\"codec_type\": \"video\"}, {\"codec_type\": \"audio\"}], "
+            "\"format\": {\"duration\": \"1.000000\"}}");
+        return 0;
+    }
 
     if (mode.empty()) {
         if (probe) {
@@ -193,18 +227,11 @@ int wmain(int argc, wchar_t** argv) {
             const std::string name = it->substr(it->find_last_of('/') + 1);
             out("[vt-start] \"" + *it + "\"");
             if (name == "a") {
-                if (FILE* f = ::_wfopen(L"a.mp4", L"wb")) {
-                    std::fputs("video", f);
-                    std::fclose(f);
-                }
-                out("[vt-file] [\"" + *it + "\", \"a.mp4\"]");
+                out("[vt-file] [\"" + *it + "\", \"" + write_video_file(args, 1, "a.mp4", "video") + "\"]");
                 out("[vt-end] \"" + *it + "\"");
                 continue;
             }
-            if (FILE* f = ::_wfopen(vt::utf8_to_wide(name + ".mp4.part").c_str(), L"wb")) {
-                std::fputs("teil", f);
-                std::fclose(f);
-            }
+            write_video_file(args, 2, name + ".mp4.part", "teil");
             for (;;) {
                 progress(" 10.0%");
                 ::Sleep(100);

@@ -332,6 +332,7 @@ TEST_F(Package, EveryStatusTextOfARunIsHeardOnceInOrder) {
     ASSERT_TRUE(fs::copy_file(fake_engine_exe(), engine, fs::copy_options::overwrite_existing));
     // A run first looks for FFmpeg, which the stand-in engine never calls.
     ASSERT_TRUE(fs::copy_file(fake_engine_exe(), top / L"ffmpeg_bin" / L"ffmpeg.exe"));
+    ASSERT_TRUE(fs::copy_file(fake_engine_exe(), top / L"ffmpeg_bin" / L"ffprobe.exe"));  // reads each final file
     std::ofstream(top / L"ffmpeg_bin" / L".ffmpeg_ready");
     ::SetEnvironmentVariableW(L"VT_FAKE_MODE", L"paced");  // the program's children inherit it
     ASSERT_TRUE(listener.start());

@@ -1,0 +1,38 @@
+// The platform's part of the work folder (work_folder_posix.cpp or
+// work_folder_win.cpp, chosen by the build): an exclusive lock on a file that
+// the system drops when its holder dies (flock on POSIX, LockFileEx on
+// Windows), which tells the work folder of a live run from one whose program
+// was killed; and what counts as a link that removal must never follow.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace vt {
+
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock() { release(); }
+
+    // Opens `file` (creating it, never through a symbolic link) and locks it
+    // without waiting. Not held when another process holds it or it cannot
+    // be opened. The lock is never inherited by a child process.
+    static FileLock try_take(const std::filesystem::path& file);
+    bool held() const { return handle_ != kNone; }
+    void release();
+
+private:
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t handle_ = kNone;
+};
+
+// A symbolic link, or on Windows any reparse point (a junction too, which
+// needs no privilege to make): removed itself, never followed.
+bool is_link(const std::filesystem::path& p);
+
+}  // namespace vt

@@ -1,0 +1,47 @@
+// Windows: LockFileEx() on a handle that is not inheritable; links are
+// reparse points, which the C++ library does not tell from folders.
+#include "jobs/file_lock.h"
+
+#include "base/windows_api.h"
+
+namespace vt {
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        handle_ = other.handle_;
+        other.handle_ = kNone;
+    }
+    return *this;
+}
+
+FileLock FileLock::try_take(const std::filesystem::path& file) {
+    FileLock lock;
+    // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link is opened itself, not
+    // followed. Others may open and delete the file; the lock, not the
+    // sharing mode, is what tells a live run.
+    HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lock;
+    OVERLAPPED at{};
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        ::CloseHandle(h);
+        return lock;
+    }
+    lock.handle_ = reinterpret_cast<std::intptr_t>(h);
+    return lock;
+}
+
+void FileLock::release() {
+    if (handle_ == kNone) return;
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle_));  // drops the lock
+    handle_ = kNone;
+}
+
+bool is_link(const std::filesystem::path& p) {
+    const DWORD attributes = ::GetFileAttributesW(p.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace vt
