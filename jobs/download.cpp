@@ -77,10 +77,7 @@ private:
             // do not take its gauge back.
             if (auto i = tracker.current(); i && !delivery_[*i].told) {
                 const int pos = position(*i);
-                // "finished" comes for each stream the engine fetches, before
-                // merging; the video is finished once its file is in place.
-                if (auto u = progress_update(e.report, pos, total(), title(*i)); u && !u->finished)
-                    sink_.progress(pos, *u);
+                if (auto u = progress_update(e.report, pos, total(), title(*i))) sink_.set_status(std::move(*u));
             }
             break;
         case EngineEvent::Kind::VideoStart:
@@ -117,8 +114,8 @@ private:
     // speak instead.
     void announce_up_to(std::size_t i) {
         for (; announced_ <= i && announced_ < links_.size() && !job_.was_ended(); ++announced_)
-            sink_.set_status("Lade " + std::to_string(position(announced_)) + " von " + std::to_string(total()) +
-                             ": " + title(announced_));
+            sink_.set_status(message_text("Lade " + std::to_string(position(announced_)) + " von " +
+                                          std::to_string(total()) + ": " + title(announced_)));
     }
 
     int list_item(std::size_t i) const {
@@ -154,7 +151,7 @@ private:
         if (job_.was_ended()) return;
         announce_up_to(i);
         const int pos = position(i);
-        sink_.progress(pos, finished_update(pos, total(), title(i)));
+        sink_.set_status(finished_update(pos, total(), title(i)));
         sink_.outcome(list_item(i), "fertig");
     }
 
@@ -195,7 +192,7 @@ private:
         d.told = true;
         announce_up_to(e.index);
         ++result_.failed;
-        sink_.set_status("Fehler bei '" + title(e.index) + "': " + failure);
+        sink_.set_status(important_text("Fehler bei '" + title(e.index) + "': " + failure));
         sink_.outcome(list_item(e.index), "Fehler: " + reason);
     }
 
@@ -242,7 +239,7 @@ RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlac
             BatchRun(job, run, sink, result, batch).download(ffmpeg);
         } catch (const std::exception& e) {
             // Only a programming error gets here; the run goes on.
-            sink.set_status(std::string("Fehler: ") + e.what());
+            sink.set_status(important_text(std::string("Fehler: ") + e.what()));
         }
     }
     result.ended = job.was_ended();

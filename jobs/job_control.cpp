@@ -4,7 +4,7 @@
 
 namespace vt {
 
-JobControl::JobControl(std::filesystem::path engine_exe) { engine.exe = std::move(engine_exe); }
+JobControl::JobControl(Engine engine) : engine_(std::move(engine)) {}
 
 JobControl::~JobControl() { shutdown(); }
 
@@ -15,7 +15,7 @@ Job JobControl::start_job() {
     // After shutdown the group is ended before the job starts: the job's
     // engine then refuses to start any child.
     if (shut_down_) end_child_group(group_);
-    Job job{engine, ended_};
+    Job job{engine_, ended_};
     job.engine.group = group_;
     return job;
 }

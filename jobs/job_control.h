@@ -25,15 +25,14 @@ struct Job {
 
 class JobControl {
 public:
-    explicit JobControl(std::filesystem::path engine_exe);
+    // The engine's program and the extra environment of its children; an
+    // empty program means the engine is missing.
+    explicit JobControl(Engine engine);
     ~JobControl();
     JobControl(const JobControl&) = delete;
     JobControl& operator=(const JobControl&) = delete;
 
-    // The engine's program and the extra environment of its children
-    // (tests add some); an empty program means the engine is missing.
-    Engine engine;
-    bool engine_available() const { return !engine.exe.empty(); }
+    bool engine_available() const { return !engine_.exe.empty(); }
 
     // UI thread: a new job, with a child group of its own.
     Job start_job();
@@ -48,6 +47,7 @@ public:
     void shutdown();
 
 private:
+    Engine engine_;
     std::shared_ptr<ChildGroup> group_;
     std::shared_ptr<std::atomic<bool>> ended_;
     std::vector<std::filesystem::path> work_folders_;

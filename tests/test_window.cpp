@@ -358,9 +358,6 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.frame->on_download(ev);
     ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte mindestens ein Video auswaehlen."; }));
 
-    VideoEntry entry;
-    entry.title = "x";
-    t.frame->video_entries = {entry};
     t.frame->video_list->Append("x");
     t.frame->video_list->Check(0);
     t.frame->output_picker->SetPath("");
@@ -397,19 +394,27 @@ long peak_memory_kb() {
     return 0;
 }
 
-// A stand-in engine (tests/fixtures, or its Windows build), in the mode given.
-void use_fake_engine(MainFrame* f, const char* mode) {
+// The newest TempRoot's context with a stand-in engine (tests/fixtures, or
+// its Windows build) and `env` for its children. The stand-in reads its mode
+// at each start from a file (set_fake_mode), so that a test can change it
+// between the jobs of one window.
+FrameContext fake_engine_context(std::map<std::string, std::string> env = {}) {
+    FrameContext c = TempRoot::current().context;
 #ifdef _WIN32
-    f->jobs.engine.exe = fake_engine_exe();
+    c.engine.exe = fake_engine_exe();
 #else
-    f->jobs.engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
+    c.engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
 #endif
-    f->jobs.engine.env["VT_FAKE_MODE"] = mode;
+    c.engine.env = std::move(env);
+    c.engine.env["VT_FAKE_MODE_FILE"] = u8string_of(TempRoot::current().root / "fake-mode");
+    return c;
 }
+
+void set_fake_mode(const char* mode) { std::ofstream(TempRoot::current().root / "fake-mode") << mode; }
 
 // Presses "Weiter" on a dummy link with the stand-in engine in `mode`.
 void start_analysis(FrameUnderTest& t, const char* mode) {
-    use_fake_engine(t.frame, mode);
+    set_fake_mode(mode);
     t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
     t.click(t.frame->weiter_btn);
 }
@@ -424,9 +429,11 @@ void press_escape(FrameUnderTest& t) {
 
 TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
     TempRoot root;
-    FrameUnderTest t;
+    // The engine's processes carry a mark of this test in their environment.
+    const std::string marker = "vt-escape-" + root.root.filename().string();
+    FrameUnderTest t(fake_engine_context({{"VT_HANG_MARKER", marker}}));
     // Enter in the link field is "Weiter".
-    use_fake_engine(t.frame, "second-hangs");
+    set_fake_mode("second-hangs");
     t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
     wxCommandEvent enter(wxEVT_TEXT_ENTER, t.frame->url_ctrl->GetId());
     enter.SetEventObject(t.frame->url_ctrl);
@@ -442,8 +449,6 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
 
     // A download run whose second video hangs: Escape ends it at once, the
     // finished video stays, nothing partial does.
-    const std::string marker = "vt-escape-" + root.root.filename().string();
-    t.frame->jobs.engine.env["VT_HANG_MARKER"] = marker;
     const fs::path out = root.root / "ziel";
     t.frame->output_picker->SetPath(wx_path(out));
     t.frame->video_list->Check(2, false);
@@ -484,7 +489,7 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
     // An analysis answers after the window has gone.
     {
         TempRoot root;
-        FrameUnderTest t;
+        FrameUnderTest t(fake_engine_context());
         start_analysis(t, "slow-probe");
         t.close();
         ASSERT_TRUE(t.closed());
@@ -494,7 +499,7 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
     // ended and no further video is started.
     {
         TempRoot root;
-        FrameUnderTest t;
+        FrameUnderTest t(fake_engine_context());
         start_analysis(t, "endless");
         ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
         t.click(t.frame->download_btn);
@@ -513,7 +518,7 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
         std::shared_ptr<UiQueue> queue = f->ui_queue();
         std::thread noisy([&stop, queue, f] {
             while (!stop) {
-                queue->post([f] { f->show_status("Zwischenstand"); });
+                queue->post([f] { f->show_status(message_text("Zwischenstand")); });
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
@@ -551,7 +556,7 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
         {"all-null", "Keine Videos zu diesem Link gefunden."},
     };
     TempRoot root;
-    FrameUnderTest t;
+    FrameUnderTest t(fake_engine_context());
     const long peak_before = peak_memory_kb();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -588,9 +593,8 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
 #ifndef _WIN32
 TEST(WindowHostileEngine, AHangingEngineEndsWithTheWindow) {
     TempRoot root;
-    FrameUnderTest t;
+    FrameUnderTest t(fake_engine_context({{"VT_HANG_MARKER", root.root.filename().string()}}));
     const std::string marker = "VT_HANG_MARKER=" + root.root.filename().string();
-    t.frame->jobs.engine.env["VT_HANG_MARKER"] = root.root.filename().string();
     start_analysis(t, "hang");
     ASSERT_TRUE(wait_until([&] { return process_running_with("environ", marker); }));
     pump(std::chrono::milliseconds(300));
@@ -622,7 +626,7 @@ TEST(SoundSink, TheEndOfARunPlaysTheCompletionSound) {
     if (!std::getenv("VT_SOUND_SINK_TEST")) GTEST_SKIP() << "run through tests/drive/sound_on_sink.sh";
     TempRoot root;
     std::filesystem::copy_file(std::filesystem::path(VT_STAGE_BIN) / "fertig.wav", root.paths().SOUND_FILE);
-    FrameUnderTest t;
+    FrameUnderTest t(fake_engine_context());
     start_analysis(t, "no-newline");
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     t.click(t.frame->download_btn);

@@ -1,6 +1,7 @@
 #include "ui/main_frame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -23,13 +24,14 @@ static std::string utf8_text(const wxString& s) { return s.utf8_string(); }
 MainFrame::MainFrame(const FrameContext& context)
     : wxFrame(nullptr, wxID_ANY, "Vintaro-Downloader", wxDefaultPosition, wxSize(720, 640)),
       paths(context.paths),
-      jobs(context.engine_exe),
+      jobs(context.engine),
       ui_(UiQueue::create()) {
     cfg = load_config(paths.CONFIG_FILE, paths.DEFAULT_DOWNLOAD_DIR);
 
     auto* panel = new wxPanel(this);
     auto* main_column = new wxBoxSizer(wxVERTICAL);
     _build_controls(panel, main_column);
+    _start_status_line(context.status_observer);
     _restore_choices();
 
     weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
@@ -45,7 +47,7 @@ MainFrame::MainFrame(const FrameContext& context)
     fit_to_content(this, panel);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
     if (!jobs.engine_available()) {
-        set_status(missing_engine_text());
+        set_status(important_text(missing_engine_text()));
         weiter_btn->Disable();
     }
     Show();
@@ -163,12 +165,6 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     gauge = new wxGauge(panel, wxID_ANY, 100);
     main_column->Add(gauge, 0, wxALL | wxEXPAND, 8);
 
-    // No auto-resize: a long title in a status text must not re-layout the
-    // window on every progress report.
-    status_label = new wxStaticText(panel, wxID_ANY, "Bereit.", wxDefaultPosition, wxDefaultSize,
-                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
-    main_column->Add(status_label, 0, wxALL | wxEXPAND, 8);
-
     for (wxWindow* control : std::initializer_list<wxWindow*>{url_ctrl, quality_choice, format_choice, output_picker,
                                                               browser_choice, cookie_picker})
         describe_control(control);
@@ -186,26 +182,34 @@ void MainFrame::_restore_choices() {
     restore(browser_choice, "cookie_browser");
 }
 
-// SetLabelText: a title with "&" is text, not a mnemonic.
-static void post_status(UiQueue& ui, MainFrame* frame, const std::string& text) {
-    ui.post([frame, text]() { frame->show_status(text); });
+void MainFrame::_start_status_line(const StatusObserver& observer) {
+    status_area_ = std::make_unique<StatusArea>(this, "Bereit.");
+    status_bar = status_area_->bar();
+    status_label = status_area_->line();
+    StatusOutputs out;
+    out.to_ui = [ui = ui_](std::function<void()> call) { ui->post(std::move(call)); };
+    out.set_line = [this](const std::string& text) { status_area_->set_text(wx_text(text)); };
+    out.announce = [this](const std::string& text, Speech speech) {
+        announce_status(status_label, wx_text(text), speech);
+    };
+    out.set_gauge = [this](int value) { gauge->SetValue(value); };
+    out.wake_after = [this](int ms) {
+        if (ms <= 0)
+            CallAfter([this] { status_->wake(); });
+        else
+            line_pacer_.StartOnce(ms);
+    };
+    out.now_ms = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    status_ = std::make_shared<StatusLine>(std::move(out), status_pacing(), observer);
+    line_pacer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { status_->wake(); });
 }
 
-void MainFrame::show_status(const std::string& text, StatusSpeech speech) {
-    const std::string shown = sanitize_utf8(text);
-    show_status_text(status_label, wxString::FromUTF8(shown), speech);
-    if (status_shown) status_shown(shown);
-}
+void MainFrame::show_status(const StatusText& text) { status_->show(text); }
 
-void MainFrame::set_status(const std::string& text) { post_status(*ui_, this, text); }
-
-void MainFrame::_set_gauge(int value) {
-    // The computed value is not clamped; the gauge itself only takes 0..100.
-    // An unchanged value is not set again: each change is an event for a
-    // screen reader.
-    const int v = std::clamp(value, 0, 100);
-    if (gauge->GetValue() != v) gauge->SetValue(v);
-}
+void MainFrame::set_status(StatusText text) { status_->post(std::move(text)); }
 
 BrowserCookies MainFrame::_get_cookies_from_browser() const {
     return cookies_from_browser_label(utf8_text(browser_choice->GetStringSelection()));
@@ -312,13 +316,13 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries) {
 void MainFrame::_on_fetch_error(const std::string& message) {
     job_running_ = false;
     weiter_btn->Enable();
-    set_status("Fehler beim Analysieren: " + message);
+    set_status(important_text("Fehler beim Analysieren: " + message));
 }
 
 void MainFrame::_on_fetch_ended() {
     job_running_ = false;
     weiter_btn->Enable();
-    set_status("Analyse abgebrochen.");
+    set_status(important_text("Analyse abgebrochen."));
 }
 
 // ---- Download run ----------------------------------------------------------
@@ -346,20 +350,20 @@ void MainFrame::on_download(wxCommandEvent&) {
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec || !fs::is_directory(out)) {
-        set_status("Der Zielordner '" + output_dir + "' konnte nicht angelegt werden: " +
-                   (ec ? ec.message() : std::string("Es ist kein Ordner.")));
+        set_status(important_text("Der Zielordner '" + output_dir + "' konnte nicht angelegt werden: " +
+                                  (ec ? ec.message() : std::string("Es ist kein Ordner."))));
         return;
     }
     Job job = jobs.start_job();
     DownloadRun run;
     run.work_dir = jobs.make_work_folder(out);
     if (run.work_dir.empty()) {
-        set_status("Der Zielordner '" + output_dir + "' ist nicht beschreibbar.");
+        set_status(important_text("Der Zielordner '" + output_dir + "' ist nicht beschreibbar."));
         return;
     }
     download_btn->Disable();
     weiter_btn->Disable();
-    gauge->SetValue(0);
+    status_->set_gauge(0);
 
     std::sort(checked.begin(), checked.end());
     for (int i : checked)
@@ -374,65 +378,26 @@ void MainFrame::on_download(wxCommandEvent&) {
     run.choices.cookie_file = utf8_text(cookie_picker->GetPath());
     run.choices.browser_cookies = _get_cookies_from_browser();
     job_running_ = true;
-    std::thread(&MainFrame::_download_worker, ui_, this, std::move(job), ffmpeg_place(paths), std::move(run)).detach();
+    std::thread(&MainFrame::_download_worker, ui_, status_, this, std::move(job), ffmpeg_place(paths), std::move(run))
+        .detach();
 }
 
-// Carries a download run's texts and progress reports from the download
-// thread to the window, in order, without flooding the UI thread (see
-// ProgressBatcher); which progress texts are spoken is decided on the UI
-// thread (ProgressSpeech).
-class MainFrame::RunReporter {
-public:
-    RunReporter(std::shared_ptr<UiQueue> ui, MainFrame* frame) : ui_(std::move(ui)), frame_(frame) {}
-
-    void status(const std::string& text) {
-        batcher_->seal();  // progress queued so far stays before this text
-        post_status(*ui_, frame_, text);
-    }
-
-    void progress(int pos, const ProgressUpdate& update) {
-        auto batch = batcher_->push(pos, update);
-        if (!batch) return;  // joined a batch that is already queued
-        ui_->post([frame = frame_, batcher = batcher_, speech = speech_, batch]() {
-            for (const auto& item : batcher->take(batch)) {
-                frame->_set_gauge(item.update.gauge);  // the gauge first, then its text
-                frame->show_status(item.update.status, speech->speak(item.pos, item.update) ? StatusSpeech::progress
-                                                                                          : StatusSpeech::silent);
-            }
-        });
-    }
-
-    void outcome(int position, const std::string& text) {
-        batcher_->seal();
-        ui_->post([frame = frame_, position, text]() { frame->_show_outcome(position, text); });
-    }
-
-    RunSink sink() {
-        return {[this](const std::string& text) { status(text); },
-                [this](int pos, const ProgressUpdate& update) { progress(pos, update); },
-                [this](int position, const std::string& text) { outcome(position, text); }};
-    }
-
-private:
-    std::shared_ptr<UiQueue> ui_;
-    MainFrame* frame_;
-    std::shared_ptr<ProgressBatcher> batcher_ = std::make_shared<ProgressBatcher>();
-    std::shared_ptr<ProgressSpeech> speech_ = std::make_shared<ProgressSpeech>();  // UI thread only
-};
-
-void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
-                                 DownloadRun run) {
-    RunReporter reporter(ui, frame);
-    RunResult result = run_downloads(job, run, ffmpeg, reporter.sink());
+void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, std::shared_ptr<StatusLine> status, MainFrame* frame,
+                                 Job job, FfmpegPlace ffmpeg, DownloadRun run) {
+    RunSink sink{[status](StatusText text) { status->post(std::move(text)); },
+                 [status, frame](int position, const std::string& text) {
+                     status->after_texts([frame, position, text]() { frame->_show_outcome(position, text); });
+                 }};
+    RunResult result = run_downloads(job, run, ffmpeg, sink);
     ui->post([frame, result]() { frame->_on_download_finished(result); });
 }
 
 void MainFrame::_on_download_finished(const RunResult& result) {
     job_running_ = false;
-    if (!result.ended) gauge->SetValue(100);
+    if (!result.ended) status_->set_gauge(100);
     download_btn->Enable();
     weiter_btn->Enable();
-    set_status(finished_status(result));
+    set_status(important_text(finished_status(result)));
     if (!result.ended) _play_done_sound();
 }
 

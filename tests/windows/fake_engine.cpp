@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,7 @@ int spawn_hang() {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     ::SetEnvironmentVariableW(L"VT_FAKE_MODE", L"hang");
+    ::SetEnvironmentVariableW(L"VT_FAKE_MODE_FILE", nullptr);
     std::wstring command_line = L"\"" + std::wstring(self) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
@@ -135,7 +138,12 @@ int wmain(int argc, wchar_t** argv) {
         args.push_back(vt::wide_to_utf8(argv[i]));
         if (args.back() == "--dump-single-json") probe = true;
     }
-    const std::string mode = vt::wide_to_utf8(env(L"VT_FAKE_MODE"));
+    // A test changes the mode between jobs of one window through a file.
+    std::string mode = vt::wide_to_utf8(env(L"VT_FAKE_MODE"));
+    if (const std::wstring mode_file = env(L"VT_FAKE_MODE_FILE"); !mode_file.empty()) {
+        std::ifstream in{std::filesystem::path(mode_file)};
+        if (std::string line; std::getline(in, line)) mode = line;
+    }
 
     if (mode.empty()) {
         if (probe) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "app/app.h"
 #include "engine/locate.h"
@@ -35,7 +36,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     // Nothing on the PATH either: only the program's folder counts.
     const Startup without = prepare_startup(exe, "");
     ASSERT_EQ(without.error, "");
-    ASSERT_TRUE(without.context.engine_exe.empty());
+    ASSERT_TRUE(without.context.engine.exe.empty());
     {
         FrameUnderTest t(without.context);
         ASSERT_TRUE(wait_until([&] { return t.status() == missing_engine_text(); }));
@@ -46,8 +47,12 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     fs::copy_file(fake_engine_exe(), root.root / "programm" / "yt-dlp.exe");
     const Startup with = prepare_startup(exe, "");
     ASSERT_EQ(with.error, "");
-    ASSERT_EQ(with.context.engine_exe, root.root / "programm" / "yt-dlp.exe");
-    FrameUnderTest t(with.context);
+    ASSERT_EQ(with.context.engine.exe, root.root / "programm" / "yt-dlp.exe");
+    // The stand-in's mode comes from a file, changed between jobs.
+    FrameContext context = with.context;
+    const fs::path mode_file = root.root / "fake-mode";
+    context.engine.env["VT_FAKE_MODE_FILE"] = u8string_of(mode_file);
+    FrameUnderTest t(context);
     t.frame->url_ctrl->SetValue("https://vimeo.com/liste");
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
@@ -64,7 +69,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     EXPECT_EQ(t.frame->gauge->GetValue(), 100);
 
     // An engine that fails: its ERROR line, cleaned, is what the user reads.
-    t.frame->jobs.engine.env["VT_FAKE_MODE"] = "error";
+    std::ofstream(mode_file) << "error";
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
     pump();
@@ -73,11 +78,11 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
 
 TEST(WindowClose, TheEngineAndItsOwnChildEndWithTheWindow) {
     TempRoot root;
-    FrameUnderTest t;
     const fs::path pidfile = root.root / "pids";
-    t.frame->jobs.engine.exe = fake_engine_exe();
-    t.frame->jobs.engine.env["VT_FAKE_MODE"] = "spawn-hang";
-    t.frame->jobs.engine.env["VT_FAKE_PIDFILE"] = u8string_of(pidfile);
+    FrameContext context = root.context;
+    context.engine.exe = fake_engine_exe();
+    context.engine.env = {{"VT_FAKE_MODE", "spawn-hang"}, {"VT_FAKE_PIDFILE", u8string_of(pidfile)}};
+    FrameUnderTest t(context);
     t.frame->url_ctrl->SetValue("https://vimeo.com/haengt");
     t.click(t.frame->weiter_btn);
     SpawnedPair pids;
