@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stockitem.h>
 
@@ -282,6 +283,56 @@ TEST(WindowStatus, TextsAppearOnlyFromTheEventLoopInCallOrder) {
     ASSERT_TRUE(wait_until([&] { return t.statuses.size() == 2; }));
     EXPECT_EQ(t.statuses, (std::vector<std::string>{"eins", "zwei & drei"}));
     EXPECT_EQ(t.status(), "zwei & drei") << "an ampersand in a text is not a mnemonic";
+}
+
+// The status line lives in the window's status bar, where the screen
+// readers' status bar keys find it, and shows a long text whole: wrapped at
+// the window's width, never cut with "…"; a text longer than three lines
+// scrolls within the line's area.
+TEST(WindowStatus, ALongTextIsShownWholeInTheStatusBar) {
+    TempRoot root;
+    FrameUnderTest t;
+    MainFrame* f = t.frame;
+    ASSERT_EQ(f->GetStatusBar(), f->status_bar);
+    ASSERT_TRUE(f->status_bar->IsDescendant(f->status_label));
+    auto* area = dynamic_cast<wxScrolledWindow*>(f->status_label->GetParent());
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->AcceptsFocusFromKeyboard()) << "the line is no stop of Tab";
+    const int line_height = f->status_label->GetCharHeight();
+
+    auto words = [](std::size_t chars) {
+        std::string text = "Fehler bei 'Ein Titel':";
+        for (int i = 1; text.size() < chars; ++i) text += " Wort" + std::to_string(i);
+        return text + ".";
+    };
+    const std::string long_text = words(300);
+    f->set_status(long_text);
+    ASSERT_TRUE(wait_until([&] { return t.status() == long_text; })) << t.status();
+    pump();
+    const wxRect shown = f->status_label->GetRect();
+    const int width = area->GetClientSize().x;
+    EXPECT_GE(shown.height, 2 * line_height) << "wrapped into more than one line";
+    EXPECT_LE(shown.width, width) << "no wider than the line's area";
+    // Every line the text needs at this width is there: in view, or (beyond
+    // three lines) within reach of the area's scrolling.
+    const int text_width = f->status_label->GetTextExtent(wxString::FromUTF8(long_text)).x;
+    EXPECT_GE(shown.height, (text_width / width + 1) * line_height);
+    EXPECT_GE(area->GetVirtualSize().y, shown.height);
+    EXPECT_GE(area->GetClientSize().y, std::min(shown.height, 3 * line_height)) << "three lines in view";
+#ifdef _WIN32
+    EXPECT_EQ(utf8(f->status_bar->GetStatusText()), long_text) << "the native bar holds the text for the readers";
+#else
+    EXPECT_EQ(utf8(f->status_bar->GetStatusText()), "") << "the bar draws no second copy";
+#endif
+
+    // Longer than three lines: it scrolls, from its first line on.
+    const std::string longer = words(1500);
+    f->set_status(longer);
+    ASSERT_TRUE(wait_until([&] { return t.status() == longer; }));
+    pump();
+    EXPECT_GT(f->status_label->GetSize().y, area->GetClientSize().y);
+    EXPECT_GE(area->GetVirtualSize().y, f->status_label->GetSize().y) << "reachable by scrolling";
+    EXPECT_EQ(area->GetViewStart().y, 0);
 }
 
 // A gettext catalog (.mo) with the given translations, UTF-8.

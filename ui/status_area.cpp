@@ -69,6 +69,10 @@ void StatusArea::set_text(const wxString& text) {
 void StatusArea::fit() {
     wxRect field;
     if (!bar_->GetFieldRect(0, field)) return;
+    // Its left edge in line with the controls above it.
+    const int inset = bar_->FromDIP(6);
+    field.x += inset;
+    field.width = std::max(field.width - inset, 1);
     scroller_->SetSize(field);
     const int line_height = line_->GetCharHeight();
     const int visible = scroller_->GetClientSize().y;
