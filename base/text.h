@@ -9,6 +9,8 @@ namespace vt {
 
 // Without leading and trailing blanks (space, tab, CR, LF, FF, VT).
 std::string trim(std::string_view s);
+// Without trailing blanks.
+std::string trim_right(std::string_view s);
 // ASCII letters in lower case.
 std::string lower(std::string_view s);
 

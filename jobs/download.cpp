@@ -15,7 +15,7 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
         opts.set(opt::ExtractFlatInPlaylist{});
         EngineResult r = engine.probe(url, opts, is_entry_member);
-        if (!r.ok) return explain_failure(r.message, r.engine_message, url);
+        if (!r.ok) return explain_failure(r.message, r.failure == EngineFailure::engine_error, url);
         if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
         return entries_from_answer(*r.info);
     } catch (const std::exception& e) {
@@ -59,7 +59,7 @@ public:
             EngineResult r = job_.engine.download(
                 links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, run_.work_dir);
             process_failure_ = r.ok ? std::string() : r.message;
-            process_failure_from_engine_ = r.engine_message;
+            process_failure_from_engine_ = r.failure == EngineFailure::engine_error;
         } catch (const std::exception& e) {
             // The engine has been ended; its videos not told yet fail.
             process_failure_ = e.what();

@@ -1,7 +1,7 @@
 // The two jobs as plain functions over an engine and a sink for what the
 // window must show: link analysis (probe -> entries or an error text) and the
-// download run (one engine process per checked video, each finished video
-// checked and moved into the target folder).
+// download run (one engine process for each stretch of checked videos, see
+// batches_of; each finished video checked and moved into the target folder).
 #pragma once
 
 #include <filesystem>

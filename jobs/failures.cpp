@@ -4,16 +4,12 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace vt {
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 bool has_any(const std::string& text, std::initializer_list<const char*> needles) {
     for (const char* n : needles)
