@@ -529,6 +529,10 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
     ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
     pump();
     EXPECT_EQ(t.statuses, (std::vector<std::string>{"Analysiere Link, bitte warten...", "Analyse abgebrochen."}));
+    // The end the user chose is spoken in full even while other speech waits.
+    ASSERT_GE(t.given.size(), 2u);
+    EXPECT_EQ(t.given.rbegin()[1].kind, StatusKind::message);
+    EXPECT_EQ(t.given.back().kind, StatusKind::important);
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
     EXPECT_FALSE(t.frame->download_btn->IsEnabled());
 #ifndef _WIN32

@@ -344,7 +344,7 @@ void MainFrame::on_download(wxCommandEvent&) {
     wxString path_var;
     wxGetEnv("PATH", &path_var);
     if (!ffmpeg_available(ffmpeg_place(paths), path_var.utf8_string())) {
-        set_status(FFMPEG_MISSING_STATUS);
+        set_status(important_text(FFMPEG_MISSING_STATUS));
         return;
     }
     std::error_code ec;

@@ -14,6 +14,9 @@
 #include "tests/gui_support.h"
 #include "tests/windows/fake_engine.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
 namespace vt::test {
 namespace {
 
@@ -93,6 +96,31 @@ TEST(WindowClose, TheEngineAndItsOwnChildEndWithTheWindow) {
     ASSERT_TRUE(t.closed());
     EXPECT_TRUE(process_ends(pids.engine, std::chrono::seconds(5)));
     EXPECT_TRUE(process_ends(pids.child, std::chrono::seconds(5))) << "the job ends the engine's own child";
+}
+
+// The window's status bar is a native one, and its text is the current
+// status: NVDA+End and JAWS Insert+Bild ab read it from there.
+TEST(WindowStatusBar, TheNativeStatusBarHoldsTheCurrentText) {
+    TempRoot root;
+    FrameUnderTest t;
+    auto native_text = [&] {
+        HWND bar = static_cast<HWND>(t.frame->status_bar->GetHWND());
+        wchar_t class_name[64] = {};
+        ::GetClassNameW(bar, class_name, 64);
+        EXPECT_STREQ(class_name, STATUSCLASSNAMEW);
+        const LRESULT length = LOWORD(::SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0));
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        ::SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        return wide_to_utf8(text);
+    };
+    const std::string text = "Fehler bei 'Ein Titel': Die Seite oder das Video wurde nicht gefunden (HTTP 404).";
+    t.frame->set_status(important_text(text));
+    ASSERT_TRUE(wait_until([&] { return t.status() == text; }));
+    EXPECT_EQ(native_text(), text);
+    t.frame->set_status("Bereit.");
+    ASSERT_TRUE(wait_until([&] { return t.status() == "Bereit."; }));
+    EXPECT_EQ(native_text(), "Bereit.");
 }
 
 }  // namespace
