@@ -61,6 +61,9 @@ StatusArea::StatusArea(wxFrame* frame, const wxString& initial) {
 }
 
 void StatusArea::set_text(const wxString& text) {
+    // The same text again changes nothing on screen; wrapping and laying it
+    // out again for each of a quick run of them would keep the UI thread busy.
+    if (text == line_->GetLabelText()) return;
     set_status_line(line_, bar_, text);
     fit();
     scroller_->Scroll(0, 0);
