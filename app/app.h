@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 
+#include "app/startup.h"
 #include "ui/main_frame.h"
 
 namespace vt {
@@ -33,15 +34,5 @@ void prepare_toolkit_environment();
 // the UI thread before any window is made; a later call starts over with the
 // catalogs found then.
 void use_german_toolkit_texts(const std::filesystem::path& base_dir);
-
-struct Startup {
-    std::string error;      // empty on success, else the German reason the program cannot start
-    FrameContext context;   // the paths and the engine found
-};
-
-// Start-up before the window, for an executable at `exe`: finds the engine
-// (beside it, else on `path_var`), fixes the paths and creates the default
-// download folder.
-Startup prepare_startup(const std::filesystem::path& exe, const std::string& path_var);
 
 }  // namespace vt

@@ -101,10 +101,6 @@ std::string windows1252_to_utf8(std::string_view s) {
     return out;
 }
 
-std::string utf8_or_windows1252(std::string_view s) {
-    return is_valid_utf8(s) ? std::string(s) : windows1252_to_utf8(s);
-}
-
 std::wstring utf8_to_wide(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());

@@ -31,10 +31,6 @@ bool is_valid_utf8(std::string_view s);
 // them: nothing is lost, and a name made of them stays the same name.
 std::string windows1252_to_utf8(std::string_view s);
 
-// Text from a file written by hand: UTF-8 when it is valid UTF-8, else read
-// as Windows-1252.
-std::string utf8_or_windows1252(std::string_view s);
-
 // UTF-8 to wide characters (UTF-16 on Windows, UTF-32 elsewhere); invalid
 // bytes become U+FFFD, one for each byte, as in sanitize_utf8.
 std::wstring utf8_to_wide(std::string_view text);

@@ -49,7 +49,13 @@ public:
         std::filesystem::create_directories(context.paths.DEFAULT_DOWNLOAD_DIR);
         wxString path_var;
         wxGetEnv("PATH", &path_var);
-        context.engine_exe = vt::locate_engine({}, path_var.utf8_string());
+        context.engine.exe = vt::locate_engine({}, path_var.utf8_string());
+        if (mode_ == "flood" || mode_ == "endless-line" || mode_ == "endless-stderr") {
+            context.engine.exe = arg_;
+            context.engine.env["VT_FAKE_MODE"] = mode_;
+            arg_ = "http://127.0.0.1:9/" + mode_;
+        }
+        out_ = context.paths.ROOT_DIR / "bench-out";
         frame_ = new vt::MainFrame(context);
         SetTopWindow(frame_);
         Bind(wxEVT_IDLE, &BenchApp::on_idle, this);
@@ -90,11 +96,6 @@ private:
             return;
         }
         idle_rss_ = rss_kb();
-        if (mode_ == "flood" || mode_ == "endless-line" || mode_ == "endless-stderr") {
-            frame_->jobs.engine.exe = arg_;
-            frame_->jobs.engine.env["VT_FAKE_MODE"] = mode_;
-            arg_ = "http://127.0.0.1:9/" + mode_;
-        }
         frame_->url_ctrl->SetValue(wxString::FromUTF8(arg_));
         click(frame_->weiter_btn);
         phase_ = "analysis";
@@ -125,8 +126,7 @@ private:
                 finish(buf);
                 return;
             }
-            std::filesystem::path out = frame_->paths.ROOT_DIR / "bench-out";
-            frame_->output_picker->SetPath(wxString::FromUTF8(out.string()));
+            frame_->output_picker->SetPath(wxString::FromUTF8(out_.string()));
             click(frame_->download_btn);
             phase_ = "download";
             t0_ = Clock::now();
@@ -161,6 +161,7 @@ private:
     }
 
     std::string mode_, arg_, phase_;
+    std::filesystem::path out_;  // the target folder of the download phase
     vt::MainFrame* frame_ = nullptr;
     bool started_ = false, measuring_ = false, done_ = false;
     static constexpr int kTick = 5;

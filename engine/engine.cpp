@@ -14,13 +14,15 @@ EngineResult Engine::run(std::vector<std::string> args, ProcessOptions po, Proce
         pr = run_process(args, po);
     } catch (const OutputTooLarge&) {
         r.message = TOO_LARGE_MESSAGE;
+        r.failure = EngineFailure::too_large;
         return r;
     }
     if (!pr.started) {
         r.message = pr.start_error;
+        r.failure = EngineFailure::not_started;
     } else if (pr.exit_code != 0) {
         r.message = failure_message(pr.std_err, pr.exit_code, pr.term_signal);
-        r.engine_message = has_engine_message(pr.std_err);
+        r.failure = has_engine_message(pr.std_err) ? EngineFailure::engine_error : EngineFailure::exited;
     } else {
         r.ok = true;
     }
@@ -53,6 +55,7 @@ EngineResult Engine::probe(const std::string& url, const EngineOptions& opts, co
     ProbeAnswer a = parse_probe_output(pr.std_out, keep);
     r.ok = a.ok;
     r.message = a.message;
+    if (!a.ok) r.failure = EngineFailure::bad_answer;
     r.info = std::move(a.info);
     return r;
 }
@@ -78,9 +81,9 @@ EngineResult Engine::download(const std::vector<std::string>& urls, const Engine
     EngineResult r = run(download_args(opts, urls), std::move(po), pr);
     // Standard error came through the output pipe: the message is among the
     // other lines.
-    if (!r.ok && pr.started && r.message != TOO_LARGE_MESSAGE) {
+    if (r.failure == EngineFailure::exited || r.failure == EngineFailure::engine_error) {
         r.message = failure_message(others, pr.exit_code, pr.term_signal);
-        r.engine_message = has_engine_message(others);
+        r.failure = has_engine_message(others) ? EngineFailure::engine_error : EngineFailure::exited;
     }
     return r;
 }

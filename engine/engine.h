@@ -20,14 +20,20 @@
 
 namespace vt {
 
-// A progress report: the engine's loose record; the program reads "status"
-// and "_percent_str".
-using ProgressReport = nlohmann::json;
+// Why an engine operation failed, and so what its message is.
+enum class EngineFailure {
+    none,          // it did not fail
+    not_started,   // the process could not start: the system's reason
+    too_large,     // its output outgrew what the program takes: TOO_LARGE_MESSAGE
+    exited,        // it failed without an ERROR line of its own: our German text
+    engine_error,  // it failed with an ERROR line: the engine's own (English) text
+    bad_answer,    // a probe's answer was not what was asked: our German text
+};
 
 struct EngineResult {
     bool ok = false;
-    std::string message;                 // failure text when !ok
-    bool engine_message = false;         // the message is the engine's own (English) text
+    std::string message;  // failure text when !ok
+    EngineFailure failure = EngineFailure::none;
     std::optional<nlohmann::json> info;  // probe only; nullopt for a null answer
 };
 

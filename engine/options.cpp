@@ -11,10 +11,4 @@ void EngineOptions::set(EngineOption option) {
     items.push_back(std::move(option));
 }
 
-std::vector<std::string> EngineOptions::keys() const {
-    std::vector<std::string> k;
-    for (const auto& item : items) k.push_back(std::visit([](const auto& o) { return std::string(o.key); }, item));
-    return k;
-}
-
 }  // namespace vt

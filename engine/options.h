@@ -67,8 +67,6 @@ struct EngineOptions {
             if (const T* p = std::get_if<T>(&item)) return p;
         return nullptr;
     }
-    // yt-dlp's parameter names, in order.
-    std::vector<std::string> keys() const;
 };
 
 }  // namespace vt

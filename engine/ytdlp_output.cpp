@@ -1,5 +1,6 @@
 #include "engine/ytdlp_output.h"
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "engine/ytdlp_args.h"
 
@@ -21,12 +22,6 @@ std::string strip_ansi(const std::string& s) {
         out.push_back(s[i]);
     }
     return out;
-}
-
-static std::string rtrim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.pop_back();
-    return s;
 }
 
 ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& keep) {
@@ -145,7 +140,7 @@ EngineEvent parse_download_line(const std::string& line) {
                                 std::pair{LIST_END_MARKER, EngineEvent::Kind::ListEnd}}) {
         if (read_marker(after_marker(line, marker), kind, e)) return e;
     }
-    e.text = rtrim(strip_ansi(line));
+    e.text = trim_right(strip_ansi(line));
     e.kind = e.text.compare(0, 6, "ERROR:") == 0 ? EngineEvent::Kind::Error : EngineEvent::Kind::Other;
     return e;
 }
@@ -160,7 +155,7 @@ std::string failure_message(const std::string& std_err, int exit_code, int term_
     while (pos < std_err.size()) {
         size_t nl = std_err.find_first_of("\r\n", pos);
         if (nl == std::string::npos) nl = std_err.size();
-        std::string line = rtrim(strip_ansi(std_err.substr(pos, nl - pos)));
+        std::string line = trim_right(strip_ansi(std_err.substr(pos, nl - pos)));
         if (!line.empty()) {
             last_line = line;
             if (line.compare(0, 6, "ERROR:") == 0) last_error = line;

@@ -121,8 +121,8 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
         opts.set(opt::ExtractFlatInPlaylist{});
         EngineResult r = engine.probe(url, opts, is_entry_member);
         if (!r.ok)
-            return with_engine_age_hint(explain_failure(r.message, r.engine_message, url), r.message,
-                                        r.engine_message, engine.outdated);
+            return with_engine_age_hint(explain_failure(r.message, r.failure == EngineFailure::engine_error, url),
+                                        r.message, r.failure == EngineFailure::engine_error, engine.outdated);
         if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
         return entries_from_answer(*r.info);
     } catch (const std::exception& e) {

@@ -43,7 +43,7 @@ public:
         try {
             EngineResult r = job_.engine.download(
                 links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, work_dir_);
-            if (!r.ok) outcomes_.process_failed(r.message, r.engine_message);
+            if (!r.ok) outcomes_.process_failed(r.message, r.failure == EngineFailure::engine_error);
         } catch (const std::exception& e) {
             // The engine has been ended; its videos not told yet fail.
             outcomes_.process_failed(e.what(), false);
@@ -67,11 +67,10 @@ private:
             // do not take its gauge back.
             if (auto i = tracker.current(); i && !told_[*i]) {
                 const int pos = position(*i);
-                // "finished" comes for each stream the engine fetches, before
-                // merging; the video is finished once its file is in place.
-                if (auto u = progress_update(e.report, pos, total(), title(*i)); 
-                    u && !u->finished && rising_.admit(pos, *u))
-                    sink_.progress(pos, *u);
+                // Only "downloading" reports give a text, and a video's
+                // percentage only rises.
+                if (auto u = progress_update(e.report, pos, total(), title(*i)); u && rising_.admit(pos, *u))
+                    sink_.set_status(std::move(*u));
             }
             break;
         case EngineEvent::Kind::VideoStart:
@@ -109,8 +108,8 @@ private:
     // speak instead.
     void announce_up_to(std::size_t i) {
         for (; announced_ <= i && announced_ < links_.size() && !job_.was_ended(); ++announced_)
-            sink_.set_status("Lade " + std::to_string(position(announced_)) + " von " + std::to_string(total()) +
-                             ": " + title(announced_));
+            sink_.set_status(message_text("Lade " + std::to_string(position(announced_)) + " von " +
+                                          std::to_string(total()) + ": " + title(announced_)));
     }
 
     int list_item(std::size_t i) const {
@@ -174,7 +173,7 @@ private:
                 if (job_.was_ended()) break;
                 announce_up_to(e.index);
                 const int pos = position(e.index);
-                sink_.progress(pos, finished_update(pos, total(), title(e.index)));
+                sink_.set_status(finished_update(pos, total(), title(e.index)));
                 sink_.outcome(list_item(e.index), "fertig");
                 break;
             }
@@ -184,7 +183,7 @@ private:
             case VideoOutcomes::Event::Kind::Failed:
                 ++result_.failed;
                 announce_up_to(e.index);
-                sink_.set_status("Fehler bei '" + title(e.index) + "': " + e.failure);
+                sink_.set_status(important_text("Fehler bei '" + title(e.index) + "': " + e.failure));
                 sink_.outcome(list_item(e.index), "Fehler: " + e.reason);
                 break;
             }
@@ -231,7 +230,7 @@ RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlac
             BatchRun(job, run, sink, result, batch).download(ffmpeg);
         } catch (const std::exception& e) {
             // Only a programming error gets here; the run goes on.
-            sink.set_status(std::string("Fehler: ") + e.what());
+            sink.set_status(important_text(std::string("Fehler: ") + e.what()));
         }
     }
     result.ended = job.was_ended();

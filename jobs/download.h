@@ -29,9 +29,9 @@ struct DownloadRun {
 };
 
 struct RunSink {
-    std::function<void(const std::string&)> set_status;
-    // A progress report of the video at `pos`: its gauge value, then its text.
-    std::function<void(int pos, const ProgressUpdate&)> progress;
+    // A text with the kind it is of; a progress report carries the gauge's
+    // value too.
+    std::function<void(StatusText)> set_status;
     // How the video of list item `position` ended: "fertig" or
     // "Fehler: <short reason>".
     std::function<void(int position, const std::string& outcome)> outcome;

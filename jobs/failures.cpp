@@ -4,17 +4,13 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "jobs/engine_age.h"
 
 namespace vt {
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 bool has_any(const std::string& text, std::initializer_list<const char*> needles) {
     for (const char* n : needles)

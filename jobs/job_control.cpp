@@ -3,7 +3,7 @@
 
 namespace vt {
 
-JobControl::JobControl(std::filesystem::path engine_exe) { engine.exe = std::move(engine_exe); }
+JobControl::JobControl(Engine engine) : engine_(std::move(engine)) {}
 
 JobControl::~JobControl() { shutdown(); }
 
@@ -14,7 +14,7 @@ Job JobControl::start_job() {
     // After shutdown the group is ended before the job starts: the job's
     // engine then refuses to start any child.
     if (shut_down_) end_child_group(group_);
-    Job job{engine, ended_};
+    Job job{engine_, ended_};
     job.engine.group = group_;
     return job;
 }
@@ -43,7 +43,7 @@ Engine JobControl::start_query() {
     end_query();
     query_group_ = std::make_shared<ChildGroup>();
     if (shut_down_) end_child_group(query_group_);
-    Engine query = engine;
+    Engine query = engine_;
     query.group = query_group_;
     return query;
 }

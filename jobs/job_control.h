@@ -27,15 +27,18 @@ struct Job {
 
 class JobControl {
 public:
-    explicit JobControl(std::filesystem::path engine_exe);
+    // The engine's program and the extra environment of its children; an
+    // empty program means the engine is missing.
+    explicit JobControl(Engine engine);
     ~JobControl();
     JobControl(const JobControl&) = delete;
     JobControl& operator=(const JobControl&) = delete;
 
-    // The engine's program and the extra environment of its children
-    // (tests add some); an empty program means the engine is missing.
-    Engine engine;
-    bool engine_available() const { return !engine.exe.empty(); }
+    bool engine_available() const { return !engine_.exe.empty(); }
+    // Whether the engine is old enough that its failures may come from its
+    // age (the jobs' failure texts then say so).
+    bool engine_outdated() const { return engine_.outdated; }
+    void set_engine_outdated(bool outdated) { engine_.outdated = outdated; }
 
     // UI thread: a new job, with a child group of its own.
     Job start_job();
@@ -60,6 +63,7 @@ public:
     void end_query();
 
 private:
+    Engine engine_;
     std::shared_ptr<ChildGroup> group_;
     std::shared_ptr<ChildGroup> query_group_;
     std::shared_ptr<std::atomic<bool>> ended_;

@@ -2,7 +2,7 @@
 
 namespace vt {
 
-bool RisingProgress::admit(int pos, const ProgressUpdate& update) {
+bool RisingProgress::admit(int pos, const StatusText& update) {
     if (pos != pos_) {
         pos_ = pos;
         any_ = false;

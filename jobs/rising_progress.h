@@ -16,7 +16,7 @@ public:
     // Whether the update of video `pos` is at least what that video has
     // shown (the same figure again keeps the line current); a video other
     // than the last one starts afresh.
-    bool admit(int pos, const ProgressUpdate& update);
+    bool admit(int pos, const StatusText& update);
 
 private:
     int pos_ = 0;

@@ -11,19 +11,13 @@
 #include <system_error>
 
 #include "base/utf8.h"
+#include "jobs/tables.h"
 
 namespace vt {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The path as UTF-8 bytes. u8string() converts from the native encoding
-// (wide on Windows) without going through the narrow code page.
-std::string path_to_utf8(const fs::path& p) {
-    const std::u8string u8 = p.u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 // A fresh file name beside `target` for the temp file: "<name>.tmp-<hex>".
 // Unique enough for several program instances saving at once.
@@ -82,12 +76,12 @@ bool write_file(const fs::path& path, const std::string& text) {
 
 IniDocument default_config(const fs::path& default_download_dir) {
     IniDocument doc;
-    doc.set("settings", "output_dir", path_to_utf8(default_download_dir));
-    // UTF-8 spelled out so that no compiler's source charset can change it.
-    doc.set("settings", "quality", "Beste verf\xC3\xBCgbare Qualit\xC3\xA4t");  // "Beste verfügbare Qualität"
-    doc.set("settings", "format", "mp4 (Video)");
+    doc.set("settings", "output_dir", u8string_of(default_download_dir));
+    // The first entry of each choice table (header only: no link to the jobs).
+    doc.set("settings", "quality", QUALITIES[0]);
+    doc.set("settings", "format", FORMATS[0]);
     doc.set("settings", "cookie_file", "");
-    doc.set("settings", "cookie_browser", "Keine (manuell/kein Login)");
+    doc.set("settings", "cookie_browser", BROWSERS[0]);
     return doc;
 }
 

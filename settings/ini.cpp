@@ -1,11 +1,14 @@
-// Reading and writing of the settings record (see ini.h). Standard library
-// only; works on bytes, so invalid UTF-8 is carried through unchanged.
+// Reading and writing of the settings record (see ini.h). The standard
+// library and base/text only; works on bytes, so invalid UTF-8 is carried
+// through unchanged.
 #include "settings/ini.h"
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+
+#include "base/text.h"
 
 namespace vt {
 
@@ -30,15 +33,6 @@ std::string_view strip_right(std::string_view s) {
 
 std::string_view strip(std::string_view s) {
     return strip_right(strip_left(s));
-}
-
-// ASCII lower-casing; every other byte (non-ASCII, invalid UTF-8) stays as is.
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 // Sets key (already lower case) and returns the index of its entry.
@@ -159,7 +153,7 @@ void append_section(std::string& out, const std::string& name, const IniSection&
 // Keys are held in lower case; look-ups and sets lower-case the given key too,
 // so that "Quality" and "quality" are one key, as in the file.
 const std::string* IniSection::find(const std::string& key) const {
-    const std::string k = lower_ascii(key);
+    const std::string k = lower(key);
     for (const auto& [ek, ev] : entries) {
         if (ek == k) return &ev;
     }
@@ -167,7 +161,7 @@ const std::string* IniSection::find(const std::string& key) const {
 }
 
 void IniSection::set(const std::string& key, const std::string& value) {
-    set_at(*this, lower_ascii(key), value);
+    set_at(*this, lower(key), value);
 }
 
 // Section names are exact (case and blanks count). "DEFAULT" names the
@@ -298,7 +292,7 @@ void read_ini(const std::string& text, IniDocument& doc) {
         // Rule 4: entry.
         const std::size_t sep = line.find_first_of("=:");
         const std::string key =
-            sep == std::string_view::npos ? std::string() : lower_ascii(strip_right(line.substr(0, sep)));
+            sep == std::string_view::npos ? std::string() : lower(strip_right(line.substr(0, sep)));
         if (key.empty()) {
             open = Open::none;  // malformed: skipped, closes the open entry
             continue;

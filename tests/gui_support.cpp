@@ -39,7 +39,7 @@ TempRoot::TempRoot(bool with_engine) {
     fs::create_directories(context.paths.DEFAULT_DOWNLOAD_DIR);
 #ifdef _WIN32
     // No yt-dlp.exe on a test machine's PATH: the stand-in answers instead.
-    if (with_engine) context.engine_exe = fake_engine_exe();
+    if (with_engine) context.engine.exe = fake_engine_exe();
     // Nor FFmpeg, which a run checks for; the stand-in never calls it. The
     // stand-in is FFprobe too, which reads each final file.
     fs::create_directories(context.paths.FFMPEG_DIR);
@@ -49,7 +49,7 @@ TempRoot::TempRoot(bool with_engine) {
 #else
     wxString path_var;
     wxGetEnv("PATH", &path_var);
-    if (with_engine) context.engine_exe = locate_engine({}, path_var.utf8_string());
+    if (with_engine) context.engine.exe = locate_engine({}, path_var.utf8_string());
 #endif
     g_current_root = this;
 }
@@ -108,10 +108,15 @@ std::string utf8(const wxString& s) { return s.utf8_string(); }
 
 wxString wx_path(const fs::path& p) { return wxString::FromUTF8(u8string_of(p)); }
 
-FrameUnderTest::FrameUnderTest(const FrameContext& context) {
+FrameUnderTest::FrameUnderTest(FrameContext context) {
+    context.status_observer.given = [this](const StatusText& t) {
+        statuses.push_back(t.text);
+        given.push_back(t);
+    };
+    context.status_observer.spoken = [this](const std::string& t) { spoken.push_back(t); };
+    context.status_observer.shown = [this](const std::string& t) { shown_ = t; };
     frame = new MainFrame(context);
     weak_ = frame;
-    frame->status_shown = [this](const std::string& t) { statuses.push_back(t); };
 }
 
 FrameUnderTest::~FrameUnderTest() {
@@ -120,9 +125,10 @@ FrameUnderTest::~FrameUnderTest() {
 
 std::string FrameUnderTest::status() const {
     if (closed()) return std::string();
-    // A text given to the line shows within a fraction of a second.
+    // A text given to the line shows within a fraction of a second (the
+    // line changes at most every so often).
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (status_text_waiting(frame->status_label) && std::chrono::steady_clock::now() < end)
+    while (!statuses.empty() && shown_ != statuses.back() && std::chrono::steady_clock::now() < end)
         pump(std::chrono::milliseconds(5));
     return utf8(frame->status_label->GetLabelText());
 }

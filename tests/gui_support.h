@@ -40,18 +40,22 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
 // Pumps pending events (queued calls, idle work) for a short while.
 void pump(std::chrono::milliseconds how_long = std::chrono::milliseconds(50));
 
-// A window that records every status text it shows.
+// A window that records every status text given to its status line, through
+// the context's status observer.
 struct FrameUnderTest {
-    explicit FrameUnderTest(const FrameContext& context = TempRoot::current().context);
+    explicit FrameUnderTest(FrameContext context = TempRoot::current().context);
     ~FrameUnderTest();  // closes the window if it is still open
     MainFrame* frame = nullptr;
     std::vector<std::string> statuses;
-    std::string status() const;  // the status line as shown
+    std::vector<StatusText> given;  // the same, with their kinds
+    std::vector<std::string> spoken;  // those a screen reader was asked to speak
+    std::string status() const;  // the status line as shown, once the newest text is on it
     void click(wxButton* button);
     void close();                // as the user does: close event, then destruction
     bool closed() const;
 private:
     wxWeakRef<MainFrame> weak_;
+    std::string shown_;  // the newest text the line has shown
 };
 
 // POSIX: whether a running process holds `needle` in its /proc/<pid>/`what`

@@ -1,5 +1,6 @@
 // Which way a status text takes to a Windows screen reader (ui/announce.h),
-// with the reader calls replaced by recorders.
+// with the reader calls replaced by recorders. The kind of a text, as its
+// maker gave it, decides whether it is important; its wording never does.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -74,47 +75,43 @@ TEST(StatusAnnouncer, OneWayOutPerText) {
     struct Case {
         const char* why;
         Readers readers;
-        StatusSpeech speech;
+        Speech speech;
         std::wstring text;
         std::vector<std::string> calls;  // in order
-        Channel channel;
         Processing processing = Processing::All;
         std::wstring activity_id = L"";
     };
     const std::vector<Case> cases = {
-        {"progress as a UIA notification of its own activity", NVDA, StatusSpeech::progress, progress, {"uia"},
-         Channel::uia, Processing::All, progress_id},
-        {"another text queues behind what is being spoken", NVDA, StatusSpeech::message, lade, {"uia"}, Channel::uia,
+        {"progress as a UIA notification of its own activity", NVDA, Speech::progress, progress, {"uia"}, Processing::All, progress_id},
+        {"another text queues behind what is being spoken", NVDA, Speech::message, lade, {"uia"},
          Processing::All, status_id},
-        {"an error is important", NVDA, StatusSpeech::message, error, {"uia"}, Channel::uia, Processing::ImportantAll,
+        {"the wording decides nothing: a message that reads like a failure", NVDA, Speech::message, error, {"uia"},
+         Processing::All, status_id},
+        {"an error is important", NVDA, Speech::important, error, {"uia"}, Processing::ImportantAll,
          status_id},
-        {"so is the end of a run", NVDA, StatusSpeech::message, done, {"uia"}, Channel::uia, Processing::ImportantAll,
+        {"so is the end of a run", NVDA, Speech::important, done, {"uia"}, Processing::ImportantAll,
          status_id},
-        {"and a target folder that cannot be made", NVDA, StatusSpeech::message, folder, {"uia"}, Channel::uia,
+        {"and a target folder that cannot be made", NVDA, Speech::important, folder, {"uia"},
          Processing::ImportantAll, status_id},
-        {"and a run the user ended", NVDA, StatusSpeech::message, L"Download abgebrochen. 1 von 3 Video(s) fertig.",
-         {"uia"}, Channel::uia, Processing::ImportantAll, status_id},
-        {"and an analysis the user ended", NVDA, StatusSpeech::message, L"Analyse abgebrochen.", {"uia"},
-         Channel::uia, Processing::ImportantAll, status_id},
-        {"a failing UIA call falls back to the live region", UIA_FAILING, StatusSpeech::message, error,
-         {"uia", "live"}, Channel::live_region, Processing::ImportantAll, status_id},
-        {"without UIA (wine, old Windows) only the live region", WINE, StatusSpeech::progress, progress, {"live"},
-         Channel::live_region},
-        {"JAWS speaks through its own API, and UIA stays quiet", JAWS, StatusSpeech::message, done, {"jaws"},
-         Channel::jaws},
-        {"JAWS progress likewise", JAWS, StatusSpeech::progress, progress, {"jaws"}, Channel::jaws},
-        {"a JAWS that refuses leaves it to UIA", JAWS_REFUSING, StatusSpeech::message, lade, {"jaws", "uia"},
-         Channel::uia, Processing::All, status_id},
-        {"a silent progress report goes nowhere", NVDA, StatusSpeech::silent, progress, {}, Channel::none},
-        {"nor with JAWS", JAWS, StatusSpeech::silent, progress, {}, Channel::none},
-        {"nor in the fallback", WINE, StatusSpeech::silent, progress, {}, Channel::none},
+        {"and a run the user ended", NVDA, Speech::important, L"Download abgebrochen. 1 von 3 Video(s) fertig.",
+         {"uia"}, Processing::ImportantAll, status_id},
+        {"and an analysis the user ended", NVDA, Speech::important, L"Analyse abgebrochen.", {"uia"}, Processing::ImportantAll, status_id},
+        {"a failing UIA call falls back to the live region", UIA_FAILING, Speech::important, error,
+         {"uia", "live"}, Processing::ImportantAll, status_id},
+        {"without UIA (wine, old Windows) only the live region", WINE, Speech::progress, progress, {"live"}},
+        {"JAWS speaks through its own API, and UIA stays quiet", JAWS, Speech::important, done, {"jaws"}},
+        {"JAWS progress likewise", JAWS, Speech::progress, progress, {"jaws"}},
+        {"a JAWS that refuses leaves it to UIA", JAWS_REFUSING, Speech::message, lade, {"jaws", "uia"}, Processing::All, status_id},
+        {"a silent progress report goes nowhere", NVDA, Speech::none, progress, {}},
+        {"nor with JAWS", JAWS, Speech::none, progress, {}},
+        {"nor in the fallback", WINE, Speech::none, progress, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Recorder rec;
         rec.shown = c.text;
         StatusAnnouncer announcer(rec.wire(c.readers));
-        EXPECT_EQ(announcer.announce(c.speech, c.text), c.channel);
+        announcer.announce(c.speech, c.text);
         std::vector<std::string> made;
         for (const Call& call : rec.calls) {
             made.push_back(call.what);
@@ -126,7 +123,7 @@ TEST(StatusAnnouncer, OneWayOutPerText) {
             }
         }
         EXPECT_EQ(made, c.calls);
-        EXPECT_EQ(rec.delivered[c.text], c.speech == StatusSpeech::silent ? 0 : 1) << "reached a reader once";
+        EXPECT_EQ(rec.delivered[c.text], c.speech == Speech::none ? 0 : 1) << "reached a reader once";
     }
 }
 
@@ -134,17 +131,17 @@ TEST(StatusAnnouncer, OneWayOutPerText) {
 // none may share an activity id with another (NVDA would merge them), and
 // each reaches the reader once, in the order shown.
 TEST(StatusAnnouncer, TextsOfARunKeepApartAndInOrder) {
-    const std::vector<std::pair<StatusSpeech, std::wstring>> run = {
-        {StatusSpeech::message, L"Analysiere Link, bitte warten..."},
-        {StatusSpeech::message, L"3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
-        {StatusSpeech::message, L"Lade 1 von 3: A"},
-        {StatusSpeech::silent, L"Video 1 von 3 (A): 0.0%"},
-        {StatusSpeech::progress, L"Video 1 von 3 (A): 50.0%"},
-        {StatusSpeech::progress, L"Video 1 von 3 (A): 100.0%"},
-        {StatusSpeech::progress, L"Video 1 von 3 fertig: A"},
-        {StatusSpeech::message, L"Lade 2 von 3: B"},
-        {StatusSpeech::message, L"Fehler bei 'B': ERROR: kaputt"},
-        {StatusSpeech::message, L"Download abgeschlossen. 3 Video(s) verarbeitet."},
+    const std::vector<std::pair<Speech, std::wstring>> run = {
+        {Speech::message, L"Analysiere Link, bitte warten..."},
+        {Speech::message, L"3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
+        {Speech::message, L"Lade 1 von 3: A"},
+        {Speech::none, L"Video 1 von 3 (A): 0.0%"},
+        {Speech::progress, L"Video 1 von 3 (A): 50.0%"},
+        {Speech::progress, L"Video 1 von 3 (A): 100.0%"},
+        {Speech::progress, L"Video 1 von 3 fertig: A"},
+        {Speech::message, L"Lade 2 von 3: B"},
+        {Speech::important, L"Fehler bei 'B': ERROR: kaputt"},
+        {Speech::important, L"Download abgeschlossen. 3 Video(s) verarbeitet."},
     };
     for (const Readers& readers : {NVDA, WINE}) {
         Recorder rec;
@@ -153,7 +150,7 @@ TEST(StatusAnnouncer, TextsOfARunKeepApartAndInOrder) {
         for (const auto& [speech, text] : run) {
             rec.shown = text;
             announcer.announce(speech, text);
-            if (speech != StatusSpeech::silent) expected.push_back(text);
+            if (speech != Speech::none) expected.push_back(text);
         }
         std::vector<std::wstring> heard;
         std::set<std::wstring> ids;

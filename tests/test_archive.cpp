@@ -188,7 +188,11 @@ TEST(Archive, AnUnwritableFileCostsNothing) {
 }
 
 TEST(Progress, AVideosProgressOnlyRises) {
-    auto update = [](double percent) { return ProgressUpdate{0, "", false, percent}; };
+    auto update = [](double percent) {
+        StatusText text("", StatusKind::progress);
+        text.percent = percent;
+        return text;
+    };
     struct Step { int pos; double percent; bool shown; const char* why; };
     const Step steps[] = {
         {1, 0, true, "the first report"},    {1, 40, true, "rising"},

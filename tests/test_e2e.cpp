@@ -112,24 +112,34 @@ protected:
         return false;
     }
 
-    // From now on the engine runs behind a wrapper that counts its starts.
-    void count_engine_starts(FrameUnderTest& t) {
+    // The context with the engine behind a wrapper that writes "start" and
+    // then each argument on a line of its own, for every start.
+    FrameContext recording_context() {
+        FrameContext c = root_->context;
         const fs::path wrapper = root_->root / "yt-dlp-gezaehlt";
         starts_ = root_->root / "engine-starts.log";
-        std::ofstream(wrapper) << "#!/bin/sh\necho start >> '" << starts_.string() << "'\nexec '"
-                               << u8string_of(t.frame->jobs.engine.exe) << "' \"$@\"\n";
+        std::ofstream(wrapper) << "#!/bin/sh\necho start >> '" << starts_.string() << "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
+                               << starts_.string() << "'; done\nexec '" << u8string_of(c.engine.exe) << "' \"$@\"\n";
         fs::permissions(wrapper, fs::perms::owner_all);
-        t.frame->jobs.engine.exe = wrapper;
+        c.engine.exe = wrapper;
+        return c;
     }
-    int engine_starts() const {
+    std::vector<std::string> engine_log() const {
         std::ifstream in(starts_);
-        int n = 0;
-        for (std::string line; std::getline(in, line);) ++n;
-        return n;
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    // Engine starts are counted from now on.
+    void count_engine_starts() { counted_from_ = 0, counted_from_ = engine_starts(); }
+    int engine_starts() const {
+        const auto log = engine_log();
+        return static_cast<int>(std::count(log.begin(), log.end(), "start")) - counted_from_;
     }
 
     std::string base_;
     fs::path starts_;
+    int counted_from_ = 0;
     fs::path media_;
     fs::path out_;
     std::unique_ptr<TempRoot> root_;
@@ -148,9 +158,10 @@ std::vector<bool> checks_of(wxCheckListBox* list) {
 }
 
 TEST_F(EndToEnd, AnalysisOfOneVideoAndOfAFeed) {
-    FrameUnderTest t;
+    FrameUnderTest t(recording_context());
     analyse(t, "  " + base_ + "/clip.mp4 \n");
-    EXPECT_EQ(t.frame->source_url, base_ + "/clip.mp4") << "trimmed";
+    const auto log = engine_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), base_ + "/clip.mp4"), log.end()) << "the link reaches the engine trimmed";
     EXPECT_EQ(labels_of(t.frame->video_list), std::vector<std::string>{"clip"});
     EXPECT_EQ(t.status(), found_status(1));
     EXPECT_TRUE(t.frame->download_btn->IsEnabled());
@@ -159,7 +170,7 @@ TEST_F(EndToEnd, AnalysisOfOneVideoAndOfAFeed) {
     EXPECT_EQ(labels_of(t.frame->video_list), (std::vector<std::string>{"Clip A", "Clip B", "Clip C"}));
     EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(t.status(), "3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.");
-    EXPECT_EQ(t.frame->video_entries.size(), 3u);
+    EXPECT_EQ(t.frame->video_list->GetCount(), 3u);
 }
 
 TEST_F(EndToEnd, AnalysisErrors) {
@@ -186,7 +197,12 @@ TEST_F(EndToEnd, AnalysisErrors) {
 
 TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
     const std::string page = base_ + "/private/page.html";
-    FrameUnderTest t;
+    // The engine's processes see a home folder of their own, where Firefox's
+    // store is made later.
+    const fs::path home = root_->root / "home";
+    FrameContext context = root_->context;
+    context.engine.env["HOME"] = home.string();
+    FrameUnderTest t(context);
     analyse(t, page);
     EXPECT_NE(t.status().find("403"), std::string::npos) << "without cookies: " << t.status();
 
@@ -201,12 +217,10 @@ TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
     EXPECT_EQ(files_in(out_).size(), 1u);
 
     // Firefox's store, in a home folder that only the engine's process sees.
-    fs::path home = root_->root / "home";
     ProcessResult made = run_process({env_or_empty("VT_TEST_PYTHON"),
                                       env_or_empty("VT_SOURCE_DIR") + "/tests/fixtures/make_firefox_profile.py",
                                       home.string(), "127.0.0.1", "vt_session", "geheim"});
     ASSERT_EQ(made.exit_code, 0) << made.std_err;
-    t.frame->jobs.engine.env["HOME"] = home.string();
     t.frame->cookie_picker->SetPath("");
     ASSERT_TRUE(t.frame->browser_choice->SetStringSelection("Firefox"));
     analyse(t, page);
@@ -254,11 +268,11 @@ TEST_F(EndToEnd, QualityAndFormatReachTheFile) {
 TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
     serve("feed_broken.rss", rss({{"Clip A", "{BASE}/a.mp4"}, {"Clip B", "{BASE}/gone/b.mp4"},
                                   {"Clip C", "{BASE}/c.mp4"}}));
-    FrameUnderTest t;
+    FrameUnderTest t(recording_context());
     analyse(t, base_ + "/feed_broken.rss");
     ASSERT_EQ(t.frame->video_list->GetCount(), 3u);
     fs::path folder = out_ / "neu" / "tief" / "ziel";  // parents that do not exist yet
-    count_engine_starts(t);
+    count_engine_starts();
     download(t, folder);
     EXPECT_EQ(engine_starts(), 1) << "one engine process for the whole run";
 
@@ -366,14 +380,15 @@ TEST_F(EndToEnd, LongTitleIsKeptWholeInTheStatus) {
 }
 
 TEST_F(EndToEnd, ClosingDuringADownloadEndsTheEngine) {
-    FrameUnderTest t;
-    analyse(t, base_ + "/hls/master.m3u8");
-    choose(t, "Beste verfügbare Qualität", "mp4 (Video)");
-    t.frame->output_picker->SetPath(wx_path(out_));
     // The engine works inside the target folder and never sees its name; it
     // and the ffmpeg it starts carry this mark in their environment.
     const std::string mark = "VT_CLOSE_TEST=" + root_->root.filename().string();
-    t.frame->jobs.engine.env["VT_CLOSE_TEST"] = root_->root.filename().string();
+    FrameContext context = root_->context;
+    context.engine.env["VT_CLOSE_TEST"] = root_->root.filename().string();
+    FrameUnderTest t(context);
+    analyse(t, base_ + "/hls/master.m3u8");
+    choose(t, "Beste verfügbare Qualität", "mp4 (Video)");
+    t.frame->output_picker->SetPath(wx_path(out_));
     t.click(t.frame->download_btn);
     ASSERT_TRUE(wait_until([&] { return process_running_with("environ", mark); }, std::chrono::seconds(30)));
     t.close();
@@ -398,16 +413,16 @@ TEST_F(EndToEnd, StreamedVideosComeInParallelPieces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        FrameUnderTest t;
-        std::vector<std::string> spoken;
-        t.frame->status_spoken = [&](const std::string& s) { spoken.push_back(s); };
         const fs::path args_log = root_->root / "engine-args.log";
         fs::remove(args_log);
         const fs::path wrapper = root_->root / "yt-dlp-args";
         std::ofstream(wrapper) << "#!/bin/sh\necho \"$*\" >> '" << args_log.string() << "'\nexec '"
-                               << u8string_of(t.frame->jobs.engine.exe) << "' \"$@\"\n";
+                               << u8string_of(root_->context.engine.exe) << "' \"$@\"\n";
         fs::permissions(wrapper, fs::perms::owner_all);
-        t.frame->jobs.engine.exe = wrapper;
+        FrameContext context = root_->context;
+        context.engine.exe = wrapper;
+        FrameUnderTest t(context);
+        const std::vector<std::string>& spoken = t.spoken;
         analyse(t, base_ + c.link);
         ASSERT_EQ(t.frame->video_list->GetCount(), 1u) << t.status();
         choose(t, "Beste verfügbare Qualität", "mp4 (Video)");
@@ -472,10 +487,9 @@ TEST_F(EndToEnd, AVisitedFeedOffersOnlyItsNewVideos) {
     EXPECT_TRUE(t.frame->download_btn->IsEnabled()) << "the user decides";
 
     // The user deletes the second video's file.
-    const std::string link_b = archive_link(t.frame->video_entries[1]);
     for (const auto& line : remembered)
-        if (line.link == link_b) fs::remove(u8path_of(line.path));
-    ASSERT_EQ(files_in(out_).size(), 2u) << link_b;
+        if (u8path_of(line.path).filename() == "Clip B.mp4") fs::remove(u8path_of(line.path));
+    ASSERT_EQ(files_in(out_).size(), 2u) << archive_text;
     analyse(t, feed);
     EXPECT_EQ(labels_of(t.frame->video_list),
               (std::vector<std::string>{"Clip A \u2013 schon geladen", "Clip B", "Clip C \u2013 schon geladen"}));
@@ -533,10 +547,10 @@ TEST_F(EndToEnd, AfterARunAltDTriesExactlyWhatFailed) {
 TEST_F(EndToEnd, FailuresAtBothEndsOfOneEngineProcess) {
     serve("feed_edges.rss", rss({{"Erstes", "{BASE}/gone/eins.mp4"}, {"Zweites", "{BASE}/a.mp4"},
                                  {"Drittes", "{BASE}/b.mp4"}, {"Letztes", "{BASE}/gone/vier.mp4"}}));
-    FrameUnderTest t;
+    FrameUnderTest t(recording_context());
     analyse(t, base_ + "/feed_edges.rss");
     ASSERT_EQ(t.frame->video_list->GetCount(), 4u);
-    count_engine_starts(t);
+    count_engine_starts();
     download(t, out_ / "raender");
     std::vector<std::string> shape;
     for (const auto& s : t.statuses) {
@@ -584,7 +598,8 @@ TEST_F(EndToEnd, AFileCutShortIsNotFertig) {
     analyse(t, base_ + "/cut.rss");
     ASSERT_EQ(t.frame->video_list->GetCount(), 2u);
     download(t, out_ / "kurz");
-    EXPECT_EQ(t.status(), "Download abgeschlossen. 2 Video(s) verarbeitet, davon 1 fehlgeschlagen.");
+    EXPECT_EQ(t.status(), "Download abgeschlossen. 2 Video(s) verarbeitet, davon 1 fehlgeschlagen. Nicht geladene "
+                          "Videos bleiben ausgewählt; Alt+D versucht sie erneut.");
     std::vector<std::string> names;
     for (const fs::path& f : files_in(out_ / "kurz")) names.push_back(f.filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"Ganz.mp4"}));

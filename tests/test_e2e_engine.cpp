@@ -12,18 +12,21 @@
 namespace vt::test {
 namespace {
 
-void keep_off_the_network(MainFrame* f) {
+// The window's context with the real engine, its children's proxies on a
+// closed port.
+FrameContext off_the_network(const TempRoot& root) {
+    FrameContext context = root.context;
     for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        f->jobs.engine.env[name] = "http://127.0.0.1:9";
-    f->jobs.engine.env["no_proxy"] = "";
-    f->jobs.engine.env["NO_PROXY"] = "";
+        context.engine.env[name] = "http://127.0.0.1:9";
+    context.engine.env["no_proxy"] = "";
+    context.engine.env["NO_PROXY"] = "";
+    return context;
 }
 
 TEST(EndToEndEngine, UpdatingDebiansEngineWithoutNetwork) {
     TempRoot root;
-    FrameUnderTest t;
-    ASSERT_TRUE(t.frame->jobs.engine_available());
-    keep_off_the_network(t.frame);
+    ASSERT_FALSE(root.context.engine.exe.empty()) << "no engine";
+    FrameUnderTest t(off_the_network(root));
     t.statuses.clear();
     t.click(t.frame->update_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->update_btn->IsEnabled(); }, std::chrono::seconds(60)));
@@ -42,8 +45,7 @@ TEST(EndToEndEngine, UpdatingDebiansEngineWithoutNetwork) {
 
 TEST(EndToEndEngine, AnXLinkIsSupported) {
     TempRoot root;
-    FrameUnderTest t;
-    keep_off_the_network(t.frame);
+    FrameUnderTest t(off_the_network(root));
     t.frame->url_ctrl->SetValue("https://x.com/i/status/123");
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(60)));
@@ -54,7 +56,7 @@ TEST(EndToEndEngine, AnXLinkIsSupported) {
     // Engines since 2024.05.26 know x.com links as Twitter's; older ones
     // hand them to their generic extractor, which fails on the connection
     // first too.
-    const std::optional<CivilDate> release = engine_release_date(ask_engine_version(t.frame->jobs.engine));
+    const std::optional<CivilDate> release = engine_release_date(ask_engine_version(root.context.engine));
     ASSERT_TRUE(release);
     if (std::tuple(release->year, release->month, release->day) >= std::tuple(2024, 5u, 26u)) {
         EXPECT_NE(status.find("[twitter]"), std::string::npos) << status;

@@ -66,7 +66,9 @@ TEST(EngineArgs, SettingAnOptionAgainKeepsItsPlace) {
     o.set(opt::Quiet{});
     o.set(opt::Format{"best"});
     o.set(opt::Quiet{false});
-    EXPECT_EQ(o.keys(), (std::vector<std::string>{"quiet", "format"}));
+    std::vector<std::string> keys;
+    for (const auto& item : o.items) keys.push_back(std::visit([](const auto& v) { return std::string(v.key); }, item));
+    EXPECT_EQ(keys, (std::vector<std::string>{"quiet", "format"}));
     EXPECT_EQ(option_args(o), (Args{"--format", "best"}));
 }
 

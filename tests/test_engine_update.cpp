@@ -239,12 +239,8 @@ TEST(EngineAge, FailuresOfAnOutdatedEngineSaySo) {
 
 TEST(StatusAnnouncer, ATextMarkedImportantIsImportant) {
     const StatusAnnouncer announcer(AnnounceCalls{});
-    EXPECT_EQ(announcer.notification_for(StatusSpeech::important, L"Das Modul ist aktuell: yt-dlp 2025.09.05.")
-                  .processing,
-              NotificationProcessing::ImportantAll);
-    EXPECT_EQ(announcer.notification_for(StatusSpeech::message, L"Das Modul ist aktuell: yt-dlp 2025.09.05.")
-                  .processing,
-              NotificationProcessing::All);
+    EXPECT_EQ(announcer.notification_for(Speech::important).processing, NotificationProcessing::ImportantAll);
+    EXPECT_EQ(announcer.notification_for(Speech::message).processing, NotificationProcessing::All);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "app/app.h"
+#include "app/startup.h"
 #include "engine/locate.h"
 #include "jobs/paths.h"
 #include "jobs/tables.h"
@@ -46,7 +46,8 @@ struct TempDir {
 // "key=value;" for each option in order, under yt-dlp's parameter names.
 std::string describe(const EngineOptions& o) {
     std::string s;
-    const std::vector<std::string> keys = o.keys();
+    std::vector<std::string> keys;
+    for (const auto& item : o.items) keys.push_back(std::visit([](const auto& v) { return std::string(v.key); }, item));
     for (size_t i = 0; i < keys.size(); ++i) {
         std::string value = std::visit(
             [](const auto& v) -> std::string {
@@ -491,18 +492,19 @@ TEST(OneEngineProcess, OnlyAVideoPickedOutOfItsPageGetsAProcessOfItsOwn) {
 }
 
 TEST(Progress, ArithmeticAndTexts) {
-    struct Case { const char* report; int pos, total; std::optional<int> gauge; const char* status; };
+    struct Case { const char* report; int pos, total; std::optional<int> gauge; const char* status; double percent; };
     const Case cases[] = {
-        {R"({"status":"downloading","_percent_str":" 42.3%"})", 2, 4, 35, "Video 2 von 4 (T): 42.3%"},
-        {R"({"status":"finished"})", 1, 1, 100, "Video 1 von 1 fertig: T"},
-        {R"({"status":"finished"})", 2, 3, 66, "Video 2 von 3 fertig: T"},
-        {R"({"status":"downloading"})", 3, 4, 50, "Video 3 von 4 (T): 0%"},
-        {R"({"status":"downloading","_percent_str":"Unknown %"})", 2, 2, 50, "Video 2 von 2 (T): Unknown %"},
-        {R"({"status":"downloading","_percent_str":"  N/A"})", 1, 2, 0, "Video 1 von 2 (T): N/A"},
-        {R"({"status":"downloading","_percent_str":"150%"})", 1, 1, 150, "Video 1 von 1 (T): 150%"},
-        {R"({"status":"downloading","_percent_str":"-20%"})", 1, 1, -20, "Video 1 von 1 (T): -20%"},
-        {R"({"status":"error"})", 1, 1, std::nullopt, ""},
-        {R"({"_percent_str":"5%"})", 1, 1, std::nullopt, ""},
+        {R"({"status":"downloading","_percent_str":" 42.3%"})", 2, 4, 35, "Video 2 von 4 (T): 42.3%", 42.3},
+        {R"({"status":"downloading"})", 3, 4, 50, "Video 3 von 4 (T): 0%", 0},
+        {R"({"status":"downloading","_percent_str":"Unknown %"})", 2, 2, 50, "Video 2 von 2 (T): Unknown %", 0},
+        {R"({"status":"downloading","_percent_str":"  N/A"})", 1, 2, 0, "Video 1 von 2 (T): N/A", 0},
+        {R"({"status":"downloading","_percent_str":"150%"})", 1, 1, 150, "Video 1 von 1 (T): 150%", 150},
+        {R"({"status":"downloading","_percent_str":"-20%"})", 1, 1, -20, "Video 1 von 1 (T): -20%", -20},
+        // Each stream's "finished" comes before merging: the video is
+        // finished only once its file is in place (finished_update).
+        {R"({"status":"finished"})", 1, 1, std::nullopt, "", 0},
+        {R"({"status":"error"})", 1, 1, std::nullopt, "", 0},
+        {R"({"_percent_str":"5%"})", 1, 1, std::nullopt, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.report);
@@ -510,61 +512,17 @@ TEST(Progress, ArithmeticAndTexts) {
         ASSERT_EQ(u.has_value(), c.gauge.has_value());
         if (!u) continue;
         EXPECT_EQ(u->gauge, *c.gauge);
-        EXPECT_EQ(u->status, c.status);
+        EXPECT_EQ(u->text, c.status);
+        EXPECT_EQ(u->kind, StatusKind::progress);
+        EXPECT_EQ(u->position, c.pos);
+        EXPECT_DOUBLE_EQ(u->percent, c.percent);
     }
-}
-
-TEST(Progress, BatchesKeepTheNewestOfAKindAndEveryChangeInOrder) {
-    ProgressBatcher b;
-    auto update = [](int gauge, bool finished) { return ProgressUpdate{gauge, std::to_string(gauge), finished}; };
-    auto texts = [](const std::vector<ProgressBatcher::Item>& items) {
-        std::string s;
-        for (const auto& i : items) s += std::to_string(i.pos) + ":" + i.update.status + " ";
-        return s;
-    };
-    auto first = b.push(1, update(1, false));
-    ASSERT_TRUE(first) << "the first update queues a flush";
-    EXPECT_FALSE(b.push(1, update(5, false))) << "later ones join the queued batch";
-    EXPECT_FALSE(b.push(1, update(9, false)));
-    EXPECT_FALSE(b.push(1, update(50, true)));
-    EXPECT_FALSE(b.push(2, update(60, false)));
-    EXPECT_EQ(texts(b.take(first)), "1:9 1:50 2:60 ");
-
-    // Once taken, the next update queues a new flush.
-    auto second = b.push(2, update(70, false));
-    ASSERT_TRUE(second);
-    // A status text in between seals the batch: what follows cannot overtake it.
-    b.seal();
-    auto third = b.push(2, update(80, false));
-    ASSERT_TRUE(third);
-    EXPECT_EQ(texts(b.take(second)), "2:70 ");
-    EXPECT_EQ(texts(b.take(third)), "2:80 ");
-}
-
-TEST(Progress, SpeechSpeaksEachQuarterOfAVideoOnceAndEveryFinish) {
-    struct Step { int pos; const char* report; bool spoken; };
-    const Step steps[] = {
-        {1, R"({"status":"downloading","_percent_str":"0.0%"})", false},   // "Lade 1 von 2" said it
-        {1, R"({"status":"downloading","_percent_str":"24.9%"})", false},
-        {1, R"({"status":"downloading","_percent_str":"25.0%"})", true},
-        {1, R"({"status":"downloading","_percent_str":"40%"})", false},
-        {1, R"({"status":"downloading","_percent_str":"99.5%"})", true},  // 50 and 75 skipped: once
-        {1, R"({"status":"downloading","_percent_str":"100%"})", false},
-        {1, R"({"status":"downloading","_percent_str":"30%"})", false},   // the audio stream starts again
-        {1, R"({"status":"downloading","_percent_str":"N/A"})", false},
-        {1, R"({"status":"finished"})", true},
-        {1, R"({"status":"finished"})", true},                            // a second stream's finish
-        {2, R"({"status":"downloading","_percent_str":"60%"})", true},    // a new video starts afresh
-        {2, R"({"status":"downloading","_percent_str":"74%"})", false},
-        {2, R"({"status":"downloading","_percent_str":"75%"})", true},
-        {2, R"({"status":"finished"})", true},
-    };
-    ProgressSpeech speech;
-    for (const auto& s : steps) {
-        SCOPED_TRACE(std::to_string(s.pos) + " " + s.report);
-        auto u = progress_update(json::parse(s.report), s.pos, 2, "T");
-        ASSERT_TRUE(u);
-        EXPECT_EQ(speech.speak(s.pos, *u), s.spoken);
+    struct Done { int pos, total, gauge; const char* status; };
+    for (const Done& d : {Done{1, 1, 100, "Video 1 von 1 fertig: T"}, Done{2, 3, 66, "Video 2 von 3 fertig: T"}}) {
+        const StatusText f = finished_update(d.pos, d.total, "T");
+        EXPECT_EQ(f.gauge, d.gauge);
+        EXPECT_EQ(f.text, d.status);
+        EXPECT_EQ(f.kind, StatusKind::finished);
     }
 }
 

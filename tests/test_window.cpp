@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stockitem.h>
 
@@ -289,6 +290,56 @@ TEST(WindowStatus, TextsAppearOnlyFromTheEventLoopInCallOrder) {
     EXPECT_EQ(t.status(), "zwei & drei") << "an ampersand in a text is not a mnemonic";
 }
 
+// The status line lives in the window's status bar, where the screen
+// readers' status bar keys find it, and shows a long text whole: wrapped at
+// the window's width, never cut with "…"; a text longer than three lines
+// scrolls within the line's area.
+TEST(WindowStatus, ALongTextIsShownWholeInTheStatusBar) {
+    TempRoot root;
+    FrameUnderTest t;
+    MainFrame* f = t.frame;
+    ASSERT_EQ(f->GetStatusBar(), f->status_bar);
+    ASSERT_TRUE(f->status_bar->IsDescendant(f->status_label));
+    auto* area = dynamic_cast<wxScrolledWindow*>(f->status_label->GetParent());
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->AcceptsFocusFromKeyboard()) << "the line is no stop of Tab";
+    const int line_height = f->status_label->GetCharHeight();
+
+    auto words = [](std::size_t chars) {
+        std::string text = "Fehler bei 'Ein Titel':";
+        for (int i = 1; text.size() < chars; ++i) text += " Wort" + std::to_string(i);
+        return text + ".";
+    };
+    const std::string long_text = words(300);
+    f->set_status(long_text);
+    ASSERT_TRUE(wait_until([&] { return t.status() == long_text; })) << t.status();
+    pump();
+    const wxRect shown = f->status_label->GetRect();
+    const int width = area->GetClientSize().x;
+    EXPECT_GE(shown.height, 2 * line_height) << "wrapped into more than one line";
+    EXPECT_LE(shown.width, width) << "no wider than the line's area";
+    // Every line the text needs at this width is there: in view, or (beyond
+    // three lines) within reach of the area's scrolling.
+    const int text_width = f->status_label->GetTextExtent(wxString::FromUTF8(long_text)).x;
+    EXPECT_GE(shown.height, (text_width / width + 1) * line_height);
+    EXPECT_GE(area->GetVirtualSize().y, shown.height);
+    EXPECT_GE(area->GetClientSize().y, std::min(shown.height, 3 * line_height)) << "three lines in view";
+#ifdef _WIN32
+    EXPECT_EQ(utf8(f->status_bar->GetStatusText()), long_text) << "the native bar holds the text for the readers";
+#else
+    EXPECT_EQ(utf8(f->status_bar->GetStatusText()), "") << "the bar draws no second copy";
+#endif
+
+    // Longer than three lines: it scrolls, from its first line on.
+    const std::string longer = words(1500);
+    f->set_status(longer);
+    ASSERT_TRUE(wait_until([&] { return t.status() == longer; }));
+    pump();
+    EXPECT_GT(f->status_label->GetSize().y, area->GetClientSize().y);
+    EXPECT_GE(area->GetVirtualSize().y, f->status_label->GetSize().y) << "reachable by scrolling";
+    EXPECT_EQ(area->GetViewStart().y, 0);
+}
+
 // A gettext catalog (.mo) with the given translations, UTF-8.
 void write_catalog(const fs::path& file, std::map<std::string, std::string> texts) {
     texts[""] = "Content-Type: text/plain; charset=UTF-8\n";
@@ -363,9 +414,6 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.frame->on_download(ev);
     ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte mindestens ein Video auswaehlen."; }));
 
-    VideoEntry entry;
-    entry.title = "x";
-    t.frame->video_entries = {entry};
     t.frame->video_list->Append("x");
     t.frame->video_list->Check(0);
     t.frame->output_picker->SetPath("");
@@ -402,19 +450,27 @@ long peak_memory_kb() {
     return 0;
 }
 
-// A stand-in engine (tests/fixtures, or its Windows build), in the mode given.
-void use_fake_engine(MainFrame* f, const char* mode) {
+// The newest TempRoot's context with a stand-in engine (tests/fixtures, or
+// its Windows build) and `env` for its children. The stand-in reads its mode
+// at each start from a file (set_fake_mode), so that a test can change it
+// between the jobs of one window.
+FrameContext fake_engine_context(std::map<std::string, std::string> env = {}) {
+    FrameContext c = TempRoot::current().context;
 #ifdef _WIN32
-    f->jobs.engine.exe = fake_engine_exe();
+    c.engine.exe = fake_engine_exe();
 #else
-    f->jobs.engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
+    c.engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
 #endif
-    f->jobs.engine.env["VT_FAKE_MODE"] = mode;
+    c.engine.env = std::move(env);
+    c.engine.env["VT_FAKE_MODE_FILE"] = u8string_of(TempRoot::current().root / "fake-mode");
+    return c;
 }
+
+void set_fake_mode(const char* mode) { std::ofstream(TempRoot::current().root / "fake-mode") << mode; }
 
 // Presses "Weiter" on a dummy link with the stand-in engine in `mode`.
 void start_analysis(FrameUnderTest& t, const char* mode) {
-    use_fake_engine(t.frame, mode);
+    set_fake_mode(mode);
     t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
     t.click(t.frame->weiter_btn);
 }
@@ -429,9 +485,11 @@ void press_escape(FrameUnderTest& t) {
 
 TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
     TempRoot root;
-    FrameUnderTest t;
+    // The engine's processes carry a mark of this test in their environment.
+    const std::string marker = "vt-escape-" + root.root.filename().string();
+    FrameUnderTest t(fake_engine_context({{"VT_HANG_MARKER", marker}}));
     // Enter in the link field is "Weiter".
-    use_fake_engine(t.frame, "second-hangs");
+    set_fake_mode("second-hangs");
     t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
     wxCommandEvent enter(wxEVT_TEXT_ENTER, t.frame->url_ctrl->GetId());
     enter.SetEventObject(t.frame->url_ctrl);
@@ -447,8 +505,6 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
 
     // A download run whose second video hangs: Escape ends it at once, the
     // finished video stays, nothing partial does.
-    const std::string marker = "vt-escape-" + root.root.filename().string();
-    t.frame->jobs.engine.env["VT_HANG_MARKER"] = marker;
     const fs::path out = root.root / "ziel";
     t.frame->output_picker->SetPath(wx_path(out));
     t.frame->video_list->Check(2, false);
@@ -481,6 +537,10 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
     ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
     pump();
     EXPECT_EQ(t.statuses, (std::vector<std::string>{"Analysiere Link, bitte warten...", "Analyse abgebrochen."}));
+    // The end the user chose is spoken in full even while other speech waits.
+    ASSERT_GE(t.given.size(), 2u);
+    EXPECT_EQ(t.given.rbegin()[1].kind, StatusKind::message);
+    EXPECT_EQ(t.given.back().kind, StatusKind::important);
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
     EXPECT_FALSE(t.frame->download_btn->IsEnabled());
 #ifndef _WIN32
@@ -492,7 +552,7 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
     // An analysis answers after the window has gone.
     {
         TempRoot root;
-        FrameUnderTest t;
+        FrameUnderTest t(fake_engine_context());
         start_analysis(t, "slow-probe");
         t.close();
         ASSERT_TRUE(t.closed());
@@ -502,7 +562,7 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
     // ended and no further video is started.
     {
         TempRoot root;
-        FrameUnderTest t;
+        FrameUnderTest t(fake_engine_context());
         start_analysis(t, "endless");
         ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
         t.click(t.frame->download_btn);
@@ -521,7 +581,7 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
         std::shared_ptr<UiQueue> queue = f->ui_queue();
         std::thread noisy([&stop, queue, f] {
             while (!stop) {
-                queue->post([f] { f->show_status("Zwischenstand"); });
+                queue->post([f] { f->show_status(message_text("Zwischenstand")); });
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
@@ -559,7 +619,7 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
         {"all-null", "Keine Videos zu diesem Link gefunden."},
     };
     TempRoot root;
-    FrameUnderTest t;
+    FrameUnderTest t(fake_engine_context());
     const long peak_before = peak_memory_kb();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -611,7 +671,6 @@ TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
          {"A \u2013 Fehler: Die Datei wurde nicht heruntergeladen.", "B \u2013 fertig", "C \u2013 fertig"}},
     };
     TempRoot root;
-    FrameUnderTest t;
     auto listing = [](const fs::path& dir) {
         std::vector<std::string> names;
         std::error_code ec;
@@ -631,10 +690,9 @@ TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
         std::ofstream(away / "tief" / "mehr.txt") << "mehr";
         const auto away_before = listing(away);
         // Each case starts unremembered: the previous case delivered B and C.
-        fs::remove(archive_file(t.frame->paths));
+        fs::remove(archive_file(root.paths()));
+        FrameUnderTest t(fake_engine_context({{"VT_FAKE_CASE", c.name}, {"VT_FAKE_OUTSIDE", away.string()}}));
         start_analysis(t, "hostile");
-        t.frame->jobs.engine.env["VT_FAKE_CASE"] = c.name;
-        t.frame->jobs.engine.env["VT_FAKE_OUTSIDE"] = away.string();
         ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
         t.frame->output_picker->SetPath(wx_path(out));
         t.click(t.frame->download_btn);
@@ -656,7 +714,7 @@ TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
 // second run's outcomes.
 TEST(WindowDownload, EachRunsOutcomesAreItsOwn) {
     TempRoot root;
-    FrameUnderTest t;
+    FrameUnderTest t(fake_engine_context());
     start_analysis(t, "no-newline-list");
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
     t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
@@ -670,7 +728,7 @@ TEST(WindowDownload, EachRunsOutcomesAreItsOwn) {
     pump();
     EXPECT_EQ(labels(), (std::vector<std::string>{"A \u2013 fertig", "B \u2013 fertig", "C \u2013 fertig"}));
 
-    use_fake_engine(t.frame, "second-hangs");
+    set_fake_mode("second-hangs");
     t.click(t.frame->select_all_btn);  // the first run unchecked what it delivered
     t.click(t.frame->download_btn);
     ASSERT_TRUE(wait_until([&] { return t.status().rfind("Video 2 von 3 (B)", 0) == 0; })) << t.status();
@@ -687,9 +745,8 @@ TEST(WindowDownload, EachRunsOutcomesAreItsOwn) {
 #ifndef _WIN32
 TEST(WindowHostileEngine, AHangingEngineEndsWithTheWindow) {
     TempRoot root;
-    FrameUnderTest t;
+    FrameUnderTest t(fake_engine_context({{"VT_HANG_MARKER", root.root.filename().string()}}));
     const std::string marker = "VT_HANG_MARKER=" + root.root.filename().string();
-    t.frame->jobs.engine.env["VT_HANG_MARKER"] = root.root.filename().string();
     start_analysis(t, "hang");
     ASSERT_TRUE(wait_until([&] { return process_running_with("environ", marker); }));
     pump(std::chrono::milliseconds(300));
@@ -721,7 +778,7 @@ TEST(SoundSink, TheEndOfARunPlaysTheCompletionSound) {
     if (!std::getenv("VT_SOUND_SINK_TEST")) GTEST_SKIP() << "run through tests/drive/sound_on_sink.sh";
     TempRoot root;
     std::filesystem::copy_file(std::filesystem::path(VT_STAGE_BIN) / "fertig.wav", root.paths().SOUND_FILE);
-    FrameUnderTest t;
+    FrameUnderTest t(fake_engine_context());
     start_analysis(t, "no-newline");
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     t.click(t.frame->download_btn);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "base/utf8.h"
 #include "engine/locate.h"
@@ -40,12 +41,19 @@ bool job_buttons_enabled(const MainFrame* f) {
 
 std::string today_version() { return utf8(wxDateTime::Today().Format("%Y.%m.%d")); }
 
-// Presses the button with the stand-in answering `output` and `status`, and
-// returns the texts shown until the job's end.
-std::vector<std::string> update_with(FrameUnderTest& t, const std::string& output, int status = 0) {
+// The window's context with the stand-in engine and `env` for its children.
+FrameContext stand_in_context(const TempRoot& root, std::map<std::string, std::string> env = {}) {
+    FrameContext context = root.context;
+    context.engine.exe = fake_engine();
+    context.engine.env = std::move(env);
+    return context;
+}
+
+// Presses the button in a window whose stand-in answers `output` and
+// `status`, and returns the texts shown until the job's end.
+std::vector<std::string> update_with(const TempRoot& root, const FrameContext& context) {
+    FrameUnderTest t(context);
     MainFrame* f = t.frame;
-    f->jobs.engine.env["VT_FAKE_UPDATE"] = output;
-    f->jobs.engine.env["VT_FAKE_UPDATE_STATUS"] = std::to_string(status);
     t.statuses.clear();
     t.click(f->update_btn);
     EXPECT_FALSE(f->update_btn->IsEnabled());
@@ -53,18 +61,32 @@ std::vector<std::string> update_with(FrameUnderTest& t, const std::string& outpu
     EXPECT_FALSE(f->download_btn->IsEnabled());
     EXPECT_TRUE(wait_until([&] { return job_buttons_enabled(f); })) << t.status();
     pump();
-    return t.statuses;
+    EXPECT_FALSE(f->download_btn->IsEnabled()) << "no videos to download yet";
+    (void)root;
+    // The version the window asked for at its start may still come: only the
+    // texts up to the update's end count.
+    std::vector<std::string> shown = t.statuses;
+    auto note = std::find_if(shown.begin(), shown.end(), [](const std::string& s) { return s.rfind("Bereit.", 0) == 0; });
+    shown.erase(note, note == shown.end() ? note : note + 1);
+    return shown;
+}
+
+std::vector<std::string> update_with(const TempRoot& root, const std::string& output, int status = 0) {
+    return update_with(root, stand_in_context(root, {{"VT_FAKE_UPDATE", output},
+                                                     {"VT_FAKE_UPDATE_STATUS", std::to_string(status)},
+                                                     {"VT_FAKE_VERSION", "2025.04.30"}}));
 }
 
 TEST(WindowUpdate, EveryOutcomeOfTheEnginesUpdate) {
     TempRoot root;
-    FrameUnderTest t;
-    MainFrame* f = t.frame;
-    EXPECT_EQ(utf8(f->update_btn->GetLabel()), "&Modul aktualisieren");
-    EXPECT_EQ(f->update_btn->GetContainingSizer(), f->download_btn->GetContainingSizer())
-        << "in the row of the download button";
-    f->jobs.engine.exe = fake_engine();
-    const std::string engine = u8string_of(f->jobs.engine.exe);
+    {
+        FrameUnderTest t;
+        MainFrame* f = t.frame;
+        EXPECT_EQ(utf8(f->update_btn->GetLabel()), "&Modul aktualisieren");
+        EXPECT_EQ(f->update_btn->GetContainingSizer(), f->download_btn->GetContainingSizer())
+            << "in the row of the download button";
+    }
+    const std::string engine = u8string_of(fake_engine());
     const std::string no_write = "Keine Schreibrechte für das Modul (" + engine +
                                  "). Bitte das Programm in einen Ordner legen, in dem es schreiben darf.";
     const std::string packaged =
@@ -118,24 +140,20 @@ TEST(WindowUpdate, EveryOutcomeOfTheEnginesUpdate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(update_with(t, c.output, c.status), (std::vector<std::string>{UPDATING, c.shown}));
-        EXPECT_FALSE(f->download_btn->IsEnabled()) << "no videos to download yet";
+        EXPECT_EQ(update_with(root, c.output, c.status), (std::vector<std::string>{UPDATING, c.shown}));
     }
-    EXPECT_FALSE(f->jobs.engine.outdated) << "the engine is new now";
 
     // No engine at all.
-    f->jobs.engine.exe = root.root / "programm" / "yt-dlp-fehlt";
-    EXPECT_EQ(update_with(t, ""), (std::vector<std::string>{UPDATING, missing_engine_text()}));
+    FrameContext missing = root.context;
+    missing.engine.exe = root.root / "programm" / "yt-dlp-fehlt";
+    EXPECT_EQ(update_with(root, missing), (std::vector<std::string>{UPDATING, missing_engine_text()}));
 }
 
 TEST(WindowUpdate, EscapeAndClosingEndTheUpdate) {
     TempRoot root;
-    FrameUnderTest t;
-    MainFrame* f = t.frame;
-    f->jobs.engine.exe = fake_engine();
-    f->jobs.engine.env["VT_FAKE_MODE"] = "hang";
     const std::string marker = "vt-update-" + root.root.filename().string();
-    f->jobs.engine.env["VT_HANG_MARKER"] = marker;
+    FrameUnderTest t(stand_in_context(root, {{"VT_FAKE_MODE", "hang"}, {"VT_HANG_MARKER", marker}}));
+    MainFrame* f = t.frame;
 
     t.statuses.clear();
     t.click(f->update_btn);
@@ -170,8 +188,7 @@ struct SlowVersion {
 
 TEST(WindowUpdate, TheAgeNoteNeverReplacesAJobsText) {
     TempRoot root;
-    FrameContext context = root.context;
-    context.engine_exe = fake_engine();
+    const FrameContext context = stand_in_context(root);
     const std::string note = "Bereit. Hinweis: Das Modul yt-dlp ist vom 04.03.2023 und damit älter als 90 Tage. "
                              "Videoseiten ändern sich oft; mit Alt+M wird es aktualisiert.";
     {
@@ -179,17 +196,15 @@ TEST(WindowUpdate, TheAgeNoteNeverReplacesAJobsText) {
         FrameUnderTest t(context);
         EXPECT_EQ(t.status(), "Bereit.") << "the window does not wait for the engine";
         ASSERT_TRUE(wait_until([&] { return t.status() == note; })) << t.status();
-        EXPECT_TRUE(t.frame->jobs.engine.outdated);
     }
     {
         // An analysis started before the engine answers keeps its text.
         SlowVersion slow;
-        FrameUnderTest t(context);
-        t.frame->jobs.engine.env["VT_FAKE_MODE"] = "hang";
+        FrameUnderTest t(stand_in_context(root, {{"VT_FAKE_MODE", "hang"}}));
         t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
         t.click(t.frame->weiter_btn);
-        ASSERT_TRUE(wait_until([&] { return t.frame->jobs.engine.outdated; })) << "the engine answered";
-        pump();
+        // The engine answers after a second; the note never comes.
+        EXPECT_FALSE(wait_until([&] { return t.status() == note; }, std::chrono::seconds(3)));
         EXPECT_EQ(t.status(), "Analysiere Link, bitte warten...");
         EXPECT_EQ(std::find(t.statuses.begin(), t.statuses.end(), note), t.statuses.end());
         press_escape(t);

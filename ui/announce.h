@@ -7,15 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace vt {
+#include "ui/status_line.h"
 
-// What the window asks of a status text it shows.
-enum class StatusSpeech {
-    silent,    // shown only (a progress report between the spoken quarters)
-    progress,  // a spoken progress report
-    message,   // every other text
-    important,  // an outcome the caller marks as important (see is_important_status)
-};
+namespace vt {
 
 // UI Automation's NotificationKind and NotificationProcessing, with the
 // values of UIAutomationCore.h (mingw-w64 does not declare them).
@@ -43,26 +37,22 @@ struct AnnounceCalls {
     std::function<void()> live_region_changed;
 };
 
-enum class Channel { none, jaws, uia, live_region };
-
-// A failure or the end of a job: spoken in full even while other speech
-// waits (Narrator gives these precedence).
-bool is_important_status(const std::wstring& text);
-
 // Used on the UI thread, with the texts in the order they are shown.
 class StatusAnnouncer {
 public:
     explicit StatusAnnouncer(AnnounceCalls calls) : calls_(std::move(calls)) {}
 
     // The text has already been put into the status line.
-    Channel announce(StatusSpeech speech, const std::wstring& text);
+    void announce(Speech speech, const std::wstring& text);
 
     // How the next text of this kind would be raised. Each text gets an
     // activity id of its own: NVDA merges queued notifications that share
     // element, kind, processing and activity id, and the texts of a run
     // follow each other within milliseconds ("... fertig", "Lade 2 von 3").
-    // The prefix keeps progress apart from the other texts.
-    Notification notification_for(StatusSpeech speech, const std::wstring& text) const;
+    // The prefix keeps progress apart from the other texts; an important
+    // text (a failure, the end of a job) is spoken in full even while other
+    // speech waits (Narrator gives these precedence).
+    Notification notification_for(Speech speech) const;
 
 private:
     AnnounceCalls calls_;

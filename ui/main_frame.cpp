@@ -1,6 +1,7 @@
 #include "ui/main_frame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -28,7 +29,7 @@ static std::string utf8_text(const wxString& s) { return s.utf8_string(); }
 MainFrame::MainFrame(const FrameContext& context)
     : wxFrame(nullptr, wxID_ANY, "Vintaro-Downloader", wxDefaultPosition, wxSize(720, 640)),
       paths(context.paths),
-      jobs(context.engine_exe),
+      jobs(context.engine),
       ui_(UiQueue::create()) {
     cfg = load_config(paths.CONFIG_FILE, paths.DEFAULT_DOWNLOAD_DIR);
 
@@ -39,6 +40,7 @@ MainFrame::MainFrame(const FrameContext& context)
     panel->SetScrollRate(FromDIP(10), FromDIP(10));
     auto* main_column = new wxBoxSizer(wxVERTICAL);
     _build_controls(panel, main_column);
+    _start_status_line(context.status_observer);
     _restore_choices();
 
     weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
@@ -57,7 +59,7 @@ MainFrame::MainFrame(const FrameContext& context)
     fit_to_screen(this, panel, 2 * check_list_row_height(video_list));
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
     if (!jobs.engine_available()) {
-        set_status(missing_engine_text());
+        set_status(important_text(missing_engine_text()));
         weiter_btn->Disable();
     }
     Show();
@@ -179,12 +181,6 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     gauge = new wxGauge(panel, wxID_ANY, 100);
     main_column->Add(gauge, 0, wxALL | wxEXPAND, 8);
 
-    // No auto-resize: a long title in a status text must not re-layout the
-    // window on every progress report.
-    status_label = new wxStaticText(panel, wxID_ANY, "Bereit.", wxDefaultPosition, wxDefaultSize,
-                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
-    main_column->Add(status_label, 0, wxALL | wxEXPAND, 8);
-
     for (wxWindow* control : std::initializer_list<wxWindow*>{url_ctrl, quality_choice, format_choice, output_picker,
                                                               browser_choice, cookie_picker})
         describe_control(control);
@@ -202,27 +198,39 @@ void MainFrame::_restore_choices() {
     restore(browser_choice, "cookie_browser");
 }
 
-// SetLabelText: a title with "&" is text, not a mnemonic.
-static void post_status(UiQueue& ui, MainFrame* frame, const std::string& text) {
-    ui.post([frame, text]() { frame->show_status(text); });
+void MainFrame::_start_status_line(const StatusObserver& observer) {
+    status_area_ = std::make_unique<StatusArea>(this, "Bereit.");
+    status_bar = status_area_->bar();
+    status_label = status_area_->line();
+    StatusOutputs out;
+    out.to_ui = [ui = ui_](std::function<void()> call) { ui->post(std::move(call)); };
+    out.set_line = [this](const std::string& text) { status_area_->set_text(wx_text(text)); };
+    out.announce = [this](const std::string& text, Speech speech) {
+        announce_status(status_label, wx_text(text), speech);
+    };
+    out.set_gauge = [this](int value) { gauge->SetValue(value); };
+    out.wake_after = [this](int ms) {
+        if (ms <= 0)
+            CallAfter([this] { status_->wake(); });
+        else
+            line_pacer_.StartOnce(ms);
+    };
+    out.now_ms = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    status_ = std::make_shared<StatusLine>(std::move(out), status_pacing(), observer);
+    line_pacer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { status_->wake(); });
 }
 
-void MainFrame::show_status(const std::string& text, StatusSpeech speech) {
-    const std::string shown = sanitize_utf8(text);
+void MainFrame::show_status(const StatusText& text) {
     status_changed_ = true;
-    show_status_text(status_label, wxString::FromUTF8(shown), speech);
-    if (status_shown) status_shown(shown);
-    if (status_spoken && speech != StatusSpeech::silent) status_spoken(shown);
+    status_->show(text);
 }
 
-void MainFrame::set_status(const std::string& text) { post_status(*ui_, this, text); }
-
-void MainFrame::_set_gauge(int value) {
-    // The computed value is not clamped; the gauge itself only takes 0..100.
-    // An unchanged value is not set again: each change is an event for a
-    // screen reader.
-    const int v = std::clamp(value, 0, 100);
-    if (gauge->GetValue() != v) gauge->SetValue(v);
+void MainFrame::set_status(StatusText text) {
+    status_changed_ = true;
+    status_->post(std::move(text));
 }
 
 BrowserCookies MainFrame::_get_cookies_from_browser() const {
@@ -344,14 +352,14 @@ void MainFrame::_on_fetch_error(const std::string& message) {
     job_running_ = false;
     weiter_btn->Enable();
     update_btn->Enable();
-    set_status("Fehler beim Analysieren: " + message);
+    set_status(important_text("Fehler beim Analysieren: " + message));
 }
 
 void MainFrame::_on_fetch_ended() {
     job_running_ = false;
     weiter_btn->Enable();
     update_btn->Enable();
-    set_status("Analyse abgebrochen.");
+    set_status(important_text("Analyse abgebrochen."));
 }
 
 // ---- Download run ----------------------------------------------------------
@@ -371,34 +379,34 @@ void MainFrame::on_download(wxCommandEvent&) {
     // Taken literally, and a relative folder lies in the program's root.
     const fs::path out = resolve_target_folder(output_dir, paths.ROOT_DIR);
     if (std::string refusal = target_folder_refusal(output_dir, out); !refusal.empty()) {
-        set_status(refusal);
+        set_status(important_text(refusal));
         return;
     }
     wxString path_var;
     wxGetEnv("PATH", &path_var);
     if (!ffmpeg_available(ffmpeg_place(paths), path_var.utf8_string())) {
-        set_status(FFMPEG_MISSING_STATUS);
+        set_status(important_text(FFMPEG_MISSING_STATUS));
         return;
     }
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec || !fs::is_directory(out)) {
-        set_status("Der Zielordner '" + output_dir + "' konnte nicht angelegt werden: " +
-                   (ec ? ec.message() : std::string("Es ist kein Ordner.")));
+        set_status(important_text("Der Zielordner '" + output_dir + "' konnte nicht angelegt werden: " +
+                                  (ec ? ec.message() : std::string("Es ist kein Ordner."))));
         return;
     }
     Job job = jobs.start_job();
     DownloadRun run;
     run.work_folder = jobs.make_work_folder(out);
     if (!run.work_folder) {
-        set_status("Der Zielordner '" + output_dir + "' ist nicht beschreibbar.");
+        set_status(important_text("Der Zielordner '" + output_dir + "' ist nicht beschreibbar."));
         return;
     }
     run.ffprobe = locate_ffprobe(ffmpeg_place(paths), path_var.utf8_string());
     download_btn->Disable();
     weiter_btn->Disable();
     update_btn->Disable();
-    gauge->SetValue(0);
+    status_->set_gauge(0);
     // Each run's outcomes are its own: the endings of an earlier run go.
     for (unsigned i = 0; i < video_list->GetCount() && i < video_entries.size(); ++i) _show_outcome(int(i), "");
 
@@ -415,72 +423,32 @@ void MainFrame::on_download(wxCommandEvent&) {
     run.choices.cookie_file = utf8_text(cookie_picker->GetPath());
     run.choices.browser_cookies = _get_cookies_from_browser();
     job_running_ = true;
-    std::thread(&MainFrame::_download_worker, ui_, this, std::move(job), ffmpeg_place(paths), std::move(run),
+    std::thread(&MainFrame::_download_worker, ui_, status_, this, std::move(job), ffmpeg_place(paths), std::move(run),
                 archive_file(paths))
         .detach();
 }
 
-// Carries a download run's texts and progress reports from the download
-// thread to the window, in order, without flooding the UI thread (see
-// ProgressBatcher); which progress texts are spoken is decided on the UI
-// thread (ProgressSpeech).
-class MainFrame::RunReporter {
-public:
-    RunReporter(std::shared_ptr<UiQueue> ui, MainFrame* frame) : ui_(std::move(ui)), frame_(frame) {}
-
-    void status(const std::string& text) {
-        batcher_->seal();  // progress queued so far stays before this text
-        post_status(*ui_, frame_, text);
-    }
-
-    void progress(int pos, const ProgressUpdate& update) {
-        auto batch = batcher_->push(pos, update);
-        if (!batch) return;  // joined a batch that is already queued
-        ui_->post([frame = frame_, batcher = batcher_, speech = speech_, batch]() {
-            for (const auto& item : batcher->take(batch)) {
-                frame->_set_gauge(item.update.gauge);  // the gauge first, then its text
-                frame->show_status(item.update.status, speech->speak(item.pos, item.update) ? StatusSpeech::progress
-                                                                                          : StatusSpeech::silent);
-            }
-        });
-    }
-
-    void outcome(int position, const std::string& text) {
-        batcher_->seal();
-        ui_->post([frame = frame_, position, text]() { frame->_show_outcome(position, text); });
-    }
-
-    RunSink sink() {
-        return {[this](const std::string& text) { status(text); },
-                [this](int pos, const ProgressUpdate& update) { progress(pos, update); },
-                [this](int position, const std::string& text) { outcome(position, text); }};
-    }
-
-private:
-    std::shared_ptr<UiQueue> ui_;
-    MainFrame* frame_;
-    std::shared_ptr<ProgressBatcher> batcher_ = std::make_shared<ProgressBatcher>();
-    std::shared_ptr<ProgressSpeech> speech_ = std::make_shared<ProgressSpeech>();  // UI thread only
-};
-
-void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
-                                 DownloadRun run, std::filesystem::path archive) {
+void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, std::shared_ptr<StatusLine> status, MainFrame* frame,
+                                 Job job, FfmpegPlace ffmpeg, DownloadRun run, std::filesystem::path archive) {
     ArchiveWriter remembered(archive, run.checked_entries.size());
     std::vector<int> delivered;  // this thread only
-    RunReporter reporter(ui, frame);
-    RunSink sink = reporter.sink();
-    sink.delivered = [&](int position, const std::filesystem::path& file) {
-        delivered.push_back(position);
-        for (std::size_t i = 0; i < run.positions.size() && i < run.checked_entries.size(); ++i)
-            if (run.positions[i] == position) remembered.remember(archive_link(run.checked_entries[i]), file);
-    };
+    RunSink sink{[status](StatusText text) { status->post(std::move(text)); },
+                 [status, frame](int position, const std::string& text) {
+                     status->after_texts([frame, position, text]() { frame->_show_outcome(position, text); });
+                 },
+                 [&](int position, const std::filesystem::path& file) {
+                     delivered.push_back(position);
+                     for (std::size_t i = 0; i < run.positions.size() && i < run.checked_entries.size(); ++i)
+                         if (run.positions[i] == position)
+                             remembered.remember(archive_link(run.checked_entries[i]), file);
+                 }};
     RunResult result = run_downloads(job, run, ffmpeg, sink);
     ui->post([frame, result, delivered]() { frame->_on_download_finished(result, delivered); });
 }
 
 void MainFrame::_on_download_finished(const RunResult& result, const std::vector<int>& delivered) {
     job_running_ = false;
-    if (!result.ended) gauge->SetValue(100);
+    if (!result.ended) status_->set_gauge(100);
     download_btn->Enable();
     weiter_btn->Enable();
     for (int position : delivered)
@@ -488,7 +456,7 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
             video_list->Check(position, false);
     update_btn->Enable();
     wxArrayInt still_checked;
-    set_status(with_retry_hint(finished_status(result), video_list->GetCheckedItems(still_checked) > 0));
+    set_status(important_text(with_retry_hint(finished_status(result), video_list->GetCheckedItems(still_checked) > 0)));
     if (!result.ended) _play_done_sound();
 }
 
@@ -509,9 +477,7 @@ void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
 
 // ---- The engine's age and its update -----------------------------------------
 
-void MainFrame::_set_important_status(const std::string& text) {
-    ui_->post([frame = this, text]() { frame->show_status(text, StatusSpeech::important); });
-}
+void MainFrame::_set_important_status(const std::string& text) { set_status(important_text(text)); }
 
 void MainFrame::_ask_engine_version() {
     std::thread(&MainFrame::_version_worker, ui_, this, jobs.start_query(), ++version_question_).detach();
@@ -526,7 +492,7 @@ void MainFrame::_on_engine_version(const std::string& answer, unsigned question)
     if (question != version_question_) return;  // an update came in between and knows better
     _set_engine_version(answer);
     // Only over "Bereit.": a text the user or a job has caused stays.
-    if (jobs.engine.outdated && !status_changed_ && !job_running_)
+    if (jobs.engine_outdated() && !status_changed_ && !job_running_)
         show_status(engine_age_note(*engine_release_date(engine_version_)));
 }
 
@@ -540,7 +506,7 @@ void MainFrame::_set_engine_version(const std::string& answer) {
     const wxDateTime today = wxDateTime::Today();
     const CivilDate now{today.GetYear(), static_cast<unsigned>(today.GetMonth()) + 1,
                         static_cast<unsigned>(today.GetDay())};
-    jobs.engine.outdated = release && engine_outdated(*release, now);
+    jobs.set_engine_outdated(release && engine_outdated(*release, now));
 }
 
 void MainFrame::on_update(wxCommandEvent&) {

@@ -1,9 +1,11 @@
 // The program's only window: builds every control at once (each label created
 // right before its control, under the same parent, for screen readers),
 // restores the five choices, hands button presses to the jobs, and saves the
-// choices on close. All it says goes through set_status.
+// choices on close. All it says goes through its status line
+// (ui/status_line.h).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include <wx/wx.h>
 #include <wx/checklst.h>
 #include <wx/filepicker.h>
+#include <wx/timer.h>
 #include <wx/wupdlock.h>
 
 #include "jobs/analysis.h"
@@ -21,17 +24,12 @@
 #include "jobs/job_control.h"
 #include "jobs/paths.h"
 #include "settings/ini.h"
-#include "ui/announce.h"
+#include "ui/frame_context.h"
+#include "ui/status_area.h"
+#include "ui/status_line.h"
 #include "ui/ui_queue.h"
 
 namespace vt {
-
-// What the window gets from start-up: the fixed paths and the engine found
-// (an empty path when it is missing).
-struct FrameContext {
-    AppPaths paths;
-    std::filesystem::path engine_exe;
-};
 
 class MainFrame : public wxFrame {
 public:
@@ -39,13 +37,14 @@ public:
     ~MainFrame() override;
 
     // Any thread: queues the text for the status line.
-    void set_status(const std::string& text);
+    void set_status(StatusText text);
+    void set_status(const std::string& text) { set_status(message_text(text)); }
+    // UI thread: puts a text into the status line at once.
+    void show_status(const StatusText& text);
+    // The queue through which the window's background work reaches it.
+    std::shared_ptr<UiQueue> ui_queue() const { return ui_; }
 
-    // Fields, in the order construction sets them. Public so that the window
-    // tests can read and drive them.
-    IniDocument cfg;
-    std::vector<VideoEntry> video_entries;
-    std::string source_url;
+    // The controls, whose names are fixed.
     wxTextCtrl* url_ctrl = nullptr;
     wxButton* weiter_btn = nullptr;
     wxCheckListBox* video_list = nullptr;
@@ -60,21 +59,7 @@ public:
     wxButton* update_btn = nullptr;
     wxGauge* gauge = nullptr;
     wxStaticText* status_label = nullptr;
-
-    const AppPaths paths;
-    // The engine and the processes of the running job; tests may change the
-    // engine's program and add environment for its children.
-    JobControl jobs;
-    // Called on the UI thread with every status text as it is shown (tests
-    // record the sequence with it).
-    std::function<void(const std::string&)> status_shown;
-    // ... and with each text that a screen reader is asked to speak.
-    std::function<void(const std::string&)> status_spoken;
-    // The queue through which the window's background work reaches it.
-    std::shared_ptr<UiQueue> ui_queue() const { return ui_; }
-    // UI thread: puts a queued text into the status line; screen readers
-    // speak it unless `speech` is silent.
-    void show_status(const std::string& text, StatusSpeech speech = StatusSpeech::message);
+    wxStatusBar* status_bar = nullptr;  // holds status_label
 
     void on_weiter(wxCommandEvent& event);
     // Enter in the link field: as "&Weiter", when that is enabled.
@@ -90,6 +75,7 @@ public:
 
 private:
     void _build_controls(wxPanel* panel, wxBoxSizer* main_column);
+    void _start_status_line(const StatusObserver& observer);
     void _restore_choices();
     BrowserCookies _get_cookies_from_browser() const;
 
@@ -98,11 +84,10 @@ private:
     static void _fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
                                    std::string url, BrowserCookies browser_cookies, std::string cookie_file,
                                    std::filesystem::path archive);
-    static void _download_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
-                                 DownloadRun run, std::filesystem::path archive);
+    static void _download_worker(std::shared_ptr<UiQueue> ui, std::shared_ptr<StatusLine> status, MainFrame* frame,
+                                 Job job, FfmpegPlace ffmpeg, DownloadRun run, std::filesystem::path archive);
     static void _version_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine, unsigned question);
     static void _update_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, std::string known_version);
-    class RunReporter;
 
     // `known`: the entries delivered already (listed unchecked).
     void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known);
@@ -120,12 +105,22 @@ private:
     void _set_important_status(const std::string& text);
     // Appends how its video ended to a list item's label.
     void _show_outcome(int position, const std::string& outcome);
-    void _set_gauge(int value);
     void _play_done_sound();
 
+    IniDocument cfg;
+    std::vector<VideoEntry> video_entries;
+    std::string source_url;
+    const AppPaths paths;
+    // The engine and the processes of the running job.
+    JobControl jobs;
     std::shared_ptr<UiQueue> ui_;
+    // Held by the workers too: they post to it from their threads, and it
+    // reaches the window only through the queue.
+    std::shared_ptr<StatusLine> status_;
+    std::unique_ptr<StatusArea> status_area_;
+    wxTimer line_pacer_;  // wakes status_ when the line may change again
     bool job_running_ = false;  // an analysis, a download run or an update, until its last step
-    bool status_changed_ = false;  // a text has replaced "Bereit."
+    std::atomic<bool> status_changed_{false};  // a text has replaced "Bereit." (any thread)
     std::string engine_version_;   // "2023.03.04"; empty while unknown
     unsigned version_question_ = 0;  // the version question whose answer counts
 };

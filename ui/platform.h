@@ -12,6 +12,7 @@ class wxCheckListBox;
 class wxRect;
 class wxStaticBox;
 class wxStaticText;
+class wxStatusBar;
 class wxString;
 class wxWindow;
 
@@ -41,15 +42,21 @@ void describe_control(wxWindow* control);
 // The accessible name of a control without a label of its own (the list,
 // the gauge).
 void name_control(wxWindow* control, const wxString& name);
-// Puts a text into the status line; unless `speech` is silent, screen
-// readers speak it once. Orca passes over text changes of plain labels; on
-// GTK each spoken text is shown to assistive technology as an info bar of its
-// own. On Windows readers speak a changed label only when it has the focus;
-// there the text goes out as StatusAnnouncer chooses (ui/announce.h).
-void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech speech);
-// Whether a text given to show_status_text is still waiting to be shown
-// (the line changes at most every so often on some toolkits).
-bool status_text_waiting(wxStaticText* status_line);
+// Lets a label break its text into lines at its width by the toolkit's own
+// wrapping, so that the text a screen reader reads stays as it was given.
+void wrap_label(wxStaticText* label);
+// The status line (ui/status_line.h decides what and when): puts a text
+// into the line on screen and into the window's status bar, where a screen
+// reader's key for the status bar finds it.
+void set_status_line(wxStaticText* status_line, wxStatusBar* bar, const wxString& text);
+// Speaks a text once through screen readers. Orca passes over text changes
+// of plain labels; on GTK each spoken text is shown to assistive technology
+// as an info bar of its own. On Windows readers speak a changed label only
+// when it has the focus; there the text goes out as StatusAnnouncer chooses
+// (ui/announce.h).
+void announce_status(wxStaticText* status_line, const wxString& text, Speech speech);
+// The pacing this platform's screen readers need (ui/status_line.h).
+StatusPacing status_pacing();
 
 // Calls `on_focus` with the place, in `area`'s client coordinates, of each
 // part of a control inside `area` that takes the focus where wxWidgets

@@ -8,12 +8,11 @@
 #include <gtk/gtk.h>
 #include <wx/checklst.h>
 #include <wx/clntdata.h>
-#include <wx/time.h>
-#include <wx/timer.h>
 #include <wx/weakref.h>
 #include <wx/filepicker.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 
 namespace vt {
 
@@ -182,80 +181,36 @@ void announce(AtkObject* status_line, const char* utf8) {
     }
 }
 
-// What the status line shows and when it last changed; kept on the line's
-// parent, so it goes with the window.
-struct LineState : wxClientData {
-    // Shows the waiting text when the line may change again.
-    struct Pacer : wxTimer {
-        wxStaticText* line = nullptr;
-        void Notify() override;
-    };
-    wxLongLong accepted_ms = 0;  // when the last text came that was taken
-    wxLongLong label_ms = 0;     // when the visible line last changed
-    wxString waiting;
-    bool pending = false;
-    Pacer pacer;
-};
-
-LineState* line_state(wxStaticText* line) {
-    auto* state = dynamic_cast<LineState*>(line->GetParent()->GetClientObject());
-    if (!state) {
-        state = new LineState;
-        state->pacer.line = line;
-        line->GetParent()->SetClientObject(state);
-    }
-    return state;
-}
-
-void show_waiting(wxStaticText* line) {
-    LineState* state = line_state(line);
-    if (!state->pending) return;
-    state->pending = false;
-    state->label_ms = wxGetLocalTimeMillis();
-    line->SetLabelText(state->waiting);
-}
-
-void LineState::Pacer::Notify() { show_waiting(line); }
-
 }  // namespace
 
-void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech speech) {
-    // Every change of a label costs a screen reader three events, and Orca
-    // stops presenting an application's events while more than 50 wait in its
-    // queue: a run's quick texts (a run of small files says a dozen within
-    // 50 ms) would otherwise silence the very announcements below. So the
-    // line shows the newest text and changes at most every 150 ms (the texts
-    // between are each announced, and the last one is shown), and a running
-    // percentage that is not spoken is taken at most four times a second.
-    static constexpr int kSilentIntervalMs = 250;
-    static constexpr int kLabelIntervalMs = 150;
-    const wxLongLong now = wxGetLocalTimeMillis();
-    LineState* state = line_state(status_line);
-    if (speech == StatusSpeech::silent && now - state->accepted_ms < kSilentIntervalMs) return;
-    state->accepted_ms = now;
-    state->waiting = text;
-    if (!state->pending) {
-        state->pending = true;
-        const long wait = kLabelIntervalMs - (now - state->label_ms).ToLong();
-        if (wait <= 0) {
-            // The next turn of the event loop: texts of one turn change it once.
-            status_line->CallAfter([status_line] { show_waiting(status_line); });
-        } else {
-            state->pacer.StartOnce(static_cast<int>(wait));
-        }
+void wrap_label(wxStaticText* label) {
+    if (GTK_IS_LABEL(label->GetHandle())) {
+        gtk_label_set_line_wrap(GTK_LABEL(label->GetHandle()), TRUE);
+        gtk_label_set_line_wrap_mode(GTK_LABEL(label->GetHandle()), PANGO_WRAP_WORD);
     }
-    AtkObject* a = gtk_widget_get_accessible(status_line->GetHandle());
-    if (!a) return;
-    // The line itself is an info bar too, where a screen reader's user finds
-    // the current text.
-    if (atk_object_get_role(a) != ATK_ROLE_INFO_BAR) atk_object_set_role(a, ATK_ROLE_INFO_BAR);
-    if (speech != StatusSpeech::silent) announce(a, text.utf8_string().c_str());
 }
 
-bool status_text_waiting(wxStaticText* status_line) {
-    auto* state = dynamic_cast<LineState*>(status_line->GetParent()->GetClientObject());
-    return state && state->pending;
+void set_status_line(wxStaticText* status_line, wxStatusBar* bar, const wxString& text) {
+    status_line->SetLabelText(text);
+    // The line is an info bar, where a screen reader's user finds the
+    // current text.
+    if (AtkObject* a = gtk_widget_get_accessible(status_line->GetHandle()))
+        if (atk_object_get_role(a) != ATK_ROLE_INFO_BAR) atk_object_set_role(a, ATK_ROLE_INFO_BAR);
+    // The bar shows nothing of its own (the line inside it shows the text);
+    // assistive technology finds the text as the status bar's name.
+    if (!bar) return;
+    if (AtkObject* a = gtk_widget_get_accessible(bar->GetHandle())) {
+        if (atk_object_get_role(a) != ATK_ROLE_STATUSBAR) atk_object_set_role(a, ATK_ROLE_STATUSBAR);
+        atk_object_set_name(a, text.utf8_string().c_str());
+    }
 }
+
+void announce_status(wxStaticText* status_line, const wxString& text, Speech) {
+    if (AtkObject* a = gtk_widget_get_accessible(status_line->GetHandle())) announce(a, text.utf8_string().c_str());
+}
+
+// Orca's flood limit needs both rules of StatusPacing's defaults.
+StatusPacing status_pacing() { return {}; }
 
 bool play_sound_natively(const std::string& utf8_path) {
     // wxSound in this build speaks only OSS (/dev/dsp), which current Linux

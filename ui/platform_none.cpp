@@ -7,6 +7,7 @@
 #include <wx/checklst.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 
 namespace vt {
 
@@ -21,8 +22,13 @@ void tie_label(wxStaticText*, wxWindow*) {}
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
 void describe_control(wxWindow*) {}
 void name_control(wxWindow*, const wxString&) {}
-void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech) { status_line->SetLabelText(text); }
-bool status_text_waiting(wxStaticText*) { return false; }
+void wrap_label(wxStaticText*) {}
+void set_status_line(wxStaticText* status_line, wxStatusBar* bar, const wxString& text) {
+    status_line->SetLabelText(text);
+    if (bar) bar->SetStatusText(text);
+}
+void announce_status(wxStaticText*, const wxString&, Speech) {}
+StatusPacing status_pacing() { return {}; }
 void watch_native_focus(wxWindow*, std::function<void(const wxRect&)>) {}
 bool play_sound_natively(const std::string&) { return false; }
 

@@ -12,6 +12,7 @@
 #include <wx/filepicker.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -390,14 +391,29 @@ StatusVoice& voice_for(wxStaticText* status_line) {
 
 }  // namespace
 
-bool status_text_waiting(wxStaticText*) { return false; }
+// A static control without SS_LEFTNOWORDWRAP wraps at its width by itself.
+void wrap_label(wxStaticText*) {}
 
-void show_status_text(wxStaticText* status_line, const wxString& text, StatusSpeech speech) {
+void set_status_line(wxStaticText* status_line, wxStatusBar* bar, const wxString& text) {
+    status_line->SetLabelText(text);
+    // The native status bar holds the text for the readers' status bar keys
+    // (NVDA+End, JAWS Insert+Bild ab); the line inside it covers the bar's
+    // own drawing, so the text is seen once. Readers do not speak a status
+    // bar's change unasked.
+    if (bar) bar->SetStatusText(text);
+}
+
+void announce_status(wxStaticText* status_line, const wxString& text, Speech speech) {
     // The text is in the line before any reader is told: the live region
     // makes a reader read the line itself.
-    status_line->SetLabelText(text);
     voice_for(status_line).announcer->announce(speech, text.ToStdWstring());
 }
+
+// Windows needs less than StatusPacing's defaults: its readers have no flood
+// limit like Orca's, and the live-region fallback reads the line itself when
+// told, so the line must hold each text at once. Unspoken percentages are
+// still taken at most four times a second.
+StatusPacing status_pacing() { return {0, 250}; }
 
 bool play_sound_natively(const std::string&) { return false; }
 

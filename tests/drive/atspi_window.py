@@ -191,6 +191,11 @@ def main():
         p.keys("alt+a")
         check(wait_for(lambda: status_of(app) == "Alle Videos ausgewaehlt.", 5),
               "alt+a presses 'Alle auswählen'; the status line is an info bar (%r)" % status_of(app))
+        # The window's status bar holds the current text too, where a screen
+        # reader's key for the status bar finds it.
+        bars = [n for n in walk(app) if n.getRoleName() == "status bar"]
+        check(len(bars) == 1 and bars[0].name == "Alle Videos ausgewaehlt.",
+              "the status bar holds the current text (%r)" % [b.name for b in bars])
     finally:
         p.cleanup()
     keyboard_only_run(sys.argv[1])

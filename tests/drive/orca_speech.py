@@ -40,6 +40,18 @@ if debug.debugFile:
 """
 
 
+# Speech Dispatcher's configuration in Orca's private config folder: only the
+# dummy output module. Orca logs what it says before any voice speaks it, so
+# the test needs no real speech; and a real voice where no sound reaches
+# anyone (espeak-ng's module on a machine without a sound server) can keep
+# Orca waiting until nothing more is said.
+SPEECHD_CONF = """\
+LogLevel 3
+AddModule "dummy" "sd_dummy" ""
+DefaultModule dummy
+"""
+
+
 def spoken(debug_file):
     """Every utterance in Orca's debug file, in order."""
     try:
@@ -84,9 +96,13 @@ def main():
     debug = os.path.join(home, "orca.debug")
     run_dir = os.path.join(home, "run")
     os.makedirs(run_dir, mode=0o700)
+    speechd_dir = os.path.join(home, "config", "speech-dispatcher")
+    os.makedirs(speechd_dir)
+    with open(os.path.join(speechd_dir, "speechd.conf"), "w") as f:
+        f.write(SPEECHD_CONF)
     # Orca's own HOME and runtime folder: no user settings of this machine,
-    # and a Speech Dispatcher of its own, which Orca spawns and which ends
-    # by itself a few seconds after Orca has gone.
+    # and a Speech Dispatcher of its own with the configuration above, which
+    # Orca spawns and which ends by itself a few seconds after Orca has gone.
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=run_dir, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"))
     orca_err = open(os.path.join(home, "orca.err"), "w")

@@ -31,8 +31,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,7 @@ int spawn_hang() {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     ::SetEnvironmentVariableW(L"VT_FAKE_MODE", L"hang");
+    ::SetEnvironmentVariableW(L"VT_FAKE_MODE_FILE", nullptr);
     std::wstring command_line = L"\"" + std::wstring(self) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
@@ -193,7 +195,12 @@ int wmain(int argc, wchar_t** argv) {
         args.push_back(vt::wide_to_utf8(argv[i]));
         if (args.back() == "--dump-single-json") probe = true;
     }
-    const std::string mode = vt::wide_to_utf8(env(L"VT_FAKE_MODE"));
+    // A test changes the mode between jobs of one window through a file.
+    std::string mode = vt::wide_to_utf8(env(L"VT_FAKE_MODE"));
+    if (const std::wstring mode_file = env(L"VT_FAKE_MODE_FILE"); !mode_file.empty()) {
+        std::ifstream in{std::filesystem::path(mode_file)};
+        if (std::string line; std::getline(in, line)) mode = line;
+    }
     if (!args.empty() && args[0] == "--version") return version();
     if (!args.empty() && args[0] == "--update") {
         if (mode == "hang") hang();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "app/app.h"
 #include "engine/locate.h"
@@ -12,6 +13,9 @@
 #include "base/utf8.h"
 #include "tests/gui_support.h"
 #include "tests/windows/fake_engine.h"
+
+#include <windows.h>
+#include <commctrl.h>
 
 namespace vt::test {
 namespace {
@@ -35,7 +39,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     // Nothing on the PATH either: only the program's folder counts.
     const Startup without = prepare_startup(exe, "");
     ASSERT_EQ(without.error, "");
-    ASSERT_TRUE(without.context.engine_exe.empty());
+    ASSERT_TRUE(without.context.engine.exe.empty());
     {
         FrameUnderTest t(without.context);
         ASSERT_TRUE(wait_until([&] { return t.status() == missing_engine_text(); }));
@@ -46,8 +50,12 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     fs::copy_file(fake_engine_exe(), root.root / "programm" / "yt-dlp.exe");
     const Startup with = prepare_startup(exe, "");
     ASSERT_EQ(with.error, "");
-    ASSERT_EQ(with.context.engine_exe, root.root / "programm" / "yt-dlp.exe");
-    FrameUnderTest t(with.context);
+    ASSERT_EQ(with.context.engine.exe, root.root / "programm" / "yt-dlp.exe");
+    // The stand-in's mode comes from a file, changed between jobs.
+    FrameContext context = with.context;
+    const fs::path mode_file = root.root / "fake-mode";
+    context.engine.env["VT_FAKE_MODE_FILE"] = u8string_of(mode_file);
+    FrameUnderTest t(context);
     t.frame->url_ctrl->SetValue("https://vimeo.com/liste");
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
@@ -64,7 +72,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     EXPECT_EQ(t.frame->gauge->GetValue(), 100);
 
     // An engine that fails: its ERROR line, cleaned, is what the user reads.
-    t.frame->jobs.engine.env["VT_FAKE_MODE"] = "error";
+    std::ofstream(mode_file) << "error";
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
     pump();
@@ -73,11 +81,11 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
 
 TEST(WindowClose, TheEngineAndItsOwnChildEndWithTheWindow) {
     TempRoot root;
-    FrameUnderTest t;
     const fs::path pidfile = root.root / "pids";
-    t.frame->jobs.engine.exe = fake_engine_exe();
-    t.frame->jobs.engine.env["VT_FAKE_MODE"] = "spawn-hang";
-    t.frame->jobs.engine.env["VT_FAKE_PIDFILE"] = u8string_of(pidfile);
+    FrameContext context = root.context;
+    context.engine.exe = fake_engine_exe();
+    context.engine.env = {{"VT_FAKE_MODE", "spawn-hang"}, {"VT_FAKE_PIDFILE", u8string_of(pidfile)}};
+    FrameUnderTest t(context);
     t.frame->url_ctrl->SetValue("https://vimeo.com/haengt");
     t.click(t.frame->weiter_btn);
     SpawnedPair pids;
@@ -95,14 +103,10 @@ TEST(WindowClose, TheEngineAndItsOwnChildEndWithTheWindow) {
 // died): the refusal, and nothing made on disk.
 TEST(WindowTargetFolder, ALongFolderIsRefusedBeforeAnythingIsMade) {
     TempRoot root;
-    FrameUnderTest t;
-    VideoEntry entry;
-    entry.title = "x";
-    entry.webpage_url = "https://vimeo.com/1";
-    t.frame->video_entries = {entry};
-    t.frame->video_list->Append("x");
-    t.frame->video_list->Check(0);
-    t.frame->download_btn->Enable();
+    FrameUnderTest t;  // the stand-in engine lists two videos
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/x");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
 
     std::string folder = u8string_of(root.root / "lang");
     for (int i = 0; folder.size() < 300; ++i) folder += "\\Ordner-" + std::to_string(i);
@@ -114,6 +118,31 @@ TEST(WindowTargetFolder, ALongFolderIsRefusedBeforeAnythingIsMade) {
                           "Zielordner wählen.");
     EXPECT_FALSE(fs::exists(root.root / "lang"));
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled()) << "no run started";
+}
+
+// The window's status bar is a native one, and its text is the current
+// status: NVDA+End and JAWS Insert+Bild ab read it from there.
+TEST(WindowStatusBar, TheNativeStatusBarHoldsTheCurrentText) {
+    TempRoot root;
+    FrameUnderTest t;
+    auto native_text = [&] {
+        HWND bar = static_cast<HWND>(t.frame->status_bar->GetHWND());
+        wchar_t class_name[64] = {};
+        ::GetClassNameW(bar, class_name, 64);
+        EXPECT_STREQ(class_name, STATUSCLASSNAMEW);
+        const LRESULT length = LOWORD(::SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0));
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        ::SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        return wide_to_utf8(text);
+    };
+    const std::string text = "Fehler bei 'Ein Titel': Die Seite oder das Video wurde nicht gefunden (HTTP 404).";
+    t.frame->set_status(important_text(text));
+    ASSERT_TRUE(wait_until([&] { return t.status() == text; }));
+    EXPECT_EQ(native_text(), text);
+    t.frame->set_status("Bereit.");
+    ASSERT_TRUE(wait_until([&] { return t.status() == "Bereit."; }));
+    EXPECT_EQ(native_text(), "Bereit.");
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "app/startup.h"
+
+#include <system_error>
+
+#include "base/utf8.h"
+#include "engine/locate.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+
+Startup prepare_startup(const fs::path& exe, const std::string& path_var) {
+    Startup s;
+    const AppPaths& p = s.context.paths = compute_paths(exe);
+    s.context.engine.exe = locate_engine(p.BASE_DIR, path_var);
+
+    std::error_code ec;
+    fs::create_directories(p.DEFAULT_DOWNLOAD_DIR, ec);
+    if (!ec && !fs::is_directory(p.DEFAULT_DOWNLOAD_DIR, ec))
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec)
+        s.error = "Der Download-Ordner \"" + u8string_of(p.DEFAULT_DOWNLOAD_DIR) +
+                  "\" konnte nicht angelegt werden: " + ec.message();
+    return s;
+}
+
+}  // namespace vt

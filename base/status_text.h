@@ -1,0 +1,34 @@
+// A text for the status line, with the kind its maker gives it. The kind,
+// not the wording, decides how the text is shown and spoken, so rewording a
+// text never changes how a screen reader treats it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vt {
+
+enum class StatusKind {
+    message,    // an ordinary text: shown and spoken
+    important,  // a failure, or the end of a run or an analysis: spoken in
+                // full even while other speech waits
+    progress,   // a video's running percentage: spoken at its quarters only
+    finished,   // a video is complete: always spoken
+    silent,     // shown, never spoken
+};
+
+struct StatusText {
+    StatusText() = default;
+    StatusText(std::string text_, StatusKind kind_ = StatusKind::message) : text(std::move(text_)), kind(kind_) {}
+
+    std::string text;
+    StatusKind kind = StatusKind::message;
+    int position = 0;          // progress, finished: the video's place in the run (1-based)
+    double percent = 0;        // progress: the video's own percentage
+    std::optional<int> gauge;  // the bar's overall value the text goes with, not clamped
+};
+
+inline StatusText message_text(std::string text) { return {std::move(text), StatusKind::message}; }
+inline StatusText important_text(std::string text) { return {std::move(text), StatusKind::important}; }
+
+}  // namespace vt

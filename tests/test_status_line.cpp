@@ -1,0 +1,221 @@
+// The status line's policy (ui/status_line.h) without a window: the UI
+// thread's queue, the clock and the toolkit are recorders, so each rule is a
+// table of texts and what became of them.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/status_line.h"
+
+namespace vt {
+namespace {
+
+struct Harness {
+    std::vector<std::function<void()>> queue;  // calls waiting for the UI thread
+    long long now = 1'000'000;
+    std::optional<long long> wake_at;
+    std::vector<std::string> lines;                         // what the line showed, in order
+    std::vector<std::pair<std::string, Speech>> spoken;     // what went to screen readers
+    std::vector<int> gauges;                                // values the gauge was set to
+    std::vector<std::string> taken;                         // the observer's view
+    StatusLine line;
+
+    explicit Harness(StatusPacing pacing = {}) : line(outputs(), pacing, observer()) {}
+
+    StatusOutputs outputs() {
+        StatusOutputs o;
+        o.to_ui = [this](std::function<void()> call) { queue.push_back(std::move(call)); };
+        o.set_line = [this](const std::string& text) { lines.push_back(text); };
+        o.announce = [this](const std::string& text, Speech speech) { spoken.emplace_back(text, speech); };
+        o.set_gauge = [this](int value) { gauges.push_back(value); };
+        o.wake_after = [this](int ms) { wake_at = now + ms; };
+        o.now_ms = [this] { return now; };
+        return o;
+    }
+    StatusObserver observer() {
+        return {[this](const StatusText& t) { taken.push_back(t.text); }, nullptr};
+    }
+    // The UI thread's turn: queued calls, then a wake that is due.
+    void turn() {
+        auto calls = std::move(queue);
+        queue.clear();
+        for (auto& c : calls) c();
+        if (wake_at && *wake_at <= now) {
+            wake_at.reset();
+            line.wake();
+        }
+    }
+    void later(int ms) {
+        now += ms;
+        turn();
+    }
+};
+
+StatusText progress(int pos, double percent, std::optional<int> gauge = std::nullopt) {
+    StatusText t{"Video " + std::to_string(pos) + ": " + std::to_string(static_cast<int>(percent)) + "%",
+                 StatusKind::progress};
+    t.position = pos;
+    t.percent = percent;
+    t.gauge = gauge;
+    return t;
+}
+
+StatusText of_kind(const char* text, StatusKind kind) { return {text, kind}; }
+
+// Each quarter of a video's percentage is spoken once; "fertig" and every
+// other text always; a silent text never. The kind decides, never the
+// wording.
+TEST(StatusLine, WhatIsSpoken) {
+    struct Step { StatusText text; Speech speech; };
+    const Step steps[] = {
+        {of_kind("Lade 1 von 2: T", StatusKind::message), Speech::message},
+        {progress(1, 0), Speech::none},
+        {progress(1, 24.9), Speech::none},
+        {progress(1, 25), Speech::progress},
+        {progress(1, 40), Speech::none},
+        {progress(1, 99.5), Speech::progress},  // 50 and 75 skipped: once
+        {progress(1, 100), Speech::none},
+        {progress(1, 30), Speech::none},  // the audio stream starts again
+        {of_kind("Video 1 von 2 fertig: T", StatusKind::finished), Speech::progress},
+        {of_kind("Video 1 von 2 fertig: T", StatusKind::finished), Speech::progress},
+        {progress(2, 60), Speech::progress},  // a new video starts afresh
+        {progress(2, 74), Speech::none},
+        {progress(2, 75), Speech::progress},
+        {of_kind("Fehler bei 'T': kaputt", StatusKind::message), Speech::message},  // worded like a failure
+        {of_kind("Alles gut", StatusKind::important), Speech::important},
+        {of_kind("Nur zu sehen", StatusKind::silent), Speech::none},
+        {of_kind("", StatusKind::message), Speech::none},  // nothing to say
+    };
+    Harness h;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text.text);
+        h.spoken.clear();
+        h.later(1000);  // apart enough that no pacing rule applies
+        h.line.show(s.text);
+        if (s.speech == Speech::none) {
+            EXPECT_TRUE(h.spoken.empty());
+        } else {
+            ASSERT_EQ(h.spoken.size(), 1u);
+            EXPECT_EQ(h.spoken[0], std::make_pair(s.text.text, s.speech));
+        }
+    }
+}
+
+// The line changes at most every line_interval_ms and then shows the newest
+// text; each text is still spoken at once. An unspoken percentage within
+// silent_interval_ms of the text before it is passed over. Windows shows
+// every text at once (its live region reads the line when told).
+TEST(StatusLine, PacingOnEachPlatform) {
+    struct Event {
+        int at_ms;
+        std::optional<StatusText> text;  // none: only the event loop turns
+    };
+    const std::vector<Event> run = {
+        {0, of_kind("Lade 1 von 3: A", StatusKind::message)},
+        {10, progress(1, 1)},  // too soon after "Lade": passed over
+        {20, of_kind("Video 1 von 3 fertig: A", StatusKind::finished)},
+        {30, of_kind("Lade 2 von 3: B", StatusKind::message)},
+        {100, std::nullopt},
+        {150, std::nullopt},
+        {400, progress(2, 10)},
+        {420, progress(2, 12)},  // passed over
+        {700, progress(2, 30)},  // spoken: never passed over
+        {710, of_kind("Download abgeschlossen.", StatusKind::important)},
+        {1000, std::nullopt},
+    };
+    struct Case {
+        const char* platform;
+        StatusPacing pacing;
+        std::vector<std::pair<int, std::string>> lines;  // when the line changed, to what
+    };
+    const Case cases[] = {
+        {"GTK",
+         {150, 250},
+         {{0, "Lade 1 von 3: A"},
+          {150, "Lade 2 von 3: B"},
+          {400, "Video 2: 10%"},
+          {700, "Video 2: 30%"},
+          {850, "Download abgeschlossen."}}},
+        {"Windows",
+         {0, 250},
+         {{0, "Lade 1 von 3: A"},
+          {20, "Video 1 von 3 fertig: A"},
+          {30, "Lade 2 von 3: B"},
+          {400, "Video 2: 10%"},
+          {700, "Video 2: 30%"},
+          {710, "Download abgeschlossen."}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform);
+        Harness h(c.pacing);
+        const long long start = h.now;
+        std::vector<std::pair<int, std::string>> lines;
+        auto record = [&] {
+            while (lines.size() < h.lines.size())
+                lines.emplace_back(static_cast<int>(h.now - start), h.lines[lines.size()]);
+        };
+        for (const Event& e : run) {
+            // The clock moves in steps of 10 ms, the event loop turning each time.
+            while (h.now - start < e.at_ms) {
+                h.later(10);
+                record();
+            }
+            if (e.text) h.line.show(*e.text);
+            record();
+            h.turn();
+            record();
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(h.taken, (std::vector<std::string>{"Lade 1 von 3: A", "Video 1 von 3 fertig: A", "Lade 2 von 3: B",
+                                                      "Video 2: 10%", "Video 2: 30%", "Download abgeschlossen."}));
+        std::vector<std::string> spoken;
+        for (const auto& s : h.spoken) spoken.push_back(s.first);
+        EXPECT_EQ(spoken, (std::vector<std::string>{"Lade 1 von 3: A", "Video 1 von 3 fertig: A", "Lade 2 von 3: B",
+                                                     "Video 2: 30%", "Download abgeschlossen."}));
+        EXPECT_EQ(h.line.current(), "Download abgeschlossen.");
+    }
+}
+
+// The gauge goes with its text, clamped to 0..100, and is set only when its
+// value changes; it moves even where the text is passed over.
+TEST(StatusLine, TheGauge) {
+    Harness h;
+    h.line.show(progress(1, 0, -5));
+    h.line.show(progress(1, 0, 0));
+    h.line.show(progress(1, 35, 35));
+    h.line.show(progress(1, 35, 35));
+    h.line.show(progress(1, 40, 40));  // text passed over, gauge set
+    h.line.set_gauge(40);
+    h.line.show(of_kind("Lade 2 von 2: B", StatusKind::message));  // no gauge of its own
+    h.line.show(progress(2, 250, 150));
+    h.line.set_gauge(0);
+    EXPECT_EQ(h.gauges, (std::vector<int>{0, 35, 40, 100, 0}));
+}
+
+// From the download thread: percentages of one video wait as one, so a
+// flood of reports costs the UI thread one call; every other text, and a
+// video's outcome, keeps its place, and nothing queued later overtakes it.
+TEST(StatusLine, ReportsFromAnotherThreadAreCoalescedInOrder) {
+    Harness h({0, 0});
+    std::thread worker([&] {
+        for (int i = 0; i <= 10000; ++i) h.line.post(progress(1, i / 100.0));
+        h.line.post(of_kind("Video 1 von 2 fertig: A", StatusKind::finished));
+        h.line.post(progress(2, 1));
+        h.line.post(progress(2, 2));
+        h.line.after_texts([&] { h.lines.push_back("(outcome)"); });
+        h.line.post(progress(2, 3));  // after the outcome: a batch of its own
+        h.line.post(progress(1, 50));  // another video: kept apart
+        h.line.post(progress(1, 60));
+    });
+    worker.join();
+    EXPECT_EQ(h.queue.size(), 5u) << "one call per batch and per other text";
+    h.turn();
+    EXPECT_EQ(h.lines, (std::vector<std::string>{"Video 1: 100%", "Video 1 von 2 fertig: A", "Video 2: 2%",
+                                                 "(outcome)", "Video 2: 3%", "Video 1: 60%"}));
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,19 @@
+// What the window gets from start-up: the fixed paths, the engine found (its
+// program an empty path when it is missing; the extra environment of its
+// children), and who watches the status line, if anyone (tests). Toolkit-
+// free, so that start-up can be tested without a window.
+#pragma once
+
+#include "engine/engine.h"
+#include "jobs/paths.h"
+#include "ui/status_line.h"
+
+namespace vt {
+
+struct FrameContext {
+    AppPaths paths;
+    Engine engine;
+    StatusObserver status_observer;
+};
+
+}  // namespace vt

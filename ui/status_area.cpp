@@ -1,0 +1,94 @@
+#include "ui/status_area.h"
+
+#include <algorithm>
+
+#include <wx/settings.h>
+#include <wx/textwrapper.h>
+
+#include "ui/platform.h"
+
+namespace vt {
+
+namespace {
+
+// Scrolls by the mouse wheel or its scroll bar, and is never a stop of Tab:
+// the status line is read, not operated.
+class LineScroller : public wxScrolledWindow {
+public:
+    explicit LineScroller(wxWindow* parent)
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxBORDER_NONE) {}
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+    bool AcceptsFocusRecursively() const override { return false; }
+};
+
+// How many lines the text takes at `width`, wrapped at blanks as the
+// toolkit's label wraps it.
+class LineCounter : public wxTextWrapper {
+public:
+    int count(wxWindow* window, const wxString& text, int width) {
+        lines_ = 0;
+        Wrap(window, text, width);
+        return std::max(lines_, 1);
+    }
+
+protected:
+    void OnOutputLine(const wxString&) override { ++lines_; }
+    void OnNewLine() override {}
+
+private:
+    int lines_ = 0;
+};
+
+}  // namespace
+
+StatusArea::StatusArea(wxFrame* frame, const wxString& initial) {
+    // One field, no tooltips: the bar draws no text of its own.
+    bar_ = frame->CreateStatusBar(1, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
+    scroller_ = new LineScroller(bar_);
+    // No auto-resize: a long title in a status text must not re-layout the
+    // window on every progress report; the area sizes the line itself.
+    line_ = new wxStaticText(scroller_, wxID_ANY, initial, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    wrap_label(line_);
+    const int line_height = line_->GetCharHeight();
+    scroller_->SetScrollRate(0, line_height);
+    bar_->SetMinHeight(VISIBLE_LINES * line_height + 2 * bar_->GetBorderY() + bar_->FromDIP(6));
+    bar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        fit();
+    });
+    fit();
+}
+
+void StatusArea::set_text(const wxString& text) {
+    // The same text again changes nothing on screen; wrapping and laying it
+    // out again for each of a quick run of them would keep the UI thread busy.
+    if (text == line_->GetLabelText()) return;
+    set_status_line(line_, bar_, text);
+    fit();
+    scroller_->Scroll(0, 0);
+}
+
+void StatusArea::fit() {
+    wxRect field;
+    if (!bar_->GetFieldRect(0, field)) return;
+    // Its left edge in line with the controls above it.
+    const int inset = bar_->FromDIP(6);
+    field.x += inset;
+    field.width = std::max(field.width - inset, 1);
+    scroller_->SetSize(field);
+    const int line_height = line_->GetCharHeight();
+    const int visible = scroller_->GetClientSize().y;
+    int width = scroller_->GetClientSize().x;
+    int lines = LineCounter().count(line_, line_->GetLabelText(), width);
+    if (lines * line_height > visible) {
+        // The scroll bar takes its part of the width.
+        width = field.width - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, scroller_);
+        lines = LineCounter().count(line_, line_->GetLabelText(), width);
+    }
+    const wxPoint origin = scroller_->CalcScrolledPosition(wxPoint(0, 0));
+    line_->SetSize(origin.x, origin.y, std::max(width, 1), lines * line_height);
+    scroller_->SetVirtualSize(std::max(width, 1), lines * line_height);
+}
+
+}  // namespace vt

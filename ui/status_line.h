@@ -1,0 +1,112 @@
+// The one road of a status text, from whichever thread makes it to the
+// screen and to a screen reader, and the whole policy on the way:
+//
+// - Progress reports are coalesced on their way to the UI thread: an engine
+//   can report thousands of times a second, and one queued call per report
+//   would keep the UI thread from its event loop. While a batch waits, a
+//   report of the same video replaces the one before it; every other text
+//   closes the batch, so nothing overtakes a text queued before it.
+// - A video's running percentage is spoken only when it first reaches 25, 50
+//   and 75 % (each announcement cuts off the one before it); "fertig",
+//   failures and every other text always are. The kind says which is which,
+//   never the wording.
+// - A running percentage that is not spoken is taken at most every
+//   silent_interval_ms; the gauge still moves, and only when its value
+//   changes (each change is an event for a screen reader).
+// - The visible line changes at most every line_interval_ms and then shows
+//   the newest text (each text is still announced once).
+//
+// Toolkit-free: the window gives the ways out (StatusOutputs), tests give
+// recorders and a clock.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/status_text.h"
+
+namespace vt {
+
+// How often the line may change. Every change of a label costs a screen
+// reader events, and Orca stops presenting an application's events while
+// more than 50 wait in its queue: a run of small files says a dozen texts
+// within 50 ms. A platform that needs less says so where it chooses its
+// pacing.
+struct StatusPacing {
+    int line_interval_ms = 150;    // 0: the line changes with each text, at once
+    int silent_interval_ms = 250;  // unspoken percentages at most four times a second
+};
+
+// What a text asks of a screen reader.
+enum class Speech { none, message, important, progress };
+
+struct StatusOutputs {
+    // Any thread: runs `call` later on the UI thread, in order.
+    std::function<void(std::function<void()> call)> to_ui;
+    // UI thread:
+    std::function<void(const std::string& text)> set_line;
+    std::function<void(const std::string& text, Speech speech)> announce;
+    std::function<void(int value)> set_gauge;  // 0..100
+    // Calls wake() after `ms` milliseconds (0: at the next turn of the event
+    // loop, so that the texts of one turn change the line once).
+    std::function<void(int ms)> wake_after;
+    std::function<long long()> now_ms;  // a steady clock
+};
+
+// Watches the road (tests, without reading the window's insides): every
+// text the line takes (an unspoken percentage that comes too soon after
+// another text is passed over), every text a screen reader is asked to
+// speak, and every text the line then shows.
+struct StatusObserver {
+    std::function<void(const StatusText& text)> given;
+    std::function<void(const std::string& text)> spoken;
+    std::function<void(const std::string& text)> shown;
+};
+
+class StatusLine {
+public:
+    StatusLine(StatusOutputs outputs, StatusPacing pacing, StatusObserver observer = {});
+
+    // Any thread: queues the text for the UI thread.
+    void post(StatusText text);
+    // Any thread: runs `call` on the UI thread after every text posted so
+    // far (a video's outcome in the list after its texts).
+    void after_texts(std::function<void()> call);
+
+    // UI thread:
+    void show(const StatusText& given);
+    void set_gauge(int value);
+    void wake();  // the line may change now
+    // The newest text taken for the line (shown, or about to be).
+    const std::string& current() const { return newest_; }
+
+private:
+    struct Batch {
+        std::vector<StatusText> items;
+        bool sealed = false;
+    };
+    Speech speech_for(const StatusText& text);
+    void show_newest();
+
+    StatusOutputs out_;
+    StatusPacing pacing_;
+    StatusObserver observer_;
+
+    std::mutex mutex_;  // guards open_ (posting threads and the UI thread)
+    std::shared_ptr<Batch> open_;
+
+    // UI thread only.
+    int spoken_position_ = 0;
+    int spoken_quarter_ = 0;  // quarters already spoken of video spoken_position_
+    std::optional<int> gauge_;
+    std::optional<long long> accepted_ms_;  // when the last text was taken
+    std::optional<long long> line_ms_;      // when the line last changed
+    std::string newest_;
+    bool line_waiting_ = false;
+};
+
+}  // namespace vt
