@@ -8,6 +8,7 @@
 
 #include "base/utf8.h"
 #include "engine/locate.h"
+#include "jobs/failures.h"
 
 namespace vt {
 
@@ -90,9 +91,10 @@ std::string move_into_place(const fs::path& file, const fs::path& dir, fs::path&
         // rename, right after making sure the name is still free.
         fs::rename(file, placed, ec);
         if (!ec) return {};
-        return "Die Datei konnte nicht in den Zielordner gelegt werden: " + ec.message();
+        return with_system_reason("Die Datei konnte nicht in den Zielordner gelegt werden.", ec) + " " +
+               TARGET_FOLDER_STEP;
     }
-    return "Im Zielordner ist kein freier Dateiname zu finden.";
+    return std::string("Im Zielordner ist kein freier Dateiname zu finden. ") + TARGET_FOLDER_STEP;
 }
 
 }  // namespace vt

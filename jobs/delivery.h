@@ -9,6 +9,7 @@
 #include <string>
 
 #include "jobs/engine_options.h"
+#include "jobs/failures.h"
 
 namespace vt {
 
@@ -19,8 +20,10 @@ std::filesystem::path resolve_target_folder(const std::string& text, const std::
 // Whether FFmpeg is where the engine will look for it: in the FFmpeg folder
 // when its flag file exists, else on `path_var`.
 bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var);
-inline constexpr const char* FFMPEG_MISSING_STATUS =
-    "Fehler: FFmpeg wurde nicht gefunden. Es wird zum Zusammenfügen von Bild und Ton und für MP3 gebraucht.";
+inline const std::string FFMPEG_MISSING_STATUS =
+    std::string("Fehler: FFmpeg wurde nicht gefunden. Es wird zum Zusammenfügen von Bild und Ton und für MP3 "
+                "gebraucht. ") +
+    FFMPEG_PLACE_STEP;
 
 // Makes a new private work folder inside `target`. Empty on failure.
 std::filesystem::path make_work_folder(const std::filesystem::path& target);

@@ -161,9 +161,9 @@ TEST_F(EndToEnd, AnalysisErrors) {
     // A second analysis empties the list at once; when it fails, the list
     // stays empty and the download button disabled.
     analyse(t, base_ + "/gone/seite.html");
-    EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: Die Seite oder das Video wurde nicht gefunden (HTTP 404). (", 0),
-              0u)
-        << t.status();
+    EXPECT_EQ(t.status(),
+              "Fehler beim Analysieren: Die Seite oder das Video wurde nicht gefunden (HTTP 404). Bitte den Link im "
+              "Browser prüfen.");
     EXPECT_EQ(t.status().find("please report"), std::string::npos) << t.status();
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
     EXPECT_FALSE(t.frame->download_btn->IsEnabled());
