@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
     // Called on the UI thread with every status text as it is shown (tests
     // record the sequence with it).
     std::function<void(const std::string&)> status_shown;
+    // The PATH on which a job looks for the engine and FFmpeg; unset: the
+    // process's own (tests search an empty one).
+    std::optional<std::string> engine_search_path;
     // The queue through which the window's background work reaches it.
     std::shared_ptr<UiQueue> ui_queue() const { return ui_; }
     // UI thread: puts a queued text into the status line; screen readers
@@ -86,6 +90,10 @@ private:
     void _build_controls(wxPanel* panel, wxBoxSizer* main_column);
     void _restore_choices();
     BrowserCookies _get_cookies_from_browser() const;
+    std::string _search_path() const;
+    // Looks for the engine again before a job; says the missing-engine text
+    // and returns false when there is none.
+    bool _find_engine();
 
     // Bodies of the background threads. They are static on purpose: they
     // outlive the window and reach it only through the queue.
@@ -106,6 +114,7 @@ private:
 
     std::shared_ptr<UiQueue> ui_;
     bool job_running_ = false;  // an analysis or a download run, until its last step
+    bool keep_config_as_backup_ = false;  // the settings file was there but unreadable
 };
 
 }  // namespace vt
