@@ -168,6 +168,11 @@ TEST_F(EndToEnd, AnalysisErrors) {
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
     EXPECT_FALSE(t.frame->download_btn->IsEnabled());
 
+    // A server that fails: the engine's real line gets its German sentence.
+    analyse(t, base_ + "/broken/seite.html");
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: Der Server meldet einen Fehler (HTTP 5xx). Bitte später erneut "
+                          "versuchen.");
+
     // A link that looks like an option is a link, not an option.
     analyse(t, "--version");
     EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: ", 0), 0u) << t.status();
@@ -180,7 +185,10 @@ TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
     const std::string page = base_ + "/private/page.html";
     FrameUnderTest t;
     analyse(t, page);
-    EXPECT_NE(t.status().find("403"), std::string::npos) << "without cookies: " << t.status();
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: Zugriff verweigert: Das Video ist privat oder nur nach Login "
+                          "sichtbar. Bitte mit Alt+B einen Browser wählen oder mit Alt+C eine Cookie-Datei (Browser "
+                          "dann auf 'Keine (manuell/kein Login)').")
+        << "without cookies (HTTP 403)";
 
     fs::path cookies = root_->root / "cookies.txt";
     std::ofstream(cookies) << "# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tvt_session\tgeheim\n";
@@ -278,7 +286,8 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
     // it again; the checks stay as they were.
     EXPECT_EQ(labels_of(t.frame->video_list),
               (std::vector<std::string>{"Clip A \u2013 fertig",
-                                        "Clip B \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden (HTTP 404).",
+                                        "Clip B \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden (HTTP 404). "
+                                        "Bitte den Link im Browser prüfen.",
                                         "Clip C \u2013 fertig"}));
     EXPECT_EQ(t.frame->gauge->GetValue(), 100);
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
