@@ -164,20 +164,9 @@ std::string clean_engine_text(const std::string& raw, const std::string& link) {
     for (const char* a : kAdvice) advice = std::min(advice, low.find(a));
     if (advice != std::string::npos) text.erase(advice);
     text = without_reprs(std::move(text));
-    // Control characters (C0, DEL and the C1 range U+0080..U+009F) become
-    // blanks, then runs of blanks one.
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-        if (c < 0x20 || c == 0x7F || c1) {
-            if (c1) ++i;
-            if (!out.empty() && out.back() != ' ') out.push_back(' ');
-            continue;
-        }
-        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-        out.push_back(static_cast<char>(c));
-    }
+    // Control and direction characters go, as in a title: the engine's text
+    // may quote one.
+    const std::string out = clean_title(text);
     const char* trailing = " ;,:";
     size_t b = out.find_first_not_of(' ');
     if (b == std::string::npos) return {};

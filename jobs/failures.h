@@ -36,7 +36,7 @@ std::string failure_sentence(const std::string& raw, const std::string& link);
 // The engine's text without "ERROR: ", advice boilerplate ("please report
 // this issue", "Confirm you are on the latest version", "Use --cookies ..."),
 // Python's reprs ("(caused by URLError(...))", "<HTTPError 404: 'Not
-// Found'>"), control characters and the link.
+// Found'>"), control and direction characters (clean_title) and the link.
 std::string clean_engine_text(const std::string& raw, const std::string& link);
 
 // For a status text and a list label alike: the German sentence alone, or

@@ -263,7 +263,7 @@ TEST(Failures, AGermanSentenceWithItsNextStepElseTheCleanedEngineTextMarkedEngli
          "Das System verweigert das Schreiben in den Zielordner. Bitte mit Alt+Z einen anderen Zielordner wählen."},
         // No class: the cleaned text, marked as English, without Python's
         // reprs, control bytes of a garbage server and the link.
-        {"ERROR: [generic] kaputt\x01\x1b\x7f bei " + link + " \xc2\x85" "Ende",
+        {"ERROR: [generic] kaputt\x01\x1b\x7f bei " + link + " \xc2\x85" "Ende\xE2\x80\xAE",
          "yt-dlp meldet (englisch): [generic] kaputt bei Ende." + update},
         {"ERROR: [vimeo] 123: Unable to download JSON metadata: HTTP Error 410: Gone (caused by <HTTPError 410: "
          "'Gone'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= ",
