@@ -279,7 +279,7 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
         EXPECT_TRUE(line_of(heading)) << heading;
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
-        EXPECT_EQ(line.find_first_not_of("=-"), line.empty() ? std::string::npos : 0u) << "no underline rows";
+        EXPECT_FALSE(!line.empty() && line.find_first_not_of("=-") == std::string::npos) << "no underline rows";
         if (line.empty() || line == "Vintaro-Downloader") continue;
         EXPECT_TRUE(line.back() == '.' || line.back() == ':') << "a whole sentence or a heading";
         // A second sentence would begin after ". " with a capital letter; a
