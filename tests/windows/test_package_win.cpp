@@ -285,9 +285,11 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
         // A second sentence would begin after ". " with a capital letter; a
         // numbered step ("1. Öffnen") and "z. B." are no such thing.
         const size_t from = line.size() > 2 && std::isdigit(static_cast<unsigned char>(line[0])) && line[1] == '.' ? 3 : 0;
-        for (size_t at = line.find(". ", from); at != std::string::npos; at = line.find(". ", at + 1))
-            if (at + 2 < line.size() && (at == 0 || line[at - 1] != 'z'))
+        for (size_t at = line.find(". ", from); at != std::string::npos; at = line.find(". ", at + 1)) {
+            if (at + 2 < line.size() && (at == 0 || line[at - 1] != 'z')) {
                 EXPECT_FALSE(std::isupper(static_cast<unsigned char>(line[at + 2]))) << "one sentence per line";
+            }
+        }
     }
     // The new sections say what they must.
     for (const char* must : {"C:\\Programme", "Alt+M", "NVDA+End", "Insert+Bild ab", "' \xE2\x80\x93 fertig'",
