@@ -353,6 +353,7 @@ TEST(WindowEngine, MissingEngineIsReportedAndFoundWhenItArrives) {
     ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{missing_engine_text()}; }));
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
 
+#ifndef _WIN32  // Windows: tests/windows/test_window_win.cpp, with yt-dlp.exe
     const fs::path beside = root.paths().BASE_DIR / "yt-dlp";
     fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh", beside);
     fs::permissions(beside, fs::perms::owner_all);
@@ -361,6 +362,7 @@ TEST(WindowEngine, MissingEngineIsReportedAndFoundWhenItArrives) {
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
     EXPECT_EQ(t.frame->video_list->GetCount(), 3u);
     EXPECT_EQ(t.frame->jobs.engine.exe, beside);
+#endif
 }
 
 TEST(WindowAnalysis, EmptyLinkAsksForOne) {
