@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "engine/process.h"
+#include "jobs/failures.h"
 #include "jobs/paths.h"
 
 namespace vt {

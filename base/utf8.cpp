@@ -143,4 +143,64 @@ std::string wide_to_utf8(std::wstring_view text) {
     return out;
 }
 
+std::string clean_title(std::string_view text) {
+    const std::string valid = sanitize_utf8(text);
+    const std::string_view s(valid);
+    std::string out;
+    out.reserve(s.size());
+    auto blank = [&out] {
+        if (!out.empty() && out.back() != ' ') out.push_back(' ');
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        const Decoded d = decode_at(s, i);
+        const char32_t cp = d.cp;
+        if (cp == 0x1B && i + 1 < s.size() && s[i + 1] == '[') {
+            // CSI: ESC [ parameters, then a final byte in 0x40..0x7E.
+            std::size_t j = i + 2;
+            while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
+            i = j < s.size() ? j + 1 : j;
+            continue;
+        }
+        i += d.len;
+        if (cp == '\t' || cp == '\n' || cp == '\r' || cp == '\v' || cp == '\f') {
+            blank();
+        } else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
+                   (cp >= 0x2066 && cp <= 0x2069)) {
+            // dropped
+        } else if (cp == ' ') {
+            blank();
+        } else {
+            append_utf8(out, cp);
+        }
+    }
+    std::size_t begin = 0;
+    while (begin < out.size() && out[begin] == ' ') ++begin;
+    while (out.size() > begin && out.back() == ' ') out.pop_back();
+    return out.substr(begin);
+}
+
+std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    auto unit = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return big_endian ? (char32_t(a) << 8 | b) : (char32_t(b) << 8 | a);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        char32_t cp = unit(i);
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return std::nullopt;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 2 >= bytes.size()) return std::nullopt;
+            const char32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        append_utf8(out, cp);
+    }
+    return out;
+}
+
 }  // namespace vt

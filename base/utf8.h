@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,16 @@ std::wstring utf8_to_wide(std::string_view text);
 // Wide characters (UTF-16 surrogate pairs included) to UTF-8; a lone
 // surrogate becomes U+FFFD.
 std::string wide_to_utf8(std::wstring_view text);
+
+// A title from outside (the engine's record) as the list, the status texts
+// and a file name may carry it: invalid UTF-8 replaced; tab and line breaks
+// one blank; other C0 and C1 controls, DEL, colour sequences ("ESC[31m")
+// and the direction controls U+202A..U+202E, U+2066..U+2069 dropped (U+202E
+// would make "3pm.exe" look like "exe.mp3"); blanks at the ends trimmed.
+std::string clean_title(std::string_view text);
+
+// UTF-16 bytes (no byte-order mark) to UTF-8; nullopt for an odd number of
+// bytes or a lone surrogate.
+std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian);
 
 }  // namespace vt

@@ -40,7 +40,8 @@ struct EngineResult {
 using EngineEventCallback = std::function<void(const EngineEvent&)>;
 
 // German text for an engine whose output outgrew what the program takes.
-inline constexpr const char* TOO_LARGE_MESSAGE = "Die Antwort des Moduls ist zu groß.";
+inline constexpr const char* TOO_LARGE_MESSAGE =
+    "Die Antwort von yt-dlp ist zu groß. Bitte mit Alt+M das Modul yt-dlp aktualisieren.";
 
 struct Engine {
     std::filesystem::path exe;               // yt-dlp executable

@@ -18,7 +18,15 @@ std::filesystem::path locate_engine(const std::filesystem::path& base_dir, const
 std::filesystem::path locate_program(const std::string& name, const std::filesystem::path& base_dir,
                                      const std::string& path_var);
 
-// "Fehler: Das Modul yt-dlp ist nicht installiert." and how to install it.
+// The engine for a job that starts now, looked for again so that one put in
+// place while the window is open works without a restart: one beside the
+// program wins; else `current` while it is still there (tests set their own);
+// else the search of locate_engine. Empty when there is none.
+std::filesystem::path engine_for_job(const std::filesystem::path& current, const std::filesystem::path& base_dir,
+                                     const std::string& path_var);
+
+// "Fehler: Das Modul yt-dlp ist nicht installiert." and how to install it
+// (on Windows: into the folder 'programm', named as the user sees it).
 std::string missing_engine_text();
 
 }  // namespace vt

@@ -34,7 +34,7 @@ ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& kee
     size_t begin = std_out.rfind('\n', end == 0 ? 0 : end - 1);
     begin = (begin == std::string::npos) ? 0 : begin + 1;
     if (end <= begin) {
-        a.message = "Die Antwort von yt-dlp war leer.";
+        a.message = std::string("Die Antwort von yt-dlp war leer. ") + ENGINE_UPDATE_STEP;
         return a;
     }
     nlohmann::json::parser_callback_t filter = nullptr;
@@ -54,7 +54,7 @@ ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& kee
         j = nlohmann::json::parse(repaired, filter, false);
     }
     if (j.is_discarded()) {
-        a.message = "Die Antwort von yt-dlp ist kein gültiges JSON.";
+        a.message = std::string("Die Antwort von yt-dlp ist kein gültiges JSON. ") + ENGINE_UPDATE_STEP;
         return a;
     }
     if (j.is_null()) {
@@ -62,7 +62,7 @@ ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& kee
         return a;
     }
     if (!j.is_object()) {
-        a.message = "Die Antwort von yt-dlp hat ein unerwartetes Format.";
+        a.message = std::string("Die Antwort von yt-dlp hat ein unerwartetes Format. ") + ENGINE_UPDATE_STEP;
         return a;
     }
     a.ok = true;
@@ -165,8 +165,8 @@ std::string failure_message(const std::string& std_err, int exit_code, int term_
     if (!last_error.empty()) return last_error;
     if (!last_line.empty()) return last_line;
     if (term_signal != 0)
-        return "yt-dlp wurde durch das Signal " + std::to_string(term_signal) + " beendet.";
-    return "yt-dlp wurde mit dem Fehlercode " + std::to_string(exit_code) + " beendet.";
+        return "yt-dlp wurde durch das Signal " + std::to_string(term_signal) + " beendet. " + ENGINE_UPDATE_STEP;
+    return "yt-dlp wurde mit dem Fehlercode " + std::to_string(exit_code) + " beendet. " + ENGINE_UPDATE_STEP;
 }
 
 }  // namespace vt

@@ -10,6 +10,10 @@
 
 namespace vt {
 
+// The next step after a failure of the engine itself: a newer yt-dlp (the
+// window's "Modul aktualisieren" button) is what helps most often.
+inline constexpr const char* ENGINE_UPDATE_STEP = "Bitte mit Alt+M das Modul yt-dlp aktualisieren.";
+
 struct ProbeAnswer {
     bool ok = false;                   // false: message holds the reason
     std::optional<nlohmann::json> info;  // nullopt: the engine answered null
@@ -48,7 +52,7 @@ bool has_engine_message(const std::string& std_err);
 
 // The message of a failed run: the last line that begins with "ERROR:" (as
 // printed, minus colour codes and trailing blanks), else the last non-empty
-// line of standard error, else a German text with the exit code.
+// line of standard error, else a German text with the exit code and the next step.
 std::string failure_message(const std::string& std_err, int exit_code, int term_signal = 0);
 
 // Removes ANSI terminal escape sequences (colour codes).

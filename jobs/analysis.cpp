@@ -6,6 +6,8 @@
 
 #include "jobs/failures.h"
 
+#include "base/utf8.h"
+
 namespace vt {
 
 // The keys the program reads from an entry. A list page of tens of
@@ -52,7 +54,8 @@ std::optional<int> index_of(const nlohmann::json& record) {
 
 std::string title_or(const VideoEntry& e, const char* fallback) {
     if (!e.title.empty()) return e.title;
-    return e.id.empty() ? fallback : e.id;
+    const std::string id = clean_title(e.id);  // the id is shown, not used, here
+    return id.empty() ? fallback : id;
 }
 
 }  // namespace
@@ -60,7 +63,9 @@ std::string title_or(const VideoEntry& e, const char* fallback) {
 VideoEntry entry_from_record(const nlohmann::json& record) {
     VideoEntry e;
     if (!record.is_object()) return e;
-    e.title = text_of(record, "title");
+    // Cleaned once, here: the list, every status text and the file name
+    // carry it, and a NUL or U+202E in it must reach none of them.
+    e.title = clean_title(text_of(record, "title"));
     e.id = text_of(record, "id");
     e.duration = duration_of(record);
     e.webpage_url = text_of(record, "webpage_url");

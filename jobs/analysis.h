@@ -17,7 +17,7 @@
 namespace vt {
 
 struct VideoEntry {
-    std::string title;        // empty when missing
+    std::string title;        // empty when missing; clean_title() applied
     std::string id;           // numeric ids in decimal
     double duration = 0;      // whole length in seconds; 0 when missing or not a real length
     std::string webpage_url;  // the video's own page

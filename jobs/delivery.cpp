@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "jobs/file_lock.h"
+#include "jobs/failures.h"
 
 namespace vt {
 
@@ -164,12 +165,13 @@ Placed move_into_place(const fs::path& file, const fs::path& dir, const fs::path
         // rename, right after making sure the name is still free.
         fs::rename(file, placed.path, ec);
         if (!ec) return placed;
-        placed.failure = "Die Datei konnte nicht in den Zielordner gelegt werden: " + ec.message();
+        placed.failure = with_system_reason("Die Datei konnte nicht in den Zielordner gelegt werden.", ec) + " " +
+                         TARGET_FOLDER_STEP;
         placed.path.clear();
         return placed;
     }
     placed.path.clear();
-    placed.failure = "Im Zielordner ist kein freier Dateiname zu finden.";
+    placed.failure = std::string("Im Zielordner ist kein freier Dateiname zu finden. ") + TARGET_FOLDER_STEP;
     return placed;
 }
 

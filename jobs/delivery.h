@@ -13,6 +13,7 @@
 
 #include "engine/process.h"
 #include "jobs/engine_options.h"
+#include "jobs/failures.h"
 
 namespace vt {
 
@@ -25,8 +26,10 @@ std::filesystem::path resolve_target_folder(const std::string& text, const std::
 std::filesystem::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::string& path_var);
 // Whether FFmpeg and FFprobe are both where the engine will look for them.
 bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var);
-inline constexpr const char* FFMPEG_MISSING_STATUS =
-    "Fehler: FFmpeg wurde nicht gefunden. Es wird zum Zusammenfügen von Bild und Ton und für MP3 gebraucht.";
+inline const std::string FFMPEG_MISSING_STATUS =
+    std::string("Fehler: FFmpeg wurde nicht gefunden. Es wird zum Zusammenfügen von Bild und Ton und für MP3 "
+                "gebraucht. ") +
+    FFMPEG_PLACE_STEP;
 
 inline constexpr const char* OUTSIDE_WORK_FOLDER =
     "Das Modul hat eine Datei außerhalb seines Arbeitsordners gemeldet.";

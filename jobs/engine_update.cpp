@@ -89,9 +89,14 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
         return {"Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut "
                 "versuchen.",
                 {}};
-    return {"Fehler beim Aktualisieren des Moduls: " +
-                clean_engine_text(failure_message(answer.output, answer.exit_code), ""),
-            {}};
+    // The engine's failure text ends in the advice to update it, which is
+    // what just failed.
+    std::string reason = clean_engine_text(failure_message(answer.output, answer.exit_code), "");
+    if (reason.ends_with(ENGINE_UPDATE_STEP)) {
+        reason.resize(reason.size() - std::string(ENGINE_UPDATE_STEP).size());
+        while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+    }
+    return {"Fehler beim Aktualisieren des Moduls: " + reason, {}};
 }
 
 UpdateAnswer run_engine_update(const Engine& engine) {

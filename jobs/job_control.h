@@ -35,6 +35,10 @@ public:
     JobControl& operator=(const JobControl&) = delete;
 
     bool engine_available() const { return !engine_.exe.empty(); }
+    // The engine's program; a job may find it anew (one put beside the
+    // program while the window is open).
+    const std::filesystem::path& engine_exe() const { return engine_.exe; }
+    void set_engine_exe(std::filesystem::path exe) { engine_.exe = std::move(exe); }
     // Whether the engine is old enough that its failures may come from its
     // age (the jobs' failure texts then say so).
     bool engine_outdated() const { return engine_.outdated; }

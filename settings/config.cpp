@@ -85,31 +85,79 @@ IniDocument default_config(const fs::path& default_download_dir) {
     return doc;
 }
 
-IniDocument load_config(const fs::path& config_file, const fs::path& default_download_dir) {
+std::optional<std::string> settings_text(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    else if (bytes.starts_with("\xFF\xFE")) return utf16_to_utf8(bytes.substr(2), false);
+    else if (bytes.starts_with("\xFE\xFF")) return utf16_to_utf8(bytes.substr(2), true);
+    return std::string(bytes);
+}
+
+namespace {
+
+// Whether any line of `text` is more than a blank line or a comment.
+bool has_content(const std::string& text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        const size_t first = text.find_first_not_of(" \t\f\v", pos);
+        if (first < end && text[first] != '#' && text[first] != ';') return true;
+        pos = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+LoadedConfig load_config_file(const fs::path& config_file, const fs::path& default_download_dir) {
+    LoadedConfig result;
     try {
-        IniDocument doc = default_config(default_download_dir);
+        result.doc = default_config(default_download_dir);
         std::error_code ec;
-        if (!fs::is_regular_file(config_file, ec) || ec) return doc;
+        if (!fs::is_regular_file(config_file, ec) || ec) return result;
 
         std::ifstream in(config_file, std::ios::binary);
-        if (!in) return doc;
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) return doc;  // a read error: keep the defaults only
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // A read error: keep the defaults only, and the file.
+        result.keep_as_backup = !in.is_open() || in.bad();
+        if (result.keep_as_backup) return result;
 
-        IniDocument merged = doc;  // read into a copy so a failure leaves the defaults whole
-        read_ini(text, merged);
+        const std::optional<std::string> text = settings_text(bytes);
+        IniDocument found;
+        if (text) read_ini(*text, found);
+        // NUL bytes are no text; a value of ours may hold one, though, and
+        // then the file has our section.
+        const bool binary = text && text->find('\0') != std::string::npos && !found.section("settings");
+        if (!text || binary || (found.sections.empty() && found.defaults.entries.empty() && has_content(*text))) {
+            result.keep_as_backup = true;
+            return result;
+        }
+        IniDocument merged = result.doc;  // read into a copy so a failure leaves the defaults whole
+        read_ini(*text, merged);
         values_to_utf8(merged);
-        return merged;
+        result.doc = std::move(merged);
+        return result;
     } catch (...) {
         try {
-            return default_config(default_download_dir);
+            result.doc = default_config(default_download_dir);
         } catch (...) {
-            return IniDocument{};
+            result.doc = IniDocument{};
         }
+        return result;
     }
 }
 
-bool save_config(const IniDocument& doc, const fs::path& config_file) {
+IniDocument load_config(const fs::path& config_file, const fs::path& default_download_dir) {
+    return load_config_file(config_file, default_download_dir).doc;
+}
+
+fs::path backup_path(const fs::path& config_file) {
+    fs::path bak = config_file;
+    bak += ".bak";
+    return bak;
+}
+
+bool save_config(const IniDocument& doc, const fs::path& config_file, bool keep_old_as_backup) {
     fs::path tmp;
     try {
         if (!config_file.has_filename()) return false;
@@ -132,6 +180,21 @@ bool save_config(const IniDocument& doc, const fs::path& config_file) {
         if (!write_file(tmp, text)) {
             fs::remove(tmp, ec);
             return false;
+        }
+        if (keep_old_as_backup && fs::exists(fs::symlink_status(config_file, ec))) {
+            // The user's unreadable file is kept, never replaced; nor is an
+            // older backup.
+            const fs::path bak = backup_path(config_file);
+            // A backup that cannot even be looked at counts as there.
+            if (fs::symlink_status(bak, ec).type() != fs::file_type::not_found)
+                ec = std::make_error_code(std::errc::file_exists);
+            else
+                fs::rename(config_file, bak, ec);
+            if (ec) {
+                std::error_code ignored;
+                fs::remove(tmp, ignored);
+                return false;
+            }
         }
         // rename() replaces an existing file in one step (POSIX rename;
         // MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows).

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "settings/ini.h"
 
@@ -14,19 +17,40 @@ namespace vt {
 // cookie_file = "", cookie_browser = "Keine (manuell/kein Login)".
 IniDocument default_config(const std::filesystem::path& default_download_dir);
 
+// The text of a settings file's bytes: a UTF-8 byte-order mark is dropped,
+// UTF-16 LE or BE with a byte-order mark (Notepad's "Unicode") becomes
+// UTF-8. nullopt for broken UTF-16.
+std::optional<std::string> settings_text(std::string_view bytes);
+
+struct LoadedConfig {
+    IniDocument doc;
+    // The file was there but could not be read (no access, broken UTF-16,
+    // NUL bytes without a section "settings", or not one line of it a
+    // section or an entry): the user's own file, which a save must keep
+    // rather than replace.
+    bool keep_as_backup = false;
+};
+
 // Defaults, then the file (if it exists, is a regular file and can be read)
 // read over them. A file that cannot be read leaves the defaults alone. A
 // value that is not valid UTF-8 is read as Windows-1252 (a file edited by
 // hand on Windows); every value of the result is UTF-8.
 // Never throws.
+LoadedConfig load_config_file(const std::filesystem::path& config_file,
+                              const std::filesystem::path& default_download_dir);
 IniDocument load_config(const std::filesystem::path& config_file,
                         const std::filesystem::path& default_download_dir);
 
-// Writes write_ini(doc, platform_eol()) to a temp file beside config_file
-// (same folder), flushes it, and renames it over config_file, so that a
-// crash or full disk can never leave a truncated settings file. Returns false
-// (leaving the old file untouched and removing the temp file) on any
+// The name an unreadable settings file is kept under: "VT-Config.ini.bak".
+std::filesystem::path backup_path(const std::filesystem::path& config_file);
+
+// Writes write_ini(doc, platform_eol()) (UTF-8) to a temp file beside
+// config_file (same folder), flushes it, and renames it over config_file, so
+// that a crash or full disk can never leave a truncated settings file. With
+// `keep_old_as_backup`, an old config_file is first renamed to backup_path();
+// when that name is taken or the rename fails, nothing is written. Returns
+// false (leaving the old file untouched and removing the temp file) on any
 // failure; does not create a missing folder. Never throws.
-bool save_config(const IniDocument& doc, const std::filesystem::path& config_file);
+bool save_config(const IniDocument& doc, const std::filesystem::path& config_file, bool keep_old_as_backup = false);
 
 }  // namespace vt

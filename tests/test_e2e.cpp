@@ -180,12 +180,17 @@ TEST_F(EndToEnd, AnalysisErrors) {
     // A second analysis empties the list at once; when it fails, the list
     // stays empty and the download button disabled.
     analyse(t, base_ + "/gone/seite.html");
-    EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: Die Seite oder das Video wurde nicht gefunden (HTTP 404). (", 0),
-              0u)
-        << t.status();
+    EXPECT_EQ(t.status(),
+              "Fehler beim Analysieren: Die Seite oder das Video wurde nicht gefunden (HTTP 404). Bitte den Link im "
+              "Browser prüfen.");
     EXPECT_EQ(t.status().find("please report"), std::string::npos) << t.status();
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
     EXPECT_FALSE(t.frame->download_btn->IsEnabled());
+
+    // A server that fails: the engine's real line gets its German sentence.
+    analyse(t, base_ + "/broken/seite.html");
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: Der Server meldet einen Fehler (HTTP 5xx). Bitte später erneut "
+                          "versuchen.");
 
     // A link that looks like an option is a link, not an option.
     analyse(t, "--version");
@@ -204,7 +209,10 @@ TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
     context.engine.env["HOME"] = home.string();
     FrameUnderTest t(context);
     analyse(t, page);
-    EXPECT_NE(t.status().find("403"), std::string::npos) << "without cookies: " << t.status();
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: Zugriff verweigert: Das Video ist privat oder nur nach Login "
+                          "sichtbar. Bitte mit Alt+B einen Browser wählen oder mit Alt+C eine Cookie-Datei (Browser "
+                          "dann auf 'Keine (manuell/kein Login)').")
+        << "without cookies (HTTP 403)";
 
     fs::path cookies = root_->root / "cookies.txt";
     std::ofstream(cookies) << "# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tvt_session\tgeheim\n";
@@ -304,7 +312,8 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
     EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(labels_of(t.frame->video_list),
               (std::vector<std::string>{"Clip A \u2013 fertig",
-                                        "Clip B \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden (HTTP 404).",
+                                        "Clip B \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden (HTTP 404). "
+                                        "Bitte den Link im Browser prüfen.",
                                         "Clip C \u2013 fertig"}));
     EXPECT_EQ(t.frame->gauge->GetValue(), 100);
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());

@@ -119,8 +119,8 @@ TEST(EngineOutput, FailureMessages) {
         {"ERROR: erste\nnoch etwas\nERROR: zweite\nTraceback danach\n", 1, 0, "ERROR: zweite", "the last ERROR line wins"},
         {"Usage: yt-dlp [OPTIONS] URL\n\nyt-dlp: error: no such option: --bogus\n\n", 2, 0,
          "yt-dlp: error: no such option: --bogus", "else the last non-empty line"},
-        {"", 3, 0, "yt-dlp wurde mit dem Fehlercode 3 beendet.", "else the exit code"},
-        {"", -1, 9, "yt-dlp wurde durch das Signal 9 beendet.", "a killed engine"},
+        {"", 3, 0, "yt-dlp wurde mit dem Fehlercode 3 beendet. Bitte mit Alt+M das Modul yt-dlp aktualisieren.", "else the exit code"},
+        {"", -1, 9, "yt-dlp wurde durch das Signal 9 beendet. Bitte mit Alt+M das Modul yt-dlp aktualisieren.", "a killed engine"},
         {"line\r\nERROR: windows line ends\r\n", 1, 0, "ERROR: windows line ends", "CR LF"},
     };
     for (const auto& c : cases) EXPECT_EQ(failure_message(c.std_err, c.code, c.sig), c.expected) << c.why;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/locate.h"
+#include "engine/ytdlp_output.h"
 #include "jobs/engine_age.h"
 #include "jobs/engine_update.h"
 #include "jobs/failures.h"
@@ -220,7 +221,8 @@ TEST(EngineAge, FailuresOfAnOutdatedEngineSaySo) {
     };
     EXPECT_EQ(with_engine_age_hint(explain_failure("ERROR: Unsupported URL: " + link, true, link),
                                    "ERROR: Unsupported URL: " + link, true, true),
-              "Dieser Link wird nicht unterstützt. (Unsupported URL) " + hint);
+              "Dieser Link wird nicht unterstützt. Bitte den Link eines Videos oder einer Profil- oder Listenseite "
+              "von Facebook, Twitter/X oder Vimeo eintragen. " + hint);
     EXPECT_EQ(with_engine_age_hint("Bad Request", "ERROR: HTTP Error 400: Bad Request", true, true),
               "Bad Request. " + hint)
         << "the hint is a sentence of its own";
@@ -229,8 +231,14 @@ TEST(EngineAge, FailuresOfAnOutdatedEngineSaySo) {
         const std::string shown = explain_failure(c.raw, c.engine_message, link);
         const std::string text = with_engine_age_hint(shown, c.raw, c.engine_message, c.outdated);
         if (c.hinted) {
-            EXPECT_EQ(text.rfind(shown, 0), 0u) << text;
+            // The engine's own text keeps all but its update step, which the
+            // hint takes the place of.
+            std::string kept = shown;
+            if (kept.ends_with(ENGINE_UPDATE_STEP)) kept.resize(kept.size() - std::string(ENGINE_UPDATE_STEP).size());
+            while (!kept.empty() && (kept.back() == ' ' || kept.back() == '.')) kept.pop_back();
+            EXPECT_EQ(text.rfind(kept, 0), 0u) << text;
             EXPECT_TRUE(text.ends_with(" " + hint)) << text;
+            EXPECT_EQ(text.find("Alt+M"), text.rfind("Alt+M")) << "the key named once: " << text;
         } else {
             EXPECT_EQ(text, shown);
         }

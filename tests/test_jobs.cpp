@@ -206,83 +206,168 @@ TEST(Analysis, OnlyItemsOfTheAnalysedPageAreRestricted) {
     EXPECT_EQ(playlist_item_for(entry_from_record(json::parse(R"({"webpage_url":"x"})")), "x", "x"), std::nullopt);
 }
 
-TEST(Failures, GermanSentenceFirstThenTheCleanedEngineText) {
+TEST(Failures, AGermanSentenceWithItsNextStepElseTheCleanedEngineTextMarkedEnglish) {
     // Real lines of yt-dlp 2023.03.04 against the loopback server, and of
     // its cookie readers.
     const std::string link = "http://127.0.0.1:8000/gone/x.html";
-    struct Case { std::string raw; std::string shown; std::string short_form; };
+    const std::string access = "Zugriff verweigert: Das Video ist privat oder nur nach Login sichtbar. Bitte mit Alt+B "
+                               "einen Browser wählen oder mit Alt+C eine Cookie-Datei (Browser dann auf 'Keine "
+                               "(manuell/kein Login)').";
+    const std::string update = " Bitte mit Alt+M das Modul yt-dlp aktualisieren.";
+    struct Case { std::string raw; std::string shown; };
     const Case cases[] = {
         {"ERROR: [generic] None: Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: "
          "'Not Found'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
          "appropriate issue template. Confirm you are on the latest version using  yt-dlp -U",
-         "Die Seite oder das Video wurde nicht gefunden (HTTP 404). ([generic] None: Unable to download webpage: "
-         "HTTP Error 404: Not Found (caused by <HTTPError 404: 'Not Found'>))",
-         "Die Seite oder das Video wurde nicht gefunden (HTTP 404)."},
+         "Die Seite oder das Video wurde nicht gefunden (HTTP 404). Bitte den Link im Browser prüfen."},
         {"ERROR: [generic] None: Unable to download webpage: HTTP Error 403: Forbidden (caused by <HTTPError 403: "
          "'Forbidden'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
          "appropriate issue template. Confirm you are on the latest version using  yt-dlp -U",
-         "Zugriff verweigert: Das Video ist privat oder nur nach Anmeldung sichtbar. Bitte Cookies aus dem Browser "
-         "oder eine Cookie-Datei wählen. ([generic] None: Unable to download webpage: HTTP Error 403: Forbidden "
-         "(caused by <HTTPError 403: 'Forbidden'>))",
-         "Zugriff verweigert: Das Video ist privat oder nur nach Anmeldung sichtbar. Bitte Cookies aus dem Browser "
-         "oder eine Cookie-Datei wählen."},
-        {"FileNotFoundError: could not find firefox cookies database in /root/.mozilla/firefox",
-         "Die Cookies des gewählten Browsers wurden nicht gefunden. Ist der Browser installiert und schon einmal "
-         "benutzt worden? (FileNotFoundError: could not find firefox cookies database in /root/.mozilla/firefox)",
-         "Die Cookies des gewählten Browsers wurden nicht gefunden. Ist der Browser installiert und schon einmal "
-         "benutzt worden?"},
-        {"sqlite3.OperationalError: database is locked (while reading the cookie store)",
-         "Die Cookie-Datenbank des Browsers ist gesperrt. Bitte den Browser schließen und es erneut versuchen. "
-         "(sqlite3.OperationalError: database is locked (while reading the cookie store))",
-         "Die Cookie-Datenbank des Browsers ist gesperrt. Bitte den Browser schließen und es erneut versuchen."},
-        {"ERROR: Failed to decrypt with DPAPI",
-         "Die Cookies dieses Browsers sind verschlüsselt und können nicht gelesen werden. Bitte Firefox wählen oder "
-         "die Cookies als Datei exportieren. (Failed to decrypt with DPAPI)",
-         "Die Cookies dieses Browsers sind verschlüsselt und können nicht gelesen werden. Bitte Firefox wählen oder "
-         "die Cookies als Datei exportieren."},
+         access},
         {"ERROR: [vimeo] 123: This video is only available for registered users. Use --cookies-from-browser or "
          "--cookies for the authentication. See  https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-"
          "yt-dlp  for how to manually pass cookies",
-         "Zugriff verweigert: Das Video ist privat oder nur nach Anmeldung sichtbar. Bitte Cookies aus dem Browser "
-         "oder eine Cookie-Datei wählen. ([vimeo] 123: This video is only available for registered users.)",
-         "Zugriff verweigert: Das Video ist privat oder nur nach Anmeldung sichtbar. Bitte Cookies aus dem Browser "
-         "oder eine Cookie-Datei wählen."},
-        {"ERROR: Unsupported URL: " + link, "Dieser Link wird nicht unterstützt. (Unsupported URL)",
-         "Dieser Link wird nicht unterstützt."},
+         access},
+        {"FileNotFoundError: could not find firefox cookies database in /root/.mozilla/firefox",
+         "Die Cookies des gewählten Browsers wurden nicht gefunden. Bitte mit Alt+B einen Browser wählen, der "
+         "installiert ist und mit dem das Login schon einmal erfolgt ist."},
+        {"sqlite3.OperationalError: database is locked (while reading the cookie store)",
+         "Die Cookie-Datenbank des Browsers ist gesperrt. Bitte den Browser schließen und es erneut versuchen."},
+        {"ERROR: Failed to decrypt with DPAPI",
+         "Die Cookies dieses Browsers sind verschlüsselt und können nicht gelesen werden. Bitte mit Alt+B Firefox "
+         "wählen oder die Cookies als Datei exportieren und mit Alt+C wählen."},
+        {"ERROR: 'x.txt' does not look like a Netscape format cookies file",
+         "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format. Bitte mit einer Browser-Erweiterung neu "
+         "exportieren."},
+        {"ERROR: Unsupported URL: " + link,
+         "Dieser Link wird nicht unterstützt. Bitte den Link eines Videos oder einer Profil- oder Listenseite von "
+         "Facebook, Twitter/X oder Vimeo eintragen."},
         {"ERROR: [generic] master: Requested format is not available. Use --list-formats for a list of available "
          "formats",
-         "Das Video ist in der gewählten Qualität nicht verfügbar. ([generic] master: Requested format is not "
-         "available.)",
-         "Das Video ist in der gewählten Qualität nicht verfügbar."},
+         "Das Video ist in der gewählten Qualität nicht verfügbar. Bitte mit Alt+Q eine andere Qualität wählen."},
         {"ERROR: [generic] None: Unable to download webpage: <urlopen error [Errno 111] Connection refused> (caused "
          "by URLError(ConnectionRefusedError(111, 'Connection refused')))",
-         "Keine Verbindung zum Server. Bitte die Internetverbindung prüfen. ([generic] None: Unable to download "
-         "webpage: <urlopen error [Errno 111] Connection refused> (caused by URLError(ConnectionRefusedError(111, "
-         "'Connection refused'))))",
          "Keine Verbindung zum Server. Bitte die Internetverbindung prüfen."},
         {"ERROR: Postprocessing: ffprobe and ffmpeg not found. Please install or provide the path using "
          "--ffmpeg-location",
-         "FFmpeg fehlt oder ist fehlgeschlagen. (Postprocessing: ffprobe and ffmpeg not found. Please install or "
-         "provide the path using --ffmpeg-location)",
-         "FFmpeg fehlt oder ist fehlgeschlagen."},
-        // No class: the cleaned text alone, control bytes of a garbage
-        // server gone, the link not repeated.
-        {"ERROR: [generic] kaputt\x01\x1b\x7f bei " + link + " \xc2\x85" "Ende",
-         "[generic] kaputt bei Ende", "[generic] kaputt bei Ende"},
+         std::string("FFmpeg fehlt oder ist fehlgeschlagen. ") + FFMPEG_PLACE_STEP},
+        {"ERROR: Did not get any data blocks",
+         "Die Übertragung brach ab; die Datei ist unvollständig. Bitte den Download später erneut starten."},
+        {"ERROR: Downloaded 25108 bytes, expected 62770 bytes. Giving up after 10 retries",
+         "Die Übertragung brach ab; die Datei ist unvollständig. Bitte den Download später erneut starten."},
+        {"ERROR: [generic] None: Unable to download webpage: HTTP Error 500: Internal Server Error (caused by "
+         "<HTTPError 500: 'Internal Server Error'>)",
+         "Der Server meldet einen Fehler (HTTP 5xx). Bitte später erneut versuchen."},
+        {"ERROR: unable to write data: [Errno 28] No space left on device",
+         "Auf dem Datenträger des Zielordners ist kein Platz mehr. Bitte Platz schaffen oder mit Alt+Z einen anderen "
+         "Zielordner wählen."},
+        {"ERROR: unable to create directory [Errno 2] No such file or directory: '/ziel/weg'",
+         "Der Zielordner ist nicht mehr vorhanden oder kein Ordner. Bitte mit Alt+Z einen anderen Zielordner wählen."},
+        {"ERROR: unable to open for writing: [Errno 20] Not a directory: '/ziel/datei/x.part'",
+         "Der Zielordner ist nicht mehr vorhanden oder kein Ordner. Bitte mit Alt+Z einen anderen Zielordner wählen."},
+        {"ERROR: unable to open for writing: [Errno 13] Permission denied: '/ziel/x.part'",
+         "Das System verweigert das Schreiben in den Zielordner. Bitte mit Alt+Z einen anderen Zielordner wählen."},
+        // No class: the cleaned text, marked as English, without Python's
+        // reprs, control bytes of a garbage server and the link.
+        {"ERROR: [generic] kaputt\x01\x1b\x7f bei " + link + " \xc2\x85" "Ende\xE2\x80\xAE",
+         "yt-dlp meldet (englisch): [generic] kaputt bei Ende." + update},
+        {"ERROR: [vimeo] 123: Unable to download JSON metadata: HTTP Error 410: Gone (caused by <HTTPError 410: "
+         "'Gone'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= ",
+         "yt-dlp meldet (englisch): [vimeo] 123: Unable to download JSON metadata: HTTP Error 410: Gone." + update},
+        {"ERROR: [generic] None: Unable to download webpage: <urlopen error [Errno 99] Cannot assign requested "
+         "address> (caused by URLError(OSError(99, 'Cannot assign requested address')))",
+         "yt-dlp meldet (englisch): [generic] None: Unable to download webpage: [Errno 99] Cannot assign requested "
+         "address." + update},
         // A word in the link decides nothing.
-        {"ERROR: Unsupported URL: http://h/private/login", "Dieser Link wird nicht unterstützt. (Unsupported URL)",
-         "Dieser Link wird nicht unterstützt."},
+        {"ERROR: Unsupported URL: http://h/private/login",
+         "Dieser Link wird nicht unterstützt. Bitte den Link eines Videos oder einer Profil- oder Listenseite von "
+         "Facebook, Twitter/X oder Vimeo eintragen."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
         const std::string l = c.raw.find("http://h/") != std::string::npos ? "http://h/private/login" : link;
         EXPECT_EQ(explain_failure(c.raw, true, l), c.shown);
-        EXPECT_EQ(short_failure(c.raw, true, l), c.short_form);
+        EXPECT_EQ(short_failure(c.raw, true, l), c.shown) << "the list says the same";
     }
     EXPECT_EQ(explain_failure("Die Antwort von yt-dlp war leer.", false, link), "Die Antwort von yt-dlp war leer.")
         << "our own texts pass unchanged";
     const std::string long_text(300, 'x');
-    EXPECT_LE(short_failure("ERROR: " + long_text, true, link).size(), 104u) << "about 100 characters for the list";
+    const std::string cut = explain_failure("ERROR: " + long_text, true, link);
+    EXPECT_LE(cut.size(), std::string(ENGINE_TEXT_LEAD).size() + 164 + update.size()) << "about 160 characters";
+    EXPECT_TRUE(cut.ends_with("…." + update) || cut.ends_with("…" + update)) << cut;
+}
+
+// What a blind user hears once: a German text names its next step, and
+// where it is German, no word of the engine's English follows it.
+TEST(Failures, EveryTextNamesTheNextStepAndAGermanOneCarriesNoEnglish) {
+    const std::string link = "http://127.0.0.1:8000/v";
+    const std::vector<std::string> engine_lines = {
+        "ERROR: [generic] None: Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: "
+        "'Not Found'>)",
+        "ERROR: [vimeo] 1: Unable to download webpage: HTTP Error 503: Service Unavailable (caused by <HTTPError 503: "
+        "'Service Unavailable'>)",
+        "ERROR: [generic] None: Unable to download webpage: HTTP Error 401: Unauthorized",
+        "ERROR: [vimeo] 1: This video is private",
+        "ERROR: Unsupported URL: " + link,
+        "ERROR: [generic] x: Requested format is not available. Use --list-formats",
+        "ERROR: [generic] None: Unable to download webpage: <urlopen error timed out>",
+        "ERROR: Did not get any data blocks",
+        "ERROR: unable to write data: [Errno 28] No space left on device",
+        "ERROR: unable to create directory [Errno 2] No such file or directory: '/z'",
+        "ERROR: Postprocessing: Conversion failed!",
+        "ERROR: Error: 'x.txt' does not look like a Netscape format cookies file",
+        "ERROR: some new failure nobody has seen yet",
+    };
+    std::vector<std::string> texts;
+    for (const std::string& line : engine_lines) texts.push_back(explain_failure(line, true, link));
+    for (const std::string& own : {failure_message("", 3, 0), failure_message("", -1, 9)})
+        texts.push_back(explain_failure(own, false, link));
+    ProbeAnswer empty = parse_probe_output("");
+    texts.push_back(empty.message);
+    texts.push_back(parse_probe_output("kein json").message);
+    texts.push_back(FFMPEG_MISSING_STATUS);
+    texts.push_back(with_system_reason("Die Datei konnte nicht in den Zielordner gelegt werden.",
+                                       std::make_error_code(std::errc::permission_denied)) +
+                    " " + TARGET_FOLDER_STEP);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(text.find("Bitte "), std::string::npos) << "a next step";
+        EXPECT_TRUE(text.ends_with(".")) << "every sentence ends with a period";
+        if (text.starts_with(ENGINE_TEXT_LEAD)) continue;
+        for (const char* english : {"Unable", "Error", "caused by", "Not Found", "denied", "ERROR"})
+            EXPECT_EQ(text.find(english), std::string::npos) << english;
+        EXPECT_EQ(text.find('"'), std::string::npos) << "quotes are '...'";
+    }
+}
+
+TEST(Failures, SystemReasonsInGermanOtherwiseInParentheses) {
+    const std::string sentence = "Die Datei konnte nicht in den Zielordner gelegt werden.";
+    struct Case { std::errc kind; const char* german; };
+    const Case cases[] = {
+        {std::errc::permission_denied, "Das System verweigert den Zugriff."},
+        {std::errc::operation_not_permitted, "Das System verweigert den Zugriff."},
+        {std::errc::no_such_file_or_directory, "Der Ordner oder die Datei ist nicht vorhanden."},
+        {std::errc::no_space_on_device, "Auf dem Datenträger ist kein Platz mehr."},
+        {std::errc::filename_too_long, "Der Name oder Pfad ist zu lang."},
+        {std::errc::text_file_busy, "Die Datei wird gerade von einem anderen Programm benutzt."},
+        {std::errc::device_or_resource_busy, "Die Datei wird gerade von einem anderen Programm benutzt."},
+        {std::errc::read_only_file_system, "Der Datenträger ist schreibgeschützt."},
+        {std::errc::not_a_directory, "Ein Teil des Pfades ist eine Datei, kein Ordner."},
+        {std::errc::file_exists, "Dort liegt schon eine Datei dieses Namens."},
+    };
+    for (const Case& c : cases) {
+        const std::error_code ec = std::make_error_code(c.kind);
+        EXPECT_EQ(system_reason(ec), c.german) << ec.message();
+        EXPECT_EQ(with_system_reason(sentence, ec), sentence + " " + c.german);
+    }
+    // A real one from the file system, as the program gets it.
+    std::error_code ec;
+    fs::create_directory("/proc/vt-kann-nicht", ec);
+    ASSERT_TRUE(ec);
+    EXPECT_FALSE(system_reason(ec).empty()) << ec.message();
+    const std::error_code rare = std::make_error_code(std::errc::io_error);
+    EXPECT_EQ(with_system_reason(sentence, rare), sentence + " (" + rare.message() + ")");
+    EXPECT_EQ(with_system_reason(sentence, {}), sentence);
 }
 
 TEST(Delivery, OnlyACompleteFileOfTheRightKindCountsAndNothingIsReplaced) {

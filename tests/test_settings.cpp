@@ -567,4 +567,72 @@ TEST_F(SettingsFile, SaveIntoReadOnlyFolderLeavesOldFile) {
     EXPECT_EQ(*vt::load_config(file_, "/x/downloads").get("settings", "quality"), "720p");
 }
 
+std::string utf16(const std::u16string& text, bool big_endian) {
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+}
+
+// Notepad's "Unicode" (UTF-16 LE) and "Unicode big endian", each with its
+// byte-order mark; written back as UTF-8, as the program writes it.
+TEST_F(SettingsFile, Utf16WithByteOrderMarkIsReadAndWrittenBackAsUtf8) {
+    const std::u16string text = u"[settings]\r\nquality = 720p\r\noutput_dir = C:\\Vid\u00e9os \U0001F3AC\r\n";
+    for (bool big_endian : {false, true}) {
+        SCOPED_TRACE(big_endian ? "BE" : "LE");
+        write_bytes(file_, utf16(text, big_endian));
+        const vt::LoadedConfig loaded = vt::load_config_file(file_, "/x/downloads");
+        EXPECT_FALSE(loaded.keep_as_backup);
+        EXPECT_EQ(*loaded.doc.get("settings", "quality"), "720p");
+        EXPECT_EQ(*loaded.doc.get("settings", "output_dir"), "C:\\Vid\xC3\xA9os \xF0\x9F\x8E\xAC");
+        ASSERT_TRUE(vt::save_config(loaded.doc, file_, loaded.keep_as_backup));
+        const std::string saved = read_bytes(file_);
+        EXPECT_EQ(saved.rfind("[settings]", 0), 0u) << "UTF-8 without a byte-order mark";
+        EXPECT_NE(saved.find("output_dir = C:\\Vid\xC3\xA9os \xF0\x9F\x8E\xAC"), std::string::npos);
+        EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});
+    }
+    EXPECT_EQ(vt::settings_text("\xEF\xBB\xBF[a]\nk = v\n"), "[a]\nk = v\n");
+}
+
+// A file that was there but could not be read is the user's: it is kept as
+// "VT-Config.ini.bak" before the program writes its own, and a backup
+// already there is never replaced.
+TEST_F(SettingsFile, UnreadableFileIsKeptAsBackupNeverOverwritten) {
+    const std::string garbage[] = {
+        std::string("\x89PNG\r\n\x1a\n") + std::string(3, '\0') + "\rIHDR quality = 720p",  // binary, NUL bytes
+        std::string("\xFF\xFE[\0s\0", 6) + "x",                          // UTF-16 of an odd length
+        utf16(u"[settings]\n\xD800 = x\n", false),                       // a lone surrogate
+        "Das hier ist keine Einstellungsdatei\nsondern ein Brief\n",       // not one line of an INI file
+    };
+    const fs::path bak = dir_ / "VT-Config.ini.bak";
+    for (const std::string& bytes : garbage) {
+        SCOPED_TRACE(bytes);
+        fs::remove(bak);
+        write_bytes(file_, bytes);
+        const vt::LoadedConfig loaded = vt::load_config_file(file_, "/x/downloads");
+        EXPECT_TRUE(loaded.keep_as_backup);
+        EXPECT_TRUE(loaded.doc == defaults());
+        ASSERT_TRUE(vt::save_config(loaded.doc, file_, loaded.keep_as_backup));
+        EXPECT_EQ(read_bytes(bak), bytes);
+        EXPECT_EQ(read_bytes(file_), replace_all(kDefaultsText, "\n", vt::platform_eol()));
+    }
+    // Once more: the backup of the first is not replaced by the second, and
+    // the second is not overwritten either.
+    write_bytes(file_, garbage[0]);
+    const vt::LoadedConfig again = vt::load_config_file(file_, "/x/downloads");
+    ASSERT_TRUE(again.keep_as_backup);
+    EXPECT_FALSE(vt::save_config(again.doc, file_, again.keep_as_backup));
+    EXPECT_EQ(read_bytes(file_), garbage[0]);
+    EXPECT_EQ(read_bytes(bak), garbage[3]);
+    EXPECT_EQ(listing(dir_), (std::vector<std::string>{"VT-Config.ini", "VT-Config.ini.bak"}));
+
+    // A file of comments only, or an empty one, is read, not kept.
+    for (const char* fine : {"", "; nur ein Kommentar\n\n# noch einer\n"}) {
+        write_bytes(file_, fine);
+        EXPECT_FALSE(vt::load_config_file(file_, "/x/downloads").keep_as_backup) << fine;
+    }
+}
+
 }  // namespace

@@ -13,10 +13,14 @@
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stockitem.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 #include "app/app.h"
 #include "engine/locate.h"
 #include "jobs/archive.h"
+#include "jobs/cookie_file.h"
 #include "jobs/paths.h"
 #include "base/utf8.h"
 #include "settings/ini.h"
@@ -388,13 +392,33 @@ TEST(WindowToolkitTexts, GermanFromWxWidgetsCatalog) {
 #endif
 }
 
-TEST(WindowEngine, MissingEngineIsReportedAndBlocksAnalysis) {
+// The engine is looked for again at every "Weiter": one put beside the
+// program while the window is open works without a restart.
+TEST(WindowEngine, MissingEngineIsReportedAndFoundWhenItArrives) {
     TempRoot root(/*with_engine=*/false);
-    FrameUnderTest t;
-    EXPECT_FALSE(t.frame->weiter_btn->IsEnabled());
+    FrameContext context = root.context;
+    context.search_path = "";  // not the yt-dlp of this machine's PATH
+    context.engine.env["VT_FAKE_MODE"] = "no-newline-list";  // for the one put beside the program
+    FrameUnderTest t(context);
+    EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
     EXPECT_EQ(t.status(), "Bereit.") << "replaced only once the event loop runs";
     ASSERT_TRUE(wait_until([&] { return t.status() == missing_engine_text(); }));
     EXPECT_EQ(t.status().rfind("Fehler: Das Modul yt-dlp ist nicht installiert. ", 0), 0u);
+
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
+    t.statuses.clear();
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{missing_engine_text()}; }));
+    EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
+
+#ifndef _WIN32  // Windows: tests/windows/test_window_win.cpp, with yt-dlp.exe
+    const fs::path beside = root.paths().BASE_DIR / "yt-dlp";
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh", beside);
+    fs::permissions(beside, fs::perms::owner_all);
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+    EXPECT_EQ(t.frame->video_list->GetCount(), 3u) << "the list of the engine beside the program";
+#endif
 }
 
 TEST(WindowAnalysis, EmptyLinkAsksForOne) {
@@ -426,8 +450,90 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.frame->output_picker->SetPath(wx_path(blocker / "unter"));
     t.frame->on_download(ev);
     ASSERT_TRUE(wait_until([&] { return t.status().rfind("Der Zielordner '", 0) == 0; }));
-    EXPECT_NE(t.status().find((blocker / "unter").string()), std::string::npos);
+    EXPECT_EQ(t.status(), "Der Zielordner '" + u8string_of(blocker / "unter") +
+                              "' konnte nicht angelegt werden. Ein Teil des Pfades ist eine Datei, kein Ordner. Bitte "
+                              "mit Alt+Z einen anderen Zielordner wählen.");
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled()) << "the run did not start";
+
+    // A cookie file of another kind is named before the engine starts.
+    const fs::path cookies = root.root / "cookies.txt";
+    std::ofstream(cookies, std::ios::binary) << "\xCB\x9B\xFF\xFE kein Text";
+    t.frame->cookie_picker->SetPath(wx_path(cookies));
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    t.statuses.clear();
+    t.frame->on_download(ev);
+    ASSERT_TRUE(wait_until([&] { return !t.statuses.empty(); }));
+    pump();
+    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + COOKIE_FILE_NOT_NETSCAPE});
+    t.statuses.clear();
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return !t.statuses.empty(); }));
+    pump();
+    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler beim Analysieren: ") + COOKIE_FILE_NOT_NETSCAPE});
+    EXPECT_TRUE(t.frame->weiter_btn->IsEnabled()) << "no analysis started";
+    // With a browser chosen the file is not used, so not checked.
+    t.frame->browser_choice->SetSelection(2);
+    t.statuses.clear();
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(60)));
+    pump();
+    ASSERT_FALSE(t.statuses.empty());
+    EXPECT_EQ(t.statuses.front(), "Analysiere Link, bitte warten...");
+}
+
+// The dialogs behind the pickers carry German titles: wxWidgets' own prompts
+// are not in its German catalog. On GTK the pickers are GTK's own buttons,
+// which know their dialog's title.
+TEST(WindowPickers, DialogTitlesAreGerman) {
+    TempRoot root;
+    FrameUnderTest t;
+#ifdef __WXGTK__
+    auto title_of = [](wxPickerBase* picker) {
+        auto* button = GTK_FILE_CHOOSER_BUTTON(picker->GetPickerCtrl()->GetHandle());
+        return std::string(gtk_file_chooser_button_get_title(button));
+    };
+    EXPECT_EQ(title_of(t.frame->output_picker), "Zielordner wählen");
+    EXPECT_EQ(title_of(t.frame->cookie_picker), "Cookie-Datei wählen");
+#else
+    GTEST_SKIP() << "the generic pickers make their dialogs only when clicked";
+#endif
+}
+
+// A settings file saved by Notepad as "Unicode" is read and written back as
+// UTF-8; one that cannot be read is kept as "VT-Config.ini.bak".
+TEST(WindowSettings, Utf16IsReadAndAnUnreadableFileIsKept) {
+    auto utf16 = [](const std::u16string& text, bool big_endian) {
+        std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t u : text) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    for (bool big_endian : {false, true}) {
+        SCOPED_TRACE(big_endian ? "BE" : "LE");
+        TempRoot root;
+        root.write_config(utf16(u"[settings]\r\nquality = 720p\r\ncookie_browser = Firefox\r\n", big_endian));
+        FrameUnderTest t;
+        EXPECT_EQ(utf8(t.frame->quality_choice->GetStringSelection()), "720p");
+        EXPECT_EQ(utf8(t.frame->browser_choice->GetStringSelection()), "Firefox");
+        t.close();
+        const std::string saved = root.read_config();
+        EXPECT_EQ(saved.rfind("[settings]", 0), 0u) << "UTF-8 now";
+        EXPECT_NE(saved.find("quality = 720p"), std::string::npos);
+        EXPECT_FALSE(fs::exists(root.paths().CONFIG_FILE.string() + ".bak"));
+    }
+    TempRoot root;
+    const std::string garbage = std::string("\0\1\2", 3) + " quality = 720p";
+    root.write_config(garbage);
+    FrameUnderTest t;
+    EXPECT_EQ(t.frame->quality_choice->GetSelection(), 0);
+    t.frame->quality_choice->SetSelection(3);
+    t.close();
+    std::ifstream in(root.paths().CONFIG_FILE.string() + ".bak", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), garbage);
+    EXPECT_NE(root.read_config().find("quality = 480p"), std::string::npos);
 }
 
 }  // namespace
@@ -605,13 +711,13 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     struct Case { const char* mode; const char* status; };
     const Case cases[] = {
         // Whatever the engine prints, memory stays bounded (measured below).
-        {"endless-line", "Fehler beim Analysieren: Die Antwort des Moduls ist zu groß."},
-        {"endless-stderr", "Fehler beim Analysieren: nach der Flut"},
-        {"invalid-json", "Fehler beim Analysieren: Die Antwort von yt-dlp ist kein gültiges JSON."},
+        {"endless-line", "Fehler beim Analysieren: Die Antwort von yt-dlp ist zu groß. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
+        {"endless-stderr", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
+        {"invalid-json", "Fehler beim Analysieren: Die Antwort von yt-dlp ist kein gültiges JSON. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
 #ifndef _WIN32
-        {"signal", "Fehler beim Analysieren: yt-dlp wurde durch das Signal 9 beendet."},
+        {"signal", "Fehler beim Analysieren: yt-dlp wurde durch das Signal 9 beendet. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
 #endif
-        {"stderr-flood", "Fehler beim Analysieren: nach der Flut"},
+        {"stderr-flood", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
         {"no-newline", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"non-utf8", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"big-json", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
@@ -647,7 +753,8 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     pump();
     EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(),
-                        "Fehler bei 'Caf\xEF\xBF\xBD kaputt': Datei \xEF\xBF\xBD fehlt"),
+                        "Fehler bei 'Caf\xEF\xBF\xBD kaputt': yt-dlp meldet (englisch): Datei \xEF\xBF\xBD fehlt."
+                        " Bitte mit Alt+M das Modul yt-dlp aktualisieren."),
               t.statuses.end());
     EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen. Nicht geladene "
                           "Videos bleiben ausgewählt; Alt+D versucht sie erneut.");

@@ -4,6 +4,9 @@
 // free, so that start-up can be tested without a window.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "engine/engine.h"
 #include "jobs/paths.h"
 #include "ui/status_line.h"
@@ -14,6 +17,9 @@ struct FrameContext {
     AppPaths paths;
     Engine engine;
     StatusObserver status_observer;
+    // The PATH on which each job looks for the engine and FFmpeg again;
+    // unset: the process's own at that moment.
+    std::optional<std::string> search_path;
 };
 
 }  // namespace vt

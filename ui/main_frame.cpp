@@ -9,8 +9,10 @@
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "jobs/archive.h"
+#include "jobs/cookie_file.h"
 #include "jobs/engine_age.h"
 #include "jobs/delivery.h"
+#include "jobs/failures.h"
 #include "jobs/retry.h"
 #include "jobs/tables.h"
 #include "jobs/target_folder.h"
@@ -31,7 +33,10 @@ MainFrame::MainFrame(const FrameContext& context)
       paths(context.paths),
       jobs(context.engine),
       ui_(UiQueue::create()) {
-    cfg = load_config(paths.CONFIG_FILE, paths.DEFAULT_DOWNLOAD_DIR);
+    LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, paths.DEFAULT_DOWNLOAD_DIR);
+    cfg = std::move(loaded.doc);
+    keep_config_as_backup_ = loaded.keep_as_backup;
+    engine_search_path_ = context.search_path;
 
     // The content scrolls where the screen is too small for it (large
     // fonts, high DPI, a small laptop screen).
@@ -58,10 +63,8 @@ MainFrame::MainFrame(const FrameContext& context)
     SetSize(FromDIP(wxSize(720, 640)));
     fit_to_screen(this, panel, 2 * check_list_row_height(video_list));
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
-    if (!jobs.engine_available()) {
-        set_status(important_text(missing_engine_text()));
-        weiter_btn->Disable();
-    }
+    // "&Weiter" stays usable: the engine is looked for again at every job.
+    if (!jobs.engine_available()) set_status(important_text(missing_engine_text()));
     Show();
     // In the background: the window is usable at once.
     if (jobs.engine_available()) _ask_engine_version();
@@ -127,9 +130,13 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
                             wxString::FromUTF8(name));
     };
     std::vector<wxStaticText*> hints;
-    auto add_hint = [&](const char* text) {
+    // A hint is shown below its control and is that control's description,
+    // so that a screen reader says it with the control's name on focus (Tab
+    // never reaches a static text).
+    auto add_hint = [&](wxWindow* control, const char* text) {
         hints.push_back(new wxStaticText(opt_box, wxID_ANY, wxString::FromUTF8(text)));
         inner->Add(hints.back(), 0, wxALL, 5);
+        describe_control(control, hints.back()->GetLabelText());
     };
 
     auto* row = labelled_row("&Qualität:");
@@ -142,25 +149,25 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
 
     row = labelled_row("&Zielordner:");
     output_picker = new wxDirPickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "output_dir")),
-                                        wxDirSelectorPromptStr, wxDefaultPosition, wxDefaultSize,
+                                        wxString::FromUTF8("Zielordner wählen"), wxDefaultPosition, wxDefaultSize,
                                         wxDIRP_DEFAULT_STYLE, wxDefaultValidator, "Zielordner-Auswahl");
     add_control(row, output_picker, wxALL | wxEXPAND);
 
     row = labelled_row("Cookies aus &Browser übernehmen (für private/eingeloggte Inhalte):");
     browser_choice = make_choice(BROWSERS, "Browser-Cookie-Auswahl");
     add_control(row, browser_choice, wxALL);
-    add_hint("Hinweis: Der gewählte Browser sollte beim Download geschlossen sein, sonst kann die "
+    add_hint(browser_choice, "Hinweis: Der gewählte Browser sollte beim Download geschlossen sein, sonst kann die "
              "Cookie-Datenbank gesperrt sein. Wird hier ein Browser gewählt, hat das Vorrang vor der "
              "Cookie-Datei unten.");
 
     row = labelled_row("&Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert):");
     cookie_picker = new wxFilePickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "cookie_file")),
-                                         wxFileSelectorPromptStr,
+                                         wxString::FromUTF8("Cookie-Datei wählen"),
                                          "Cookie-Dateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*", wxDefaultPosition,
                                          wxDefaultSize, wxFLP_DEFAULT_STYLE, wxDefaultValidator,
                                          "Cookie-Datei-Auswahl");
     add_control(row, cookie_picker, wxALL | wxEXPAND);
-    add_hint("Hinweis: Cookies mit einer Browser-Erweiterung (z. B. \"Get cookies.txt\") im Netscape-Format "
+    add_hint(cookie_picker, "Hinweis: Cookies mit einer Browser-Erweiterung (z. B. \"Get cookies.txt\") im Netscape-Format "
              "exportieren. Nur nötig, wenn ein Video ohne Login nicht abrufbar ist.");
     opt_sizer->Add(inner, 0, wxEXPAND);
     main_column->Add(opt_sizer, 0, wxALL | wxEXPAND, 8);
@@ -181,9 +188,6 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     gauge = new wxGauge(panel, wxID_ANY, 100);
     main_column->Add(gauge, 0, wxALL | wxEXPAND, 8);
 
-    for (wxWindow* control : std::initializer_list<wxWindow*>{url_ctrl, quality_choice, format_choice, output_picker,
-                                                              browser_choice, cookie_picker})
-        describe_control(control);
     name_control(video_list, video_list->GetName());
     name_control(gauge, "Fortschritt");
 }
@@ -237,6 +241,24 @@ BrowserCookies MainFrame::_get_cookies_from_browser() const {
     return cookies_from_browser_label(utf8_text(browser_choice->GetStringSelection()));
 }
 
+std::string MainFrame::_search_path() const {
+    if (engine_search_path_) return *engine_search_path_;
+    wxString path_var;
+    wxGetEnv("PATH", &path_var);
+    return path_var.utf8_string();
+}
+
+bool MainFrame::_find_engine() {
+    const bool had_engine = jobs.engine_available();
+    jobs.set_engine_exe(engine_for_job(jobs.engine_exe(), paths.BASE_DIR, _search_path()));
+    if (jobs.engine_available()) {
+        if (!had_engine) _ask_engine_version();  // one put in place since: how old is it?
+        return true;
+    }
+    set_status(important_text(missing_engine_text()));
+    return false;
+}
+
 void MainFrame::on_select_all(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, true);
     set_status("Alle Videos ausgewaehlt.");
@@ -254,8 +276,9 @@ void MainFrame::on_close(wxCloseEvent& event) {
     cfg.set("settings", "cookie_file", utf8_text(cookie_picker->GetPath()));
     cfg.set("settings", "cookie_browser", utf8_text(browser_choice->GetStringSelection()));
     // A settings file that cannot be written must not keep the window open;
-    // the old file stays as it was.
-    save_config(cfg, paths.CONFIG_FILE);
+    // the old file stays as it was. One that could not be read is kept as
+    // "VT-Config.ini.bak" first.
+    save_config(cfg, paths.CONFIG_FILE, keep_config_as_backup_);
     ui_->close();
     // The window is the program: an engine still running (and the ffmpeg it
     // started) must not go on writing into the target folder, and a run
@@ -272,6 +295,13 @@ void MainFrame::on_weiter(wxCommandEvent&) {
         set_status("Bitte zuerst einen Link eintragen.");
         return;
     }
+    if (!_find_engine()) return;
+    BrowserCookies browser_cookies = _get_cookies_from_browser();
+    std::string cookie_file = utf8_text(cookie_picker->GetPath());
+    if (std::string problem = cookie_file_problem(browser_cookies, cookie_file); !problem.empty()) {
+        set_status(important_text("Fehler beim Analysieren: " + problem));
+        return;
+    }
     source_url = url;
     weiter_btn->Disable();
     download_btn->Disable();
@@ -279,8 +309,6 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     video_list->Clear();
     video_entries.clear();
     set_status("Analysiere Link, bitte warten...");
-    BrowserCookies browser_cookies = _get_cookies_from_browser();
-    std::string cookie_file = utf8_text(cookie_picker->GetPath());
     job_running_ = true;
     std::thread(&MainFrame::_fetch_info_worker, ui_, this, jobs.start_job(), ffmpeg_place(paths), url,
                 browser_cookies, cookie_file, archive_file(paths))
@@ -382,27 +410,32 @@ void MainFrame::on_download(wxCommandEvent&) {
         set_status(important_text(refusal));
         return;
     }
-    wxString path_var;
-    wxGetEnv("PATH", &path_var);
-    if (!ffmpeg_available(ffmpeg_place(paths), path_var.utf8_string())) {
+    if (!_find_engine()) return;
+    if (!ffmpeg_available(ffmpeg_place(paths), _search_path())) {
         set_status(important_text(FFMPEG_MISSING_STATUS));
+        return;
+    }
+    if (std::string problem = cookie_file_problem(_get_cookies_from_browser(), utf8_text(cookie_picker->GetPath()));
+        !problem.empty()) {
+        set_status(important_text("Fehler: " + problem));
         return;
     }
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec || !fs::is_directory(out)) {
-        set_status(important_text("Der Zielordner '" + output_dir + "' konnte nicht angelegt werden: " +
-                                  (ec ? ec.message() : std::string("Es ist kein Ordner."))));
+        const std::string problem = "Der Zielordner '" + output_dir + "' konnte nicht angelegt werden.";
+        set_status(important_text((ec ? with_system_reason(problem, ec) : problem + " Es ist kein Ordner.") + " " +
+                                  TARGET_FOLDER_STEP));
         return;
     }
     Job job = jobs.start_job();
     DownloadRun run;
     run.work_folder = jobs.make_work_folder(out);
     if (!run.work_folder) {
-        set_status(important_text("Der Zielordner '" + output_dir + "' ist nicht beschreibbar."));
+        set_status(important_text("Der Zielordner '" + output_dir + "' ist nicht beschreibbar. " + TARGET_FOLDER_STEP));
         return;
     }
-    run.ffprobe = locate_ffprobe(ffmpeg_place(paths), path_var.utf8_string());
+    run.ffprobe = locate_ffprobe(ffmpeg_place(paths), _search_path());
     download_btn->Disable();
     weiter_btn->Disable();
     update_btn->Disable();
@@ -519,6 +552,8 @@ void MainFrame::on_update(wxCommandEvent&) {
     // engine process may hold it then.
     jobs.end_query();
     ++version_question_;
+    // An engine put in place since the window opened is the one to update.
+    jobs.set_engine_exe(engine_for_job(jobs.engine_exe(), paths.BASE_DIR, _search_path()));
     job_running_ = true;
     std::thread(&MainFrame::_update_worker, ui_, this, jobs.start_job(), engine_version_).detach();
 }
@@ -536,7 +571,7 @@ void MainFrame::_update_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Jo
 
 void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
     job_running_ = false;
-    weiter_btn->Enable(jobs.engine_available());
+    weiter_btn->Enable();
     download_btn->Enable(!video_entries.empty());
     update_btn->Enable();
     if (ended) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ private:
     void _start_status_line(const StatusObserver& observer);
     void _restore_choices();
     BrowserCookies _get_cookies_from_browser() const;
+    std::string _search_path() const;
+    // Looks for the engine again before a job; says the missing-engine text
+    // and returns false when there is none.
+    bool _find_engine();
 
     // Bodies of the background threads. They are static on purpose: they
     // outlive the window and reach it only through the queue.
@@ -123,6 +128,10 @@ private:
     std::atomic<bool> status_changed_{false};  // a text has replaced "Bereit." (any thread)
     std::string engine_version_;   // "2023.03.04"; empty while unknown
     unsigned version_question_ = 0;  // the version question whose answer counts
+    bool keep_config_as_backup_ = false;  // the settings file was there but unreadable
+    // The PATH on which a job looks for the engine and FFmpeg; unset: the
+    // process's own.
+    std::optional<std::string> engine_search_path_;
 };
 
 }  // namespace vt

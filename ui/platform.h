@@ -36,9 +36,9 @@ void tie_label(wxStaticText* label, wxWindow* control);
 // A group box whose caption names the group only (GTK would otherwise tie
 // the caption, as a label, to the next group).
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption);
-// The control's window name as the description a screen reader speaks with
-// its label.
-void describe_control(wxWindow* control);
+// The description a screen reader speaks with the control's label (a hint
+// that explains the control).
+void describe_control(wxWindow* control, const wxString& description);
 // The accessible name of a control without a label of its own (the list,
 // the gauge).
 void name_control(wxWindow* control, const wxString& name);

@@ -132,8 +132,8 @@ void tie_label(wxStaticText* label, wxWindow* control) {
 
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new CaptionedGroup(parent, caption); }
 
-void describe_control(wxWindow* control) {
-    if (AtkObject* a = accessible_of(control)) atk_object_set_description(a, control->GetName().utf8_string().c_str());
+void describe_control(wxWindow* control, const wxString& description) {
+    if (AtkObject* a = accessible_of(control)) atk_object_set_description(a, description.utf8_string().c_str());
 }
 
 void name_control(wxWindow* control, const wxString& name) {

@@ -20,7 +20,7 @@ int check_list_row_height(wxCheckListBox* list) {
 wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 void tie_label(wxStaticText*, wxWindow*) {}
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
-void describe_control(wxWindow*) {}
+void describe_control(wxWindow*, const wxString&) {}
 void name_control(wxWindow*, const wxString&) {}
 void wrap_label(wxStaticText*) {}
 void set_status_line(wxStaticText* status_line, wxStatusBar* bar, const wxString& text) {

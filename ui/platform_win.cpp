@@ -99,8 +99,8 @@ void set_names(wxWindow* control, const wxString& name) {
 
 void tie_label(wxStaticText* label, wxWindow* control) { set_names(control, label->GetLabelText()); }
 
-void describe_control(wxWindow* control) {
-    for (const FocusWindow& part : focus_windows(control)) named(part.window)->description = control->GetName();
+void describe_control(wxWindow* control, const wxString& description) {
+    for (const FocusWindow& part : focus_windows(control)) named(part.window)->description = description;
 }
 
 void name_control(wxWindow* control, const wxString& name) { set_names(control, name); }

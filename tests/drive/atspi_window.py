@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The window as a screen reader sees it on Linux (AT-SPI): every input
-control is labelled by its label and described by its window name, the list
-is named, the groups carry their own captions, the gauge has a name; and the
-mnemonics move the focus (or press) without opening a dialog.
+control is labelled by its label, the browser choice and the cookie-file
+picker are described by the hint below them, the list is named, the groups
+carry their own captions, the gauge has a name; and the mnemonics move the
+focus (or press) without opening a dialog.
 Run inside a private D-Bus session: usage: atspi_window.py STAGE_BIN"""
 import os
 import subprocess
@@ -13,21 +14,30 @@ import pyatspi
 
 from xwin import Program
 
-LABELLED = {  # description (window name) -> (role, label text)
-    "Link-Eingabefeld": ("text", "Link (Facebook, Twitter/X, Vimeo):"),
-    "Qualitätsauswahl": ("combo box", "Qualität:"),
-    "Formatauswahl": ("combo box", "Format:"),
-    "Zielordner-Auswahl": ("combo box", "Zielordner:"),
-    "Browser-Cookie-Auswahl": ("combo box", "Cookies aus Browser übernehmen (für private/eingeloggte Inhalte):"),
-    "Cookie-Datei-Auswahl": ("push button", "Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert):"),
+LINK = "Link (Facebook, Twitter/X, Vimeo):"
+BROWSER = "Cookies aus Browser übernehmen (für private/eingeloggte Inhalte):"
+COOKIE_FILE = "Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert):"
+BROWSER_HINT = ("Hinweis: Der gewählte Browser sollte beim Download geschlossen sein, sonst kann die "
+                "Cookie-Datenbank gesperrt sein. Wird hier ein Browser gewählt, hat das Vorrang vor der "
+                "Cookie-Datei unten.")
+COOKIE_HINT = ("Hinweis: Cookies mit einer Browser-Erweiterung (z. B. \"Get cookies.txt\") im Netscape-Format "
+               "exportieren. Nur nötig, wenn ein Video ohne Login nicht abrufbar ist.")
+LABELLED = {  # label text -> (role, description: the hint that explains the control, else none)
+    LINK: ("text", ""),
+    "Qualität:": ("combo box", ""),
+    "Format:": ("combo box", ""),
+    "Zielordner:": ("combo box", ""),
+    BROWSER: ("combo box", BROWSER_HINT),
+    COOKIE_FILE: ("push button", COOKIE_HINT),
 }
-# key -> the control it must reach. A GTK combo box does not report focus to
-# AT-SPI (its inner button has it), so for combo boxes an arrow key after the
-# mnemonic must change the choice; it is changed back afterwards.
+# key -> the control (by its label) it must reach. A GTK combo box does not
+# report focus to AT-SPI (its inner button has it), so for combo boxes an
+# arrow key after the mnemonic must change the choice; it is changed back
+# afterwards.
 MNEMONICS = [
-    ("alt+l", "Link-Eingabefeld", None), ("alt+q", "Qualitätsauswahl", "Down"),
-    ("alt+f", "Formatauswahl", "Down"), ("alt+z", "Zielordner-Auswahl", "Up"),
-    ("alt+b", "Browser-Cookie-Auswahl", "Down"), ("alt+c", "Cookie-Datei-Auswahl", None),
+    ("alt+l", LINK, None), ("alt+q", "Qualität:", "Down"),
+    ("alt+f", "Format:", "Down"), ("alt+z", "Zielordner:", "Up"),
+    ("alt+b", BROWSER, "Down"), ("alt+c", COOKIE_FILE, None),
 ]
 BACK = {"Down": "Up", "Up": "Down"}
 
@@ -67,6 +77,11 @@ def relation_targets(acc, kind):
         if r.getRelationType() == kind:
             out += [r.getTarget(i) for i in range(r.getNTargets())]
     return out
+
+
+def label_of(acc):
+    labels = [t.name for t in relation_targets(acc, pyatspi.RELATION_LABELLED_BY)]
+    return labels[0] if len(labels) == 1 else None
 
 
 def focused(app):
@@ -144,14 +159,13 @@ def main():
     try:
         app = find_app(p.proc.pid)
         nodes = list(walk(app))
-        by_desc = {n.description: n for n in nodes if n.description}
-        for desc, (role, label) in LABELLED.items():
-            node = by_desc.get(desc)
-            check(node is not None and node.getRoleName() == role, "%s is a %s described as %r" % (desc, role, desc))
+        by_label = {label_of(n): n for n in nodes if label_of(n) and n.getRoleName() != "label"}
+        for label, (role, desc) in LABELLED.items():
+            node = by_label.get(label)
+            check(node is not None and node.getRoleName() == role, "%r labels a %s" % (label, role))
             if node is None:
                 continue
-            labels = [t.name for t in relation_targets(node, pyatspi.RELATION_LABELLED_BY)]
-            check(labels == [label], "%s is labelled by %r (got %r)" % (desc, label, labels))
+            check(node.description == desc, "%r is described by %r (got %r)" % (label, desc, node.description))
         tables = [n for n in nodes if n.getRoleName() == "table"]
         check(len(tables) == 1 and tables[0].name == "Videoliste, Auswahl mit Leertaste",
               "the list is named by its window name")
@@ -174,10 +188,10 @@ def main():
             time.sleep(0.3)
             if arrow is None:
                 f = focused(app)
-                got = (f.description or f.name) if f else None
+                got = label_of(f) if f else None
                 check(got == target, "%s moves the focus to %s (got %r)" % (key, target, got))
             else:
-                combo = [n for n in walk(app) if n.description == target][0]
+                combo = [n for n in walk(app) if label_of(n) == target and n.getRoleName() == "combo box"][0]
                 before = combo.name
                 p.keys(arrow)
                 time.sleep(0.3)

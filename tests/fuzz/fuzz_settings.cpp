@@ -4,13 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "settings/config.h"
 #include "settings/ini.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // The file's bytes as the loader takes them: UTF-16 with a byte-order
+    // mark becomes UTF-8, and what is no text is not read at all.
+    const std::optional<std::string> decoded = vt::settings_text(bytes);
+    const std::string& text = decoded ? *decoded : bytes;
     vt::IniDocument doc = vt::default_config("/ziel/downloads");
     vt::read_ini(text, doc);
     for (const char* key : {"output_dir", "quality", "format", "cookie_file", "cookie_browser"})

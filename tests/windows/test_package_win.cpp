@@ -8,6 +8,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cwctype>
@@ -279,6 +280,38 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
                              "VT-Config.ini", "Alt+L", "Alt+W", "Alt+A", "Alt+K", "Alt+Q", "Alt+F", "Alt+Z", "Alt+B",
                              "Alt+C", "Alt+D", "Alt+M", "Eingabetaste", "Escape"})
         EXPECT_NE(readme.find(must), std::string::npos) << must;
+
+    // Read line by line, as a screen reader does: plain headings ending in a
+    // colon, no underline rows, one sentence per line.
+    std::vector<std::string> lines;
+    for (size_t pos = 3; pos < readme.size();) {
+        const size_t end = readme.find("\r\n", pos);
+        lines.push_back(readme.substr(pos, end - pos));
+        pos = end == std::string::npos ? readme.size() : end + 2;
+    }
+    auto line_of = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    for (const char* heading : {"Wohin entpacken:", "FFmpeg:", "Kein Neustart nötig:", "Tasten:",
+                                "Was Escape behält und was es entfernt:", "Wenn etwas nicht klappt:", "Einstellungen:"})
+        EXPECT_TRUE(line_of(heading)) << heading;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(!line.empty() && line.find_first_not_of("=-") == std::string::npos) << "no underline rows";
+        if (line.empty() || line == "Vintaro-Downloader") continue;
+        EXPECT_TRUE(line.back() == '.' || line.back() == ':') << "a whole sentence or a heading";
+        // A second sentence would begin after ". " with a capital letter; a
+        // numbered step ("1. Öffnen") and "z. B." are no such thing.
+        const size_t from = line.size() > 2 && std::isdigit(static_cast<unsigned char>(line[0])) && line[1] == '.' ? 3 : 0;
+        for (size_t at = line.find(". ", from); at != std::string::npos; at = line.find(". ", at + 1)) {
+            if (at + 2 < line.size() && (at == 0 || line[at - 1] != 'z')) {
+                EXPECT_FALSE(std::isupper(static_cast<unsigned char>(line[at + 2]))) << "one sentence per line";
+            }
+        }
+    }
+    // The new sections say what they must.
+    for (const char* must : {"C:\\Programme", "Alt+M", "NVDA+End", "Insert+Bild ab", "' \xE2\x80\x93 fertig'",
+                             "' \xE2\x80\x93 Fehler'", "'Keine (manuell/kein Login)'", "bin", "Eingabeaufforderung",
+                             "type nul > .ffmpeg_ready", "jeden Download", "einmal am Ende", "bleiben dort"})
+        EXPECT_NE(readme.find(must), std::string::npos) << must;
 }
 
 // Without yt-dlp.exe: the window opens and says so, every control a user
@@ -294,7 +327,8 @@ TEST_F(Package, OpensNamesItsControlsAndClosesWritingTheSettings) {
     ASSERT_TRUE(eventually([&] { return (frame = find_frame(p.id())) != nullptr; })) << "no window";
 
     const std::string missing = "Fehler: Das Modul yt-dlp ist nicht installiert. "
-                                "Bitte yt-dlp.exe herunterladen und in den Ordner des Programms legen.";
+                                "Bitte yt-dlp.exe herunterladen und in den Ordner 'programm' neben "
+                                "vintaro-downloader.exe legen.";
     EXPECT_TRUE(eventually([&] { return listener.heard(missing); }));
 
     std::vector<std::string> names;

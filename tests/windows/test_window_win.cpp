@@ -41,13 +41,23 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     ASSERT_EQ(without.error, "");
     ASSERT_TRUE(without.context.engine.exe.empty());
     {
-        FrameUnderTest t(without.context);
+        FrameContext context = without.context;
+        context.search_path = "";
+        FrameUnderTest t(context);
         ASSERT_TRUE(wait_until([&] { return t.status() == missing_engine_text(); }));
-        EXPECT_NE(t.status().find("yt-dlp.exe"), std::string::npos);
-        EXPECT_FALSE(t.frame->weiter_btn->IsEnabled());
+        EXPECT_NE(t.status().find("'programm'"), std::string::npos);
+        // "Weiter" looks again, and finds the engine put beside the program
+        // while the window is open.
+        t.frame->url_ctrl->SetValue("https://vimeo.com/liste");
+        t.statuses.clear();
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{missing_engine_text()}; }));
+        fs::copy_file(fake_engine_exe(), root.root / "programm" / "yt-dlp.exe");
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        EXPECT_EQ(t.frame->video_list->GetCount(), 2u);
     }
 
-    fs::copy_file(fake_engine_exe(), root.root / "programm" / "yt-dlp.exe");
     const Startup with = prepare_startup(exe, "");
     ASSERT_EQ(with.error, "");
     ASSERT_EQ(with.context.engine.exe, root.root / "programm" / "yt-dlp.exe");
@@ -76,7 +86,8 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
     pump();
-    EXPECT_EQ(t.status(), "Fehler beim Analysieren: [generic] Dieses Video ist nicht verfügbar");
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: yt-dlp meldet (englisch): [generic] Dieses Video ist nicht "
+                          "verfügbar. Bitte mit Alt+M das Modul yt-dlp aktualisieren.");
 }
 
 TEST(WindowClose, TheEngineAndItsOwnChildEndWithTheWindow) {

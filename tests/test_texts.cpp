@@ -1,0 +1,79 @@
+// Text that reaches the user from outside: titles from the engine's records
+// and the cookie file the user chose.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
+#include "jobs/analysis.h"
+#include "jobs/cookie_file.h"
+
+using namespace vt;
+namespace fs = std::filesystem;
+
+TEST(Titles, ControlAndDirectionCharactersGoAndANulCutsNothing) {
+    struct Case { std::string raw, clean, why; };
+    const Case cases[] = {
+        {"Gleich", "Gleich", "a plain title stays"},
+        {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e", "umlauts stay"},
+        {"Ding\x07 dong", "Ding dong", "BEL"},
+        {"\x1b[31mRot\x1b[0m", "Rot", "a colour sequence goes whole"},
+        {"Zur\x08\x08" "ck", "Zurck", "BS"},
+        {std::string("Vor\0nach", 8), "Vornach", "a NUL cuts nothing"},
+        {"Zeile\neins\r\n\tzwei", "Zeile eins zwei", "line breaks and tabs become one blank"},
+        {"x\xE2\x80\xAE" "4pm.exe", "x4pm.exe", "U+202E, which shows 'exe.mp4'"},
+        {"\xE2\x80\xAA" "a\xE2\x80\xAB" "b\xE2\x80\xAC" "c\xE2\x80\xAD" "d", "abcd", "U+202A..U+202D"},
+        {"\xE2\x81\xA6" "a\xE2\x81\xA7" "b\xE2\x81\xA8" "c\xE2\x81\xA9", "abc", "U+2066..U+2069"},
+        {"a\x7f" "b\xC2\x85" "c\xC2\x9F" "d", "abcd", "DEL and C1"},
+        {"kaputt\xFF", "kaputt\xEF\xBF\xBD", "invalid UTF-8 is replaced"},
+        {"  \x01 Mitte \x02 ", "Mitte", "blanks at the ends go"},
+        {"\x1b[", "", "a cut colour sequence"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clean_title(c.raw), c.clean) << c.why;
+
+    // Where entries are read: the list, the status texts and the file name
+    // all take the title from there.
+    const auto record = nlohmann::json::parse(R"({"title": "Vor\u0000nach\u202e4pm.exe\u001b[31m", "id": "a\u0007b"})");
+    VideoEntry e = entry_from_record(record);
+    EXPECT_EQ(e.title, "Vornach4pm.exe");
+    EXPECT_EQ(entry_label(e), "Vornach4pm.exe");
+    e.title.clear();
+    EXPECT_EQ(entry_title(e), "ab") << "the id shown in its place is cleaned too";
+}
+
+TEST(CookieFile, OnlyANetscapeCookieFileIsHandedOn) {
+    const std::string line = ".vimeo.com\tTRUE\t/\tTRUE\t0\tsession\tabc\n";
+    struct Case { std::string head; bool truncated; bool netscape; const char* why; };
+    const Case cases[] = {
+        {"# Netscape HTTP Cookie File\n# https://curl.se\n\n" + line, false, true, "the usual header"},
+        {"# HTTP Cookie File\r\n" + line, false, true, "the short header, CR LF"},
+        {"\xEF\xBB\xBF# Netscape HTTP Cookie File\n", false, true, "a byte-order mark"},
+        {line, false, true, "no header, but a cookie line"},
+        {"#HttpOnly_" + line, false, true, "an HttpOnly cookie"},
+        {"", false, false, "empty"},
+        {"name=value; other=1\n", false, false, "a Cookie header"},
+        {"[{\"domain\": \".vimeo.com\"}]\n", false, false, "a JSON export"},
+        {"\xCB\x9B\xFF\x00\x01# Netscape HTTP Cookie File\n", false, false, "not text"},
+        {std::string("# Netscape HTTP Cookie File\n\0", 29), false, false, "a NUL"},
+        {std::string(60, '\n') + line, false, false, "a cookie line, but not among the first lines"},
+        {"# Netscape HTTP Cookie File\n" + line + "\xC3", true, true, "a letter cut at the end of what was read"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(looks_like_netscape_cookies(c.head, c.truncated), c.netscape) << c.why;
+
+    std::random_device rd;
+    const fs::path dir = fs::temp_directory_path() / ("vt-cookies-" + std::to_string(rd()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "gut.txt", std::ios::binary) << "# Netscape HTTP Cookie File\n" << line;
+    std::ofstream(dir / "kaputt.txt", std::ios::binary) << "\xCB\x9B\xFF\xFE garbage";
+    const std::string good = u8string_of(dir / "gut.txt"), bad = u8string_of(dir / "kaputt.txt");
+    EXPECT_EQ(cookie_file_problem(std::nullopt, good), "");
+    EXPECT_EQ(cookie_file_problem(std::nullopt, bad), COOKIE_FILE_NOT_NETSCAPE);
+    EXPECT_EQ(cookie_file_problem(BrowserCookies{{"firefox"}}, bad), "") << "a browser is used instead";
+    EXPECT_EQ(cookie_file_problem(std::nullopt, u8string_of(dir / "fehlt.txt")), "") << "missing: passed over";
+    EXPECT_EQ(cookie_file_problem(std::nullopt, ""), "");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
