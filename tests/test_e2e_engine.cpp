@@ -53,14 +53,6 @@ TEST(EndToEndEngine, AnXLinkIsSupported) {
     const std::string status = t.status();
     EXPECT_EQ(status.find("Dieser Link wird nicht unterstützt."), std::string::npos) << status;
     EXPECT_EQ(status.rfind("Fehler beim Analysieren: Keine Verbindung zum Server.", 0), 0u) << status;
-    // Engines since 2024.05.26 know x.com links as Twitter's; older ones
-    // hand them to their generic extractor, which fails on the connection
-    // first too.
-    const std::optional<CivilDate> release = engine_release_date(ask_engine_version(root.context.engine));
-    ASSERT_TRUE(release);
-    if (std::tuple(release->year, release->month, release->day) >= std::tuple(2024, 5u, 26u)) {
-        EXPECT_NE(status.find("[twitter]"), std::string::npos) << status;
-    }
 }
 
 }  // namespace

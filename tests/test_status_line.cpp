@@ -36,7 +36,7 @@ struct Harness {
         return o;
     }
     StatusObserver observer() {
-        return {[this](const StatusText& t) { taken.push_back(t.text); }, nullptr};
+        return {[this](const StatusText& t) { taken.push_back(t.text); }, nullptr, nullptr};
     }
     // The UI thread's turn: queued calls, then a wake that is due.
     void turn() {

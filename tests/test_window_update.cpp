@@ -146,6 +146,7 @@ TEST(WindowUpdate, EveryOutcomeOfTheEnginesUpdate) {
     // No engine at all.
     FrameContext missing = root.context;
     missing.engine.exe = root.root / "programm" / "yt-dlp-fehlt";
+    missing.search_path = "";  // nor one on this machine's PATH
     EXPECT_EQ(update_with(root, missing), (std::vector<std::string>{UPDATING, missing_engine_text()}));
 }
 

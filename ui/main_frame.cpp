@@ -76,13 +76,23 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
-    const int label_flags = wxALL | wxALIGN_CENTER_VERTICAL;
+    // In the order a user reads them: the link, the videos found, the
+    // options, then the run's button row and its progress.
+    _build_link_group(panel, main_column);
+    _build_list_group(panel, main_column);
+    _build_options_group(panel, main_column);
+    _build_run_rows(panel, main_column);
+    name_control(video_list, video_list->GetName());
+    name_control(gauge, "Fortschritt");
+}
 
-    // 1. The link.
+static const int LABEL_FLAGS = wxALL | wxALIGN_CENTER_VERTICAL;
+
+void MainFrame::_build_link_group(wxPanel* panel, wxBoxSizer* main_column) {
     auto* link_box = make_group(panel, "Video- oder Profil-Link");
     auto* link_sizer = new wxStaticBoxSizer(link_box, wxHORIZONTAL);
     wxStaticText* link_label = make_label(link_box, "&Link (Facebook, Twitter/X, Vimeo):");
-    link_sizer->Add(link_label, 0, label_flags, 5);
+    link_sizer->Add(link_label, 0, LABEL_FLAGS, 5);
     url_ctrl = new wxTextCtrl(link_box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                               wxDefaultValidator, "Link-Eingabefeld");
     tie_label(link_label, url_ctrl);
@@ -90,8 +100,9 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     weiter_btn = new wxButton(link_box, wxID_ANY, "&Weiter");
     link_sizer->Add(weiter_btn, 0, wxALL, 5);
     main_column->Add(link_sizer, 0, wxALL | wxEXPAND, 8);
+}
 
-    // 2. The videos found.
+void MainFrame::_build_list_group(wxPanel* panel, wxBoxSizer* main_column) {
     auto* list_box = make_group(panel, "Gefundene Videos");
     auto* list_sizer = new wxStaticBoxSizer(list_box, wxVERTICAL);
     video_list = new wxCheckListBox(list_box, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
@@ -105,8 +116,9 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     select_row->Add(select_none_btn, 0, wxALL, 5);
     list_sizer->Add(select_row, 0);
     main_column->Add(list_sizer, 1, wxALL | wxEXPAND, 8);
+}
 
-    // 3. The options.
+void MainFrame::_build_options_group(wxPanel* panel, wxBoxSizer* main_column) {
     auto* opt_box = make_group(panel, "Optionen");
     auto* opt_sizer = new wxStaticBoxSizer(opt_box, wxVERTICAL);
     auto* inner = new wxBoxSizer(wxVERTICAL);
@@ -115,7 +127,7 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     auto labelled_row = [&](const char* label) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row_label = make_label(opt_box, wxString::FromUTF8(label));
-        row->Add(row_label, 0, label_flags, 5);
+        row->Add(row_label, 0, LABEL_FLAGS, 5);
         inner->Add(row, 0, wxEXPAND);
         return row;
     };
@@ -175,8 +187,10 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     // read in full at any window width; the list shows three rows at least.
     wrap_to_column(panel, inner, 5, hints);
     show_rows(video_list, 3);
+}
 
-    // 4.-6. Download button, progress and status.
+void MainFrame::_build_run_rows(wxPanel* panel, wxBoxSizer* main_column) {
+    // The status line is the status bar's (ui/status_area.h).
     auto* download_row = new wxBoxSizer(wxHORIZONTAL);
     download_btn = new wxButton(panel, wxID_ANY, "&Download starten");
     download_btn->Disable();
@@ -188,8 +202,6 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     gauge = new wxGauge(panel, wxID_ANY, 100);
     main_column->Add(gauge, 0, wxALL | wxEXPAND, 8);
 
-    name_control(video_list, video_list->GetName());
-    name_control(gauge, "Fortschritt");
 }
 
 void MainFrame::_restore_choices() {
@@ -328,26 +340,6 @@ void MainFrame::on_char_hook(wxKeyEvent& event) {
     jobs.end_job();
 }
 
-void MainFrame::_fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
-                                   std::string url, BrowserCookies browser_cookies, std::string cookie_file,
-                                   std::filesystem::path archive) {
-    // The remembered downloads are read while the engine works, which takes
-    // far longer: the analysis does not wait for them.
-    std::future<ArchiveIndex> remembered =
-        std::async(std::launch::async | std::launch::deferred, read_archive, archive);
-    FetchResult r = fetch_info(job.engine, url, browser_cookies, cookie_file, ffmpeg);
-    if (job.was_ended()) {
-        ui->post([frame]() { frame->_on_fetch_ended(); });
-    } else if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
-        auto shared = std::make_shared<std::vector<VideoEntry>>(std::move(*entries));
-        auto known = std::make_shared<std::vector<bool>>(known_entries(*shared, remembered.get()));
-        ui->post([frame, shared, known]() { frame->_populate_list(std::move(*shared), std::move(*known)); });
-    } else {
-        std::string message = std::get<std::string>(r);
-        ui->post([frame, message]() { frame->_on_fetch_error(message); });
-    }
-}
-
 void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known) {
     job_running_ = false;
     video_entries = std::move(entries);
@@ -461,24 +453,6 @@ void MainFrame::on_download(wxCommandEvent&) {
         .detach();
 }
 
-void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, std::shared_ptr<StatusLine> status, MainFrame* frame,
-                                 Job job, FfmpegPlace ffmpeg, DownloadRun run, std::filesystem::path archive) {
-    ArchiveWriter remembered(archive, run.checked_entries.size());
-    std::vector<int> delivered;  // this thread only
-    RunSink sink{[status](StatusText text) { status->post(std::move(text)); },
-                 [status, frame](int position, const std::string& text) {
-                     status->after_texts([frame, position, text]() { frame->_show_outcome(position, text); });
-                 },
-                 [&](int position, const std::filesystem::path& file) {
-                     delivered.push_back(position);
-                     for (std::size_t i = 0; i < run.positions.size() && i < run.checked_entries.size(); ++i)
-                         if (run.positions[i] == position)
-                             remembered.remember(archive_link(run.checked_entries[i]), file);
-                 }};
-    RunResult result = run_downloads(job, run, ffmpeg, sink);
-    ui->post([frame, result, delivered]() { frame->_on_download_finished(result, delivered); });
-}
-
 void MainFrame::_on_download_finished(const RunResult& result, const std::vector<int>& delivered) {
     job_running_ = false;
     if (!result.ended) status_->set_gauge(100);
@@ -516,11 +490,6 @@ void MainFrame::_ask_engine_version() {
     std::thread(&MainFrame::_version_worker, ui_, this, jobs.start_query(), ++version_question_).detach();
 }
 
-void MainFrame::_version_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine, unsigned question) {
-    const std::string answer = ask_engine_version(engine);
-    ui->post([frame, answer, question]() { frame->_on_engine_version(answer, question); });
-}
-
 void MainFrame::_on_engine_version(const std::string& answer, unsigned question) {
     if (question != version_question_) return;  // an update came in between and knows better
     _set_engine_version(answer);
@@ -556,17 +525,6 @@ void MainFrame::on_update(wxCommandEvent&) {
     jobs.set_engine_exe(engine_for_job(jobs.engine_exe(), paths.BASE_DIR, _search_path()));
     job_running_ = true;
     std::thread(&MainFrame::_update_worker, ui_, this, jobs.start_job(), engine_version_).detach();
-}
-
-void MainFrame::_update_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, std::string known_version) {
-    UpdateAnswer answer;
-    if (job.engine.exe.empty())
-        answer.started = false;
-    else
-        answer = run_engine_update(job.engine);
-    const UpdateOutcome outcome = update_outcome(answer, known_version, u8string_of(job.engine.exe));
-    const bool ended = job.was_ended();
-    ui->post([frame, outcome, ended]() { frame->_on_update_finished(outcome, ended); });
 }
 
 void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {

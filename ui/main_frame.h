@@ -76,6 +76,10 @@ public:
 
 private:
     void _build_controls(wxPanel* panel, wxBoxSizer* main_column);
+    void _build_link_group(wxPanel* panel, wxBoxSizer* main_column);
+    void _build_list_group(wxPanel* panel, wxBoxSizer* main_column);
+    void _build_options_group(wxPanel* panel, wxBoxSizer* main_column);
+    void _build_run_rows(wxPanel* panel, wxBoxSizer* main_column);
     void _start_status_line(const StatusObserver& observer);
     void _restore_choices();
     BrowserCookies _get_cookies_from_browser() const;
@@ -84,7 +88,7 @@ private:
     // and returns false when there is none.
     bool _find_engine();
 
-    // Bodies of the background threads. They are static on purpose: they
+    // Bodies of the background threads (ui/workers.cpp). They are static on purpose: they
     // outlive the window and reach it only through the queue.
     static void _fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
                                    std::string url, BrowserCookies browser_cookies, std::string cookie_file,
