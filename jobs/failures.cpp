@@ -232,9 +232,18 @@ std::string with_engine_age_hint(const std::string& shown, const std::string& me
     // Real texts: "ERROR: Unsupported URL: https://x.com/i/status/1",
     // "ERROR: [facebook] 1234: Cannot parse data; please report this issue
     // on ...", "ERROR: [vimeo] 1234: Unable to extract info section; ...".
-    if (!has_any(lower(message), {"Unsupported URL", "Unable to extract", "Cannot parse data",
-                                  "Confirm you are on the latest version", "No video formats found",
-                                  "HTTP Error 400"}))
+    const std::string text_lower = lower(message);
+    const bool site_not_understood = has_any(text_lower, {"Unsupported URL", "Unable to extract", "Cannot parse data",
+                                                          "No video formats found", "HTTP Error 400"});
+    if (!site_not_understood && !has_any(text_lower, {"Confirm you are on the latest version"})) return shown;
+    // The engine's plea to report a bug ("... Confirm you are on the latest
+    // version") comes with many failures (2023.03.04 adds it to a 404); where
+    // the page, the server or the connection is the cause, an update does
+    // not help.
+    if (!site_not_understood &&
+        has_any(text_lower, {"HTTP Error 401", "HTTP Error 403", "HTTP Error 404", "HTTP Error 410", "HTTP Error 429",
+                             "HTTP Error 5", "Connection refused", "timed out", "Name or service not known",
+                             "Temporary failure in name resolution", "Network is unreachable", "No space left"}))
         return shown;
     // The engine's text may end without a full stop ("HTTP Error 400: Bad
     // Request"); the hint is a sentence of its own.

@@ -217,6 +217,11 @@ TEST(EngineAge, FailuresOfAnOutdatedEngineSaySo) {
          true, true},
         {"a fresh engine says nothing of its age", "ERROR: Unsupported URL: " + link, true, false, false},
         {"a failure no update cures", "ERROR: [generic] 1: HTTP Error 404: Not Found", true, true, false},
+        {"... also with the engine's plea to report it (2023.03.04)",
+         "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: 'Not "
+         "Found'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
+         "appropriate issue template. Confirm you are on the latest version using  yt-dlp -U",
+         true, true, false},
         {"our own texts are not the engine's", "Unable to extract", false, true, false},
     };
     EXPECT_EQ(with_engine_age_hint(explain_failure("ERROR: Unsupported URL: " + link, true, link),
