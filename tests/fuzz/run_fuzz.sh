@@ -7,7 +7,7 @@ src=$(cd "$here/../.." && pwd)
 out=$1 seconds=${2:-60}
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$src" "$src/base/utf8.cpp" "$src/settings/ini.cpp" "$src/settings/config.cpp" "$here/fuzz_settings.cpp" \
+    -I"$src" "$src/base/utf8.cpp" "$src/base/text.cpp" "$src/settings/ini.cpp" "$src/settings/config.cpp" "$here/fuzz_settings.cpp" \
     -o "$out/fuzz_settings"
 cp "$here"/corpus/* "$out/corpus/"
 # A run that finds nothing exits 0; a crash, hang (-timeout) or abort fails.
