@@ -3,9 +3,10 @@
 # downloads (build-win/Vintaro-Downloader-windows-x64.zip) and the tests on
 # Debian 12 with mingw-w64, and runs the tests under wine. From nothing:
 # installs the cross toolchain and wine, builds libpng and wxWidgets (static,
-# wxMSW) from Debian's source packages into build-win/deps/ (kept and
-# reused), GoogleTest from /usr/src/googletest, then the project with
-# cmake/mingw-w64.cmake.
+# wxMSW) from Debian's source packages and GoogleTest from /usr/src/googletest
+# into a cache outside the clone (/var/cache/vintaro-downloader/win, or
+# $VT_WIN_DEPS_DIR), each rebuilt only when its Debian version changes, then
+# the project with cmake/mingw-w64.cmake.
 #
 #   scripts/build_windows.sh            # unit tests, then the window tests
 #   scripts/build_windows.sh -L unit    # extra arguments go to ctest
@@ -20,7 +21,7 @@ src_dir=$(pwd)
 build_dir=$(realpath -m "${VT_WIN_BUILD_DIR:-build-win}")
 # Resolved: wx-config names its real folders, and CMake finds libraries only
 # below the prefix as given here (a deps folder shared through a link).
-deps_dir=$(realpath -m "$build_dir/deps")
+deps_dir=$(realpath -m "${VT_WIN_DEPS_DIR:-/var/cache/vintaro-downloader/win}")
 prefix=$deps_dir/prefix
 jobs=$(nproc)
 host=x86_64-w64-mingw32
@@ -112,11 +113,22 @@ fetch_source() {  # package -> prints the unpacked folder
     echo "$dir"
 }
 
+# A library is built again only when Debian's version of it changes: its
+# stamp holds the version it was built from (the candidate version of one of
+# its binary packages, which apt knows without source indexes).
+debian_version() { apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p'; }
+is_built() { [ -f "$prefix/.$1-done" ] && [ "$(cat "$prefix/.$1-done")" = "$2" ]; }
+mark_built() { echo "$2" >"$prefix/.$1-done"; }
+png_version=$(debian_version libpng-dev)
+wx_version=$(debian_version wx3.2-i18n)
+gtest_version=$(debian_version googletest)
+
 toolchain=$src_dir/cmake/mingw-w64.cmake
 export VT_WIN_DEPS_PREFIX=$prefix
 
-if [ ! -f "$prefix/.libpng-done" ]; then
+if ! is_built libpng "$png_version"; then
     say "Building libpng for Windows"
+    rm -rf "$deps_dir"/src/libpng1.6-*
     png_src=$(fetch_source libpng1.6 'libpng1.6-*')
     rm -rf "$deps_dir/libpng-build"
     cmake -S "$png_src" -B "$deps_dir/libpng-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -125,11 +137,12 @@ if [ ! -f "$prefix/.libpng-done" ]; then
         -DSKIP_INSTALL_PROGRAMS=ON >"$deps_dir/libpng.log"
     cmake --build "$deps_dir/libpng-build" -j "$jobs" >>"$deps_dir/libpng.log"
     cmake --install "$deps_dir/libpng-build" >>"$deps_dir/libpng.log"
-    touch "$prefix/.libpng-done"
+    mark_built libpng "$png_version"
 fi
 
-if [ ! -f "$prefix/.wx-done" ]; then
+if ! is_built wx "$wx_version"; then
     say "Building wxWidgets (wxMSW, static) for Windows; about 20 minutes on two cores"
+    rm -rf "$deps_dir"/src/wxwidgets3.2-*
     wx_src=$(fetch_source wxwidgets3.2 'wxwidgets3.2-*')
     rm -rf "$deps_dir/wx-build"
     mkdir -p "$deps_dir/wx-build"
@@ -146,17 +159,17 @@ if [ ! -f "$prefix/.wx-done" ]; then
         make -j "$jobs"
         make install
     ) >"$deps_dir/wx.log" 2>&1 || { tail -n 40 "$deps_dir/wx.log"; exit 1; }
-    touch "$prefix/.wx-done"
+    mark_built wx "$wx_version"
 fi
 
-if [ ! -f "$prefix/.gtest-done" ]; then
+if ! is_built gtest "$gtest_version"; then
     say "Building GoogleTest for Windows"
     rm -rf "$deps_dir/gtest-build"
     cmake -S /usr/src/googletest -B "$deps_dir/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF >"$deps_dir/gtest.log"
     cmake --build "$deps_dir/gtest-build" -j "$jobs" >>"$deps_dir/gtest.log"
     cmake --install "$deps_dir/gtest-build" >>"$deps_dir/gtest.log"
-    touch "$prefix/.gtest-done"
+    mark_built gtest "$gtest_version"
 fi
 
 # nlohmann-json is headers only: Debian's copy, beside the other Windows
