@@ -6,24 +6,6 @@
 
 namespace vt {
 
-std::string strip_ansi(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-            // CSI: ESC [ parameters... final byte in 0x40..0x7E
-            size_t j = i + 2;
-            while (j < s.size() && !(static_cast<unsigned char>(s[j]) >= 0x40 &&
-                                     static_cast<unsigned char>(s[j]) <= 0x7E))
-                ++j;
-            i = j;
-            continue;
-        }
-        out.push_back(s[i]);
-    }
-    return out;
-}
-
 ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& keep) {
     ProbeAnswer a;
     // The answer is the last non-empty line; anything a misbehaving extractor

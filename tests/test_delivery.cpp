@@ -191,8 +191,17 @@ TEST(FileName, TheHeardTitleMadeSafe) {
         {"COM0", "COM0"},
         {"CONSOLE", "CONSOLE"},
         {"NUL ", "NUL_"},
+        {"NUL .Titel", "NUL_ .Titel"},  // Windows drops the blanks before the dot
+        {"con .Teil", "con_ .Teil"},
+        {"COM\u00b9.mp4", "COM\u00b9_.mp4"},  // superscript digits are devices too
+        {"lpt\u00b3", "lpt\u00b3_"},
+        {"COM\u2074", "COM\u2074"},  // but only one to three
         {long_umlauts, std::string(150, 'a')},
         {"x" + umlauts, "x" + umlauts.substr(0, 148)},  // 149 bytes: no half letter
+        // A decomposed accent whose mark would be byte 150: "e" goes with it.
+        {std::string(148, 'a') + "e\u0301", std::string(148, 'a')},
+        // A flag whose second half would be cut off: the whole flag goes.
+        {std::string(146, 'a') + "\U0001F1E9\U0001F1EA", std::string(146, 'a')},
         {"\x01\x02 ...", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.title), c.name) << c.title;
