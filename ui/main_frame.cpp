@@ -33,7 +33,7 @@ MainFrame::MainFrame(const FrameContext& context)
       paths(context.paths),
       jobs(context.engine),
       ui_(UiQueue::create()) {
-    LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, paths.DEFAULT_DOWNLOAD_DIR);
+    LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, {paths.DEFAULT_DOWNLOAD_DIR, QUALITIES[0], FORMATS[0], BROWSERS[0]});
     cfg = std::move(loaded.doc);
     keep_config_as_backup_ = loaded.keep_as_backup;
     engine_search_path_ = context.search_path;
