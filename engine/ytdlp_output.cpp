@@ -80,29 +80,19 @@ std::string string_member(const nlohmann::json& j, const char* key) {
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// A marker's JSON: the object the markers print (see engine/ytdlp_args.h),
-// or the plain link / [link, path] the stand-in engines of the tests print.
+// A marker's JSON: the object the markers print (see engine/ytdlp_args.h).
 bool read_marker(const nlohmann::json& j, EngineEvent::Kind kind, EngineEvent& e) {
-    if (j.is_object()) {
-        if (kind == EngineEvent::Kind::FinalFile) {
-            auto path = j.find("filepath");
-            if (path == j.end() || !path->is_string()) return false;
-            e.path = path->get<std::string>();
-        }
-        e.url = string_member(j, "original_url");
-        if (e.url.empty() && kind == EngineEvent::Kind::VideoStart) e.url = string_member(j, "webpage_url");
-        if (e.url.empty()) e.url = "NA";
-        e.video_id = string_member(j, "id");
-        if (auto i = j.find("playlist_index"); i != j.end() && i->is_number_integer()) e.playlist_index = i->get<int>();
-    } else if (kind == EngineEvent::Kind::FinalFile) {
-        if (!(j.is_array() && j.size() == 2 && j[0].is_string() && j[1].is_string())) return false;
-        e.url = j[0].get<std::string>();
-        e.path = j[1].get<std::string>();
-    } else if (j.is_string()) {
-        e.url = j.get<std::string>();
-    } else {
-        return false;
+    if (!j.is_object()) return false;
+    if (kind == EngineEvent::Kind::FinalFile) {
+        auto path = j.find("filepath");
+        if (path == j.end() || !path->is_string()) return false;
+        e.path = path->get<std::string>();
     }
+    e.url = string_member(j, "original_url");
+    if (e.url.empty() && kind == EngineEvent::Kind::VideoStart) e.url = string_member(j, "webpage_url");
+    if (e.url.empty()) e.url = "NA";
+    e.video_id = string_member(j, "id");
+    if (auto i = j.find("playlist_index"); i != j.end() && i->is_number_integer()) e.playlist_index = i->get<int>();
     e.kind = kind;
     return true;
 }
