@@ -17,6 +17,8 @@
 #include "jobs/failures.h"
 #include "jobs/engine_options.h"
 #include "jobs/progress.h"
+#include "jobs/run_preparation.h"
+#include "base/files.h"
 #include "jobs/video_tracker.h"
 #include "tests/tracker_driver.h"
 #include "engine/ytdlp_args.h"
@@ -367,6 +369,56 @@ TEST(Delivery, OnlyACompleteFileOfTheRightKindCountsAndNothingIsReplaced) {
 
     EXPECT_EQ(resolve_target_folder("Filme$ZIEL/~/%HOME%", d.path), d.path / "Filme$ZIEL" / "~" / "%HOME%");
     EXPECT_EQ(resolve_target_folder(d.path.string(), "/anders"), d.path);
+}
+
+// The checks before a run and its folders, made by the job off the UI
+// thread: refusals in the order the user meets them, then the target folder
+// (a relative one in the program's root) with the job's work folder in it.
+TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
+    test::TempFolder d;
+#ifdef _WIN32
+    const std::string exe = ".exe";
+#else
+    const std::string exe;
+#endif
+    for (const std::string name : {"ffmpeg", "ffprobe"})
+        fs::permissions(d.file("ff/" + name + exe), fs::perms::owner_all);
+    d.file("ff/.ffmpeg_ready", "");
+    RunRequest request;
+    request.root_dir = d.path;
+    request.ffmpeg = {d.path / "ff", d.path / "ff" / ".ffmpeg_ready"};
+    JobControl jobs{Engine{}};
+    const Job job = jobs.start_job();
+    auto refusal = [&] {
+        auto prepared = prepare_run(job, request);
+        return std::holds_alternative<StatusText>(prepared) ? std::get<StatusText>(prepared).text : std::string("run");
+    };
+    EXPECT_EQ(refusal(), "Bitte mindestens ein Video auswaehlen.");
+    request.positions = {0};
+    request.checked_entries = {entry_from_record(json::parse(R"({"title": "A", "webpage_url": "http://h/a"})"))};
+    EXPECT_EQ(refusal(), "Bitte einen Zielordner auswaehlen.");
+    d.file("datei");
+    request.output_dir = u8string_of(d.path / "datei" / "unter");
+    EXPECT_EQ(refusal().rfind("Der Zielordner '" + request.output_dir + "' konnte nicht angelegt werden", 0), 0u)
+        << refusal();
+    request.output_dir = "ziel";
+    request.ffmpeg = {d.path / "fehlt", d.path / "fehlt" / ".ffmpeg_ready"};
+    request.search_path = u8string_of(d.path / "fehlt");
+    EXPECT_EQ(refusal(), FFMPEG_MISSING_STATUS);
+    EXPECT_FALSE(fs::exists(d.path / "ziel")) << "nothing is made before every check passed";
+
+    request.ffmpeg = {d.path / "ff", d.path / "ff" / ".ffmpeg_ready"};
+    auto prepared = prepare_run(job, request);
+    ASSERT_TRUE(std::holds_alternative<DownloadRun>(prepared)) << refusal();
+    const DownloadRun& run = std::get<DownloadRun>(prepared);
+    EXPECT_EQ(run.choices.output_dir, d.path / "ziel");
+    ASSERT_TRUE(run.work_folder);
+    EXPECT_EQ(run.work_folder->path().parent_path(), d.path / "ziel");
+    EXPECT_TRUE(is_real_folder(run.work_folder->path()));
+    EXPECT_EQ(run.ffprobe, d.path / "ff" / ("ffprobe" + exe));
+    EXPECT_EQ(run.checked_entries.size(), 1u);
+    jobs.shutdown();
+    EXPECT_FALSE(fs::exists(run.work_folder->path())) << "the window's end removes the job's work folder";
 }
 
 TEST(Download, FinalTextsSayWhatHappened) {
