@@ -25,4 +25,27 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+bool contains_any(std::string_view text, std::initializer_list<const char*> needles) {
+    const std::string low = lower(text);
+    for (const char* needle : needles)
+        if (low.find(lower(needle)) != std::string::npos) return true;
+    return false;
+}
+
+std::string strip_ansi(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < s.size() && !(static_cast<unsigned char>(s[j]) >= 0x40 && static_cast<unsigned char>(s[j]) <= 0x7E))
+                ++j;
+            i = j;  // the final byte, or the end
+            continue;
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
 }  // namespace vt

@@ -2,6 +2,7 @@
 // are never changed, so a UTF-8 sequence stays intact.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,14 @@ namespace vt {
 std::string trim(std::string_view s);
 // Without trailing blanks.
 std::string trim_right(std::string_view s);
-// ASCII letters in lower case.
+// ASCII letters in lower case, whatever the locale.
 std::string lower(std::string_view s);
+// Whether `text` holds one of `needles`, ASCII letters compared without case.
+bool contains_any(std::string_view text, std::initializer_list<const char*> needles);
+
+// Without the terminal's colour and cursor sequences (CSI: ESC "[",
+// parameters, a final byte in 0x40..0x7E), which the engine prints around
+// "ERROR:" when it thinks it writes to a terminal.
+std::string strip_ansi(std::string_view s);
 
 }  // namespace vt

@@ -1,20 +1,16 @@
 #include "base/utf8.h"
 
+#include "base/text.h"
+
 namespace vt {
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The code point starting at s[i] and the number of bytes it takes; 0 bytes
-// for an invalid sequence (overlong forms, surrogates, values beyond
-// U+10FFFF, truncated or broken continuations).
-struct Decoded {
-    char32_t cp;
-    std::size_t len;
-};
+}  // namespace
 
-Decoded decode_at(std::string_view s, std::size_t i) {
+CodePoint decode_utf8_at(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) return {c, 1};
     std::size_t len = 0;
@@ -51,14 +47,77 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
+bool is_control_or_direction(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) ||                    // C0, DEL, C1
+           cp == 0x200E || cp == 0x200F || cp == 0x061C ||                // direction marks
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);  // embeddings, overrides, isolates
+}
+
+std::size_t utf16_length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const CodePoint c = decode_utf8_at(utf8, i);
+        units += c.cp >= 0x10000 ? 2 : 1;  // a surrogate pair
+        i += c.len == 0 ? 1 : c.len;
+    }
+    return units;
+}
+
+namespace {
+
+// The classes of code points that decide a cut, a simple approximation of
+// the extended grapheme clusters of Unicode (UAX #29):
+//   extend     - combining marks (U+0300..036F, 1AB0..1AFF, 1DC0..1DFF,
+//                20D0..20FF, FE20..FE2F), variation selectors (FE00..FE0F,
+//                E0100..E01EF), emoji skin tones (1F3FB..1F3FF), tag
+//                characters of subdivision flags (E0020..E007F): they belong
+//                to the character before them;
+//   joiner     - U+200D: the emoji after it belongs to the one before;
+//   regional   - U+1F1E6..1F1FF: two of them are one flag;
+//   pictograph - emoji (U+2600..27BF, 1F000..1FAFF) after a joiner.
+// Scripts with spacing marks or conjuncts (Devanagari and the like) may
+// still be cut between a consonant and its vowel sign.
+enum class CutClass { other, extend, joiner, regional, pictograph };
+
+CutClass cut_class(char32_t c) {
+    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+        (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+        (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F))
+        return CutClass::extend;
+    if (c == 0x200D) return CutClass::joiner;
+    if (c >= 0x1F1E6 && c <= 0x1F1FF) return CutClass::regional;
+    if ((c >= 0x2600 && c <= 0x27BF) || (c >= 0x1F000 && c <= 0x1FAFF)) return CutClass::pictograph;
+    return CutClass::other;
+}
+
 }  // namespace
+
+std::size_t grapheme_cut(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text.size();
+    std::size_t cut = 0;
+    CutClass before = CutClass::other;
+    std::size_t regionals = 0;  // regional indicators in a row before this one
+    for (std::size_t i = 0; i <= max_bytes && i < text.size();) {
+        const CodePoint c = decode_utf8_at(text, i);
+        const CutClass now = cut_class(c.cp);
+        const bool joined = now == CutClass::extend || now == CutClass::joiner ||
+                            (before == CutClass::joiner && now == CutClass::pictograph) ||
+                            (before == CutClass::regional && now == CutClass::regional && regionals % 2 == 1) ||
+                            (i > 0 && text[i - 1] == '\r' && text[i] == '\n');
+        if (!joined) cut = i;
+        regionals = now == CutClass::regional ? regionals + 1 : 0;
+        before = now;
+        i += c.len == 0 ? 1 : c.len;
+    }
+    return cut;
+}
 
 std::string sanitize_utf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        Decoded d = decode_at(s, i);
+        CodePoint d = decode_utf8_at(s, i);
         if (d.len == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
@@ -76,7 +135,7 @@ bool is_valid_utf8(std::string_view s) {
             ++i;
             continue;
         }
-        const std::size_t len = decode_at(s, i).len;
+        const std::size_t len = decode_utf8_at(s, i).len;
         if (len == 0) return false;
         i += len;
     }
@@ -106,7 +165,7 @@ std::wstring utf8_to_wide(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        Decoded d = decode_at(text, i);
+        CodePoint d = decode_utf8_at(text, i);
         i += d.len == 0 ? 1 : d.len;
         char32_t cp = d.cp;
         if constexpr (sizeof(wchar_t) == 2) {
@@ -144,7 +203,7 @@ std::string wide_to_utf8(std::wstring_view text) {
 }
 
 std::string clean_title(std::string_view text) {
-    const std::string valid = sanitize_utf8(text);
+    const std::string valid = strip_ansi(sanitize_utf8(text));
     const std::string_view s(valid);
     std::string out;
     out.reserve(s.size());
@@ -152,24 +211,12 @@ std::string clean_title(std::string_view text) {
         if (!out.empty() && out.back() != ' ') out.push_back(' ');
     };
     for (std::size_t i = 0; i < s.size();) {
-        const Decoded d = decode_at(s, i);
+        const CodePoint d = decode_utf8_at(s, i);
         const char32_t cp = d.cp;
-        if (cp == 0x1B && i + 1 < s.size() && s[i + 1] == '[') {
-            // CSI: ESC [ parameters, then a final byte in 0x40..0x7E.
-            std::size_t j = i + 2;
-            while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
-            i = j < s.size() ? j + 1 : j;
-            continue;
-        }
         i += d.len;
-        if (cp == '\t' || cp == '\n' || cp == '\r' || cp == '\v' || cp == '\f') {
+        if (cp == '\t' || cp == '\n' || cp == '\r' || cp == '\v' || cp == '\f' || cp == ' ') {
             blank();
-        } else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
-                   (cp >= 0x2066 && cp <= 0x2069)) {
-            // dropped
-        } else if (cp == ' ') {
-            blank();
-        } else {
+        } else if (!is_control_or_direction(cp)) {
             append_utf8(out, cp);
         }
     }

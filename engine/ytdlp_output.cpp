@@ -6,24 +6,6 @@
 
 namespace vt {
 
-std::string strip_ansi(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-            // CSI: ESC [ parameters... final byte in 0x40..0x7E
-            size_t j = i + 2;
-            while (j < s.size() && !(static_cast<unsigned char>(s[j]) >= 0x40 &&
-                                     static_cast<unsigned char>(s[j]) <= 0x7E))
-                ++j;
-            i = j;
-            continue;
-        }
-        out.push_back(s[i]);
-    }
-    return out;
-}
-
 ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& keep) {
     ProbeAnswer a;
     // The answer is the last non-empty line; anything a misbehaving extractor
@@ -98,29 +80,19 @@ std::string string_member(const nlohmann::json& j, const char* key) {
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// A marker's JSON: the object the markers print (see engine/ytdlp_args.h),
-// or the plain link / [link, path] the stand-in engines of the tests print.
+// A marker's JSON: the object the markers print (see engine/ytdlp_args.h).
 bool read_marker(const nlohmann::json& j, EngineEvent::Kind kind, EngineEvent& e) {
-    if (j.is_object()) {
-        if (kind == EngineEvent::Kind::FinalFile) {
-            auto path = j.find("filepath");
-            if (path == j.end() || !path->is_string()) return false;
-            e.path = path->get<std::string>();
-        }
-        e.url = string_member(j, "original_url");
-        if (e.url.empty() && kind == EngineEvent::Kind::VideoStart) e.url = string_member(j, "webpage_url");
-        if (e.url.empty()) e.url = "NA";
-        e.video_id = string_member(j, "id");
-        if (auto i = j.find("playlist_index"); i != j.end() && i->is_number_integer()) e.playlist_index = i->get<int>();
-    } else if (kind == EngineEvent::Kind::FinalFile) {
-        if (!(j.is_array() && j.size() == 2 && j[0].is_string() && j[1].is_string())) return false;
-        e.url = j[0].get<std::string>();
-        e.path = j[1].get<std::string>();
-    } else if (j.is_string()) {
-        e.url = j.get<std::string>();
-    } else {
-        return false;
+    if (!j.is_object()) return false;
+    if (kind == EngineEvent::Kind::FinalFile) {
+        auto path = j.find("filepath");
+        if (path == j.end() || !path->is_string()) return false;
+        e.path = path->get<std::string>();
     }
+    e.url = string_member(j, "original_url");
+    if (e.url.empty() && kind == EngineEvent::Kind::VideoStart) e.url = string_member(j, "webpage_url");
+    if (e.url.empty()) e.url = "NA";
+    e.video_id = string_member(j, "id");
+    if (auto i = j.find("playlist_index"); i != j.end() && i->is_number_integer()) e.playlist_index = i->get<int>();
     e.kind = kind;
     return true;
 }

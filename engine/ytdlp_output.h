@@ -55,7 +55,4 @@ bool has_engine_message(const std::string& std_err);
 // line of standard error, else a German text with the exit code and the next step.
 std::string failure_message(const std::string& std_err, int exit_code, int term_signal = 0);
 
-// Removes ANSI terminal escape sequences (colour codes).
-std::string strip_ansi(const std::string& s);
-
 }  // namespace vt

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <random>
 #include <system_error>
 #include <unordered_set>
 
+#include "base/files.h"
 #include "base/utf8.h"
 
 namespace vt {
@@ -156,28 +156,7 @@ void ArchiveWriter::shorten(std::vector<ArchiveLine> lines, std::size_t keep) {
     lines = newest_lines(std::move(lines), keep);
     std::string text;
     for (const ArchiveLine& line : lines) text += archive_line(line);
-    std::random_device rd;
-    fs::path tmp = file_;
-    tmp += "." + std::to_string(rd()) + ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            return;
-        }
-    }
-    // rename() replaces the old file in one step (MoveFileExW with
-    // MOVEFILE_REPLACE_EXISTING on Windows): a reader sees the old file or
-    // the new one, never a half-written one.
-    fs::rename(tmp, file_, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return;
-    }
+    if (!replace_file(file_, text)) return;
     lines_ = lines.size();
 }
 

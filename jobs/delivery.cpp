@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/files.h"
 #include "base/utf8.h"
 #include "engine/locate.h"
-#include "jobs/file_lock.h"
 #include "jobs/failures.h"
 
 namespace vt {
@@ -29,11 +29,6 @@ fs::path locate_beside_ffmpeg(const char* name, const FfmpegPlace& ffmpeg, const
 
 bool is_number(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool is_real_folder(const fs::path& p) {
-    std::error_code ec;
-    return !is_link(p) && fs::symlink_status(p, ec).type() == fs::file_type::directory;
 }
 
 }  // namespace

@@ -24,14 +24,12 @@ struct FfmpegPlace {
 
 inline FfmpegPlace ffmpeg_place(const AppPaths& p) { return {p.FFMPEG_DIR, p.FFMPEG_FLAG}; }
 
-// Titles of posts are often the whole post, far longer than a file name may
-// be (255 bytes on Linux, 255 UTF-16 units on Windows). The title field of the
-// file name is cut to FILE_TITLE_BYTES bytes of UTF-8 (whatever the letters,
+// The title field of the engine's file name is cut to FILE_TITLE_BYTES
+// (jobs/file_name.h) bytes of UTF-8 (whatever the letters,
 // and also when the title holds dots, which defeat the engine's own trimming),
 // and --trim-filenames cuts the name to FILE_TITLE_CHARS characters after the
 // engine has replaced "/", quotes and the like by 3-byte look-alikes. The
 // engine's temporary suffixes (up to about 40 bytes) still fit.
-inline constexpr int FILE_TITLE_BYTES = 150;
 inline constexpr int FILE_TITLE_CHARS = 70;
 inline constexpr const char* FILE_NAME_TEMPLATE = "%(title).150B.%(ext)s";
 

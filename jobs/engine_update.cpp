@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <regex>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "engine/ytdlp_output.h"
@@ -13,17 +14,6 @@
 namespace vt {
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-bool has_any(const std::string& text, std::initializer_list<const char*> needles) {
-    for (const char* n : needles)
-        if (text.find(lower(n)) != std::string::npos) return true;
-    return false;
-}
 
 // The version in a label after `phrase`. The engine names versions as
 // labels: "stable@2023.07.06" (2023.03.04), "stable@2025.09.05 from
@@ -63,7 +53,7 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
     }
     // "Unable to write to <file>; Try running as administrator" (2023.03.04:
     // capital T).
-    if (has_any(text, {"Unable to write", "Insufficient permissions", "Permission denied"}))
+    if (contains_any(text, {"Unable to write", "Insufficient permissions", "Permission denied"}))
         return {"Keine Schreibrechte für das Modul (" + engine_path +
                     "). Bitte das Programm in einen Ordner legen, in dem es schreiben darf.",
                 {}};
@@ -73,7 +63,7 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
     // Windows executable", "running from source code", "unofficial build",
     // "py2exe is no longer supported"; Debian's own: "As yt-dlp has been
     // installed via apt, you should use that to update."
-    if (has_any(text, {"package manager", "with pip", "setup.py", "manual build", "from source", "unpackaged",
+    if (contains_any(text, {"package manager", "with pip", "setup.py", "manual build", "from source", "unpackaged",
                        "unofficial", "py2exe", "installed via"}))
         return {"Dieses Modul kann sich nicht selbst aktualisieren, weil es über die Paketverwaltung oder als "
                 "eigener Build installiert wurde. Ein aktuelles Modul kann als Datei yt-dlp (Windows: "
@@ -82,7 +72,7 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
     // "Unable to obtain version info ([Errno -2] Name or service not known);
     // Please try again later or visit ...", "Unable to fetch updates:
     // <urlopen error ...>; visit ...".
-    if (has_any(text, {"Unable to obtain version info", "Unable to download", "Unable to check", "Unable to fetch",
+    if (contains_any(text, {"Unable to obtain version info", "Unable to download", "Unable to check", "Unable to fetch",
                        "Name or service not known", "Temporary failure in name resolution", "getaddrinfo",
                        "timed out", "Connection refused", "Connection reset", "Network is unreachable",
                        "No route to host", "urlopen error"}))

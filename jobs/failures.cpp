@@ -14,12 +14,6 @@ namespace vt {
 
 namespace {
 
-bool has_any(const std::string& text, std::initializer_list<const char*> needles) {
-    for (const char* n : needles)
-        if (text.find(lower(n)) != std::string::npos) return true;
-    return false;
-}
-
 std::string without(std::string text, const std::string& part) {
     if (part.empty()) return text;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
@@ -149,7 +143,7 @@ std::string with_period(std::string text) {
 std::string failure_sentence(const std::string& raw, const std::string& link) {
     const std::string text = lower(without(raw, link));
     for (const FailureClass& c : kClasses)
-        if (has_any(text, c.any) && (!c.also || text.find(c.also) != std::string::npos))
+        if (contains_any(text, c.any) && (!c.also || text.find(c.also) != std::string::npos))
             return std::string(c.sentence) + " " + c.step;
     return {};
 }
@@ -233,15 +227,15 @@ std::string with_engine_age_hint(const std::string& shown, const std::string& me
     // "ERROR: [facebook] 1234: Cannot parse data; please report this issue
     // on ...", "ERROR: [vimeo] 1234: Unable to extract info section; ...".
     const std::string text_lower = lower(message);
-    const bool site_not_understood = has_any(text_lower, {"Unsupported URL", "Unable to extract", "Cannot parse data",
+    const bool site_not_understood = contains_any(text_lower, {"Unsupported URL", "Unable to extract", "Cannot parse data",
                                                           "No video formats found", "HTTP Error 400"});
-    if (!site_not_understood && !has_any(text_lower, {"Confirm you are on the latest version"})) return shown;
+    if (!site_not_understood && !contains_any(text_lower, {"Confirm you are on the latest version"})) return shown;
     // The engine's plea to report a bug ("... Confirm you are on the latest
     // version") comes with many failures (2023.03.04 adds it to a 404); where
     // the page, the server or the connection is the cause, an update does
     // not help.
     if (!site_not_understood &&
-        has_any(text_lower, {"HTTP Error 401", "HTTP Error 403", "HTTP Error 404", "HTTP Error 410", "HTTP Error 429",
+        contains_any(text_lower, {"HTTP Error 401", "HTTP Error 403", "HTTP Error 404", "HTTP Error 410", "HTTP Error 429",
                              "HTTP Error 5", "Connection refused", "timed out", "Name or service not known",
                              "Temporary failure in name resolution", "Network is unreachable", "No space left"}))
         return shown;

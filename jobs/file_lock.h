@@ -2,7 +2,7 @@
 // work_folder_win.cpp, chosen by the build): an exclusive lock on a file that
 // the system drops when its holder dies (flock on POSIX, LockFileEx on
 // Windows), which tells the work folder of a live run from one whose program
-// was killed; and what counts as a link that removal must never follow.
+// was killed. What counts as a link is base/files.h's is_link().
 #pragma once
 
 #include <cstdint>
@@ -30,9 +30,5 @@ private:
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
 };
-
-// A symbolic link, or on Windows any reparse point (a junction too, which
-// needs no privilege to make): removed itself, never followed.
-bool is_link(const std::filesystem::path& p);
 
 }  // namespace vt

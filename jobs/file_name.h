@@ -2,6 +2,7 @@
 // and the status line, made safe as a file name on Windows and Linux.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,11 +11,18 @@
 
 namespace vt {
 
-// `title` as a file name without its extension: control characters (C0,
-// DEL, C1) and direction marks dropped, each of < > : " / \ | ? * as "_",
-// no leading or trailing blanks or dots, a reserved device name (CON, PRN,
-// AUX, NUL, COM1-9, LPT1-9, also before a dot) with "_" after it, and at most
-// 150 bytes of UTF-8, cut between characters. Empty when nothing is left.
+// Titles of posts are often the whole post, far longer than a file name may
+// be (255 bytes on Linux, 255 UTF-16 units on Windows): a title in a file
+// name is cut to this many bytes of UTF-8, the engine's file name template
+// and safe_file_name() alike.
+inline constexpr std::size_t FILE_TITLE_BYTES = 150;
+
+// `title` as a file name without its extension: invalid bytes and the
+// characters of is_control_or_direction() dropped, each of < > : " / \ | ? *
+// as "_", no leading or trailing blanks or dots, a Windows device name
+// (windows_device_word(): "NUL .Titel", "COM¹") with "_" after its device
+// word, and at most FILE_TITLE_BYTES bytes of UTF-8, cut after a whole
+// grapheme (grapheme_cut()). Empty when nothing is left.
 std::string safe_file_name(std::string_view title);
 
 // The name of the video's file in the target folder: its safe title with

@@ -1,7 +1,32 @@
 #include "jobs/job_control.h"
 
-
 namespace vt {
+
+std::shared_ptr<WorkFolder> WorkFolders::make(const std::filesystem::path& target) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_) return nullptr;
+    }
+    std::shared_ptr<WorkFolder> folder = WorkFolder::create(target);  // the sweep: not under the lock
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (folder && closed_) {
+        folder->remove(false);
+        return nullptr;
+    }
+    if (folder) folders_.push_back(folder);
+    return folder;
+}
+
+void WorkFolders::close() {
+    std::vector<std::weak_ptr<WorkFolder>> folders;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        folders.swap(folders_);
+    }
+    for (const auto& weak : folders)
+        if (auto folder = weak.lock()) folder->remove(false);
+}
 
 JobControl::JobControl(Engine engine) : engine_(std::move(engine)) {}
 
@@ -11,22 +36,17 @@ Job JobControl::start_job() {
     group_ = std::make_shared<ChildGroup>();
     ended_ = std::make_shared<std::atomic<bool>>(false);
     http_stop_ = std::make_shared<HttpStop>();
-    work_folders_.clear();  // the previous job removed its own
+    // The previous job removes its own; a closed window's jobs make none.
+    if (!shut_down_) work_folders_ = std::make_shared<WorkFolders>();
     // After shutdown the group is ended before the job starts: the job's
     // engine then refuses to start any child.
     if (shut_down_) {
         end_child_group(group_);
         http_stop_->stop();
     }
-    Job job{engine_, ended_, http_stop_};
+    Job job{engine_, ended_, work_folders_, http_stop_};
     job.engine.group = group_;
     return job;
-}
-
-std::shared_ptr<WorkFolder> JobControl::make_work_folder(const std::filesystem::path& target) {
-    std::shared_ptr<WorkFolder> folder = WorkFolder::create(target);
-    if (folder) work_folders_.push_back(folder);
-    return folder;
 }
 
 void JobControl::end_job() {
@@ -38,9 +58,7 @@ void JobControl::end_job() {
 void JobControl::shutdown() {
     shut_down_ = true;
     end_job();
-    for (const auto& weak : work_folders_)
-        if (auto folder = weak.lock()) folder->remove(false);
-    work_folders_.clear();
+    work_folders_->close();
     end_query();
 }
 

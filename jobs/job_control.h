@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/engine.h"
@@ -18,14 +19,37 @@
 
 namespace vt {
 
-// What a job's thread gets: the engine bound to the job's child group, and
-// the flag that tells it the user ended the job; ending the job also stops
-// its transfer, if it has one.
+// The work folders of a window's jobs: made by a job's thread, removed by
+// the job when it ends, and once more, without waiting, when the window
+// closes. Any thread.
+class WorkFolders {
+public:
+    // A private work folder inside `target` (abandoned ones swept first);
+    // null when it cannot be made or the window has closed.
+    std::shared_ptr<WorkFolder> make(const std::filesystem::path& target);
+    // One try to remove each, and no new one from now on.
+    void close();
+
+private:
+    std::mutex mutex_;
+    std::vector<std::weak_ptr<WorkFolder>> folders_;
+    bool closed_ = false;
+};
+
+// What a job's thread gets: the engine bound to the job's child group, the
+// flag that tells it the user ended the job, where its work folder is made,
+// and the stop of its transfer, if it has one (ending the job stops it).
 struct Job {
     Engine engine;
     std::shared_ptr<const std::atomic<bool>> ended;
+    std::shared_ptr<WorkFolders> work_folders = std::make_shared<WorkFolders>();
     std::shared_ptr<HttpStop> http_stop;
     bool was_ended() const { return ended && ended->load(); }
+    // Any thread: a private work folder for this job inside `target`; the
+    // job holds it and removes it at its end. Null when it cannot be made.
+    std::shared_ptr<WorkFolder> make_work_folder(const std::filesystem::path& target) const {
+        return work_folders->make(target);
+    }
 };
 
 class JobControl {
@@ -49,10 +73,6 @@ public:
 
     // UI thread: a new job, with a child group of its own.
     Job start_job();
-    // UI thread: a private work folder for the current job inside `target`;
-    // the job holds it and removes it at its end. Null when it cannot be
-    // made.
-    std::shared_ptr<WorkFolder> make_work_folder(const std::filesystem::path& target);
     // Ends every child of the current job and tells it so; its thread then
     // ends and removes its work folder. A new job may start.
     void end_job();
@@ -75,7 +95,7 @@ private:
     std::shared_ptr<ChildGroup> query_group_;
     std::shared_ptr<std::atomic<bool>> ended_;
     std::shared_ptr<HttpStop> http_stop_;
-    std::vector<std::weak_ptr<WorkFolder>> work_folders_;
+    std::shared_ptr<WorkFolders> work_folders_ = std::make_shared<WorkFolders>();
     bool shut_down_ = false;
 };
 

@@ -1,13 +1,12 @@
 #include "jobs/target_folder.h"
 
-#include <algorithm>
-#include <array>
 #include <cctype>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "base/utf8.h"
+#include "base/windows_names.h"
 
 namespace vt {
 
@@ -26,19 +25,6 @@ bool is_drive_relative(std::string_view text) {
            (text.size() == 2 || (text[2] != '\\' && text[2] != '/'));
 }
 
-// Windows opens the device, not a folder, for these names, whatever follows
-// the first dot and whatever blanks stand before it: "con", "Aux.txt",
-// "NUL .tar.gz".
-bool is_reserved_device_name(std::string_view name) {
-    std::string stem(name.substr(0, name.find('.')));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    static constexpr std::array<std::string_view, 4> devices = {"CON", "PRN", "AUX", "NUL"};
-    if (std::find(devices.begin(), devices.end(), stem) != devices.end()) return true;
-    return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' &&
-           stem[3] <= '9';
-}
-
 std::vector<std::string_view> parts_of(std::string_view text, PathRules rules) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -48,16 +34,6 @@ std::vector<std::string_view> parts_of(std::string_view text, PathRules rules) {
         start = i + 1;
     }
     return parts;
-}
-
-// The length Windows counts: UTF-16 units of the UTF-8 text.
-std::size_t utf16_length(std::string_view utf8) {
-    std::size_t units = 0;
-    for (unsigned char c : utf8) {
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte
-        units += c >= 0xF0 ? 2 : 1;        // four-byte sequences need a surrogate pair
-    }
-    return units;
 }
 
 std::string choose_another(const std::string& sentence) { return sentence + " Bitte mit Alt+Z einen anderen wählen."; }
@@ -73,7 +49,7 @@ std::string target_folder_text_refusal(const std::string& text, const fs::path& 
     for (std::string_view part : parts_of(text, rules)) {
         // "C:" itself and the "\\?\" and "\\.\" prefixes are no names.
         if (part.size() == 2 && part[1] == ':') continue;
-        if (is_reserved_device_name(part))
+        if (is_reserved_windows_name(part))
             return choose_another("Der Zielordner-Name '" + std::string(part) + "' ist unter Windows reserviert.");
     }
     std::string path = u8string_of(resolved);

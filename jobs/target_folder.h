@@ -28,9 +28,9 @@ inline constexpr std::size_t MAX_TARGET_FOLDER_LENGTH = 258 - 25;
 // Pure: `text` is the target folder as the user wrote it, `resolved` the
 // path a run uses for it (relative folders already inside the program's
 // root). Refuses, under Windows rules, a drive-relative folder ("C:Videos"),
-// a part of the path that is a reserved device name (CON, PRN, AUX, NUL,
-// COM1-COM9, LPT1-LPT9, with any extension) and a resolved path longer than
-// MAX_TARGET_FOLDER_LENGTH.
+// a part of the path that is a device name (is_reserved_windows_name(): CON,
+// "NUL .tar.gz", "COM¹") and a resolved path longer than
+// MAX_TARGET_FOLDER_LENGTH UTF-16 units.
 std::string target_folder_text_refusal(const std::string& text, const std::filesystem::path& resolved,
                                        PathRules rules = HOST_PATH_RULES);
 

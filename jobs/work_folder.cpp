@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/files.h"
 #include "base/utf8.h"
 
 namespace vt {
@@ -14,11 +15,6 @@ namespace vt {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool is_real_folder(const fs::path& p) {
-    std::error_code ec;
-    return !is_link(p) && fs::symlink_status(p, ec).type() == fs::file_type::directory;
-}
 
 // Not remove_all(): the C++ library of the Windows build does not tell a
 // junction from a folder, and would empty the folder it points to.

@@ -1,4 +1,4 @@
-// POSIX: flock() on a descriptor opened close-on-exec; links are symbolic links.
+// POSIX: flock() on a descriptor opened close-on-exec.
 #include "jobs/file_lock.h"
 
 #include <fcntl.h>
@@ -32,11 +32,6 @@ void FileLock::release() {
     if (handle_ == kNone) return;
     ::close(static_cast<int>(handle_));  // drops the lock
     handle_ = kNone;
-}
-
-bool is_link(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::symlink_status(p, ec).type() == std::filesystem::file_type::symlink;
 }
 
 }  // namespace vt

@@ -1,5 +1,4 @@
-// Windows: LockFileEx() on a handle that is not inheritable; links are
-// reparse points, which the C++ library does not tell from folders.
+// Windows: LockFileEx() on a handle that is not inheritable.
 #include "jobs/file_lock.h"
 
 #include "base/windows_api.h"
@@ -37,11 +36,6 @@ void FileLock::release() {
     if (handle_ == kNone) return;
     ::CloseHandle(reinterpret_cast<HANDLE>(handle_));  // drops the lock
     handle_ = kNone;
-}
-
-bool is_link(const std::filesystem::path& p) {
-    const DWORD attributes = ::GetFileAttributesW(p.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 }  // namespace vt

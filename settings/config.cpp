@@ -1,47 +1,19 @@
 // Settings file: defaults, loading and atomic saving (see config.h).
 #include "settings/config.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <system_error>
 
+#include "base/files.h"
 #include "base/utf8.h"
-#include "jobs/tables.h"
 
 namespace vt {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh file name beside `target` for the temp file: "<name>.tmp-<hex>".
-// Unique enough for several program instances saving at once.
-fs::path temp_path_beside(const fs::path& target, unsigned attempt) {
-    static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t seed = static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    seed ^= counter.fetch_add(1) * 0x9E3779B97F4A7C15ull;
-    seed ^= static_cast<std::uint64_t>(attempt) << 48;
-    try {
-        std::random_device rd;
-        seed ^= (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
-    } catch (...) {
-        // no random device: the clock and counter must do
-    }
-    std::mt19937_64 gen(seed);
-    static const char hex[] = "0123456789abcdef";
-    std::string suffix = ".tmp-";
-    std::uint64_t r = gen();
-    for (int i = 0; i < 12; ++i, r >>= 4) suffix += hex[r & 0xF];
-    fs::path tmp = target;
-    tmp += suffix;  // ASCII only, so the narrow-to-native conversion is safe
-    return tmp;
-}
 
 // The file is UTF-8 as this program writes it, but one edited by hand on
 // Windows is often in the editor's code page, Windows-1252. Decided value by
@@ -61,27 +33,15 @@ void values_to_utf8(IniDocument& doc) {
     for (IniSection& section : doc.sections) values_to_utf8(section);
 }
 
-// Writes text to path as bytes; true only if everything reached the OS.
-bool write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) return false;
-    out.close();
-    return !out.fail();
-}
-
 }  // namespace
 
-IniDocument default_config(const fs::path& default_download_dir) {
+IniDocument default_config(const ConfigDefaults& defaults) {
     IniDocument doc;
-    doc.set("settings", "output_dir", u8string_of(default_download_dir));
-    // The first entry of each choice table (header only: no link to the jobs).
-    doc.set("settings", "quality", QUALITIES[0]);
-    doc.set("settings", "format", FORMATS[0]);
+    doc.set("settings", "output_dir", u8string_of(defaults.output_dir));
+    doc.set("settings", "quality", defaults.quality);
+    doc.set("settings", "format", defaults.format);
     doc.set("settings", "cookie_file", "");
-    doc.set("settings", "cookie_browser", BROWSERS[0]);
+    doc.set("settings", "cookie_browser", defaults.cookie_browser);
     return doc;
 }
 
@@ -109,10 +69,10 @@ bool has_content(const std::string& text) {
 
 }  // namespace
 
-LoadedConfig load_config_file(const fs::path& config_file, const fs::path& default_download_dir) {
+LoadedConfig load_config_file(const fs::path& config_file, const ConfigDefaults& defaults) {
     LoadedConfig result;
     try {
-        result.doc = default_config(default_download_dir);
+        result.doc = default_config(defaults);
         std::error_code ec;
         if (!fs::is_regular_file(config_file, ec) || ec) return result;
 
@@ -139,7 +99,7 @@ LoadedConfig load_config_file(const fs::path& config_file, const fs::path& defau
         return result;
     } catch (...) {
         try {
-            result.doc = default_config(default_download_dir);
+            result.doc = default_config(defaults);
         } catch (...) {
             result.doc = IniDocument{};
         }
@@ -147,8 +107,8 @@ LoadedConfig load_config_file(const fs::path& config_file, const fs::path& defau
     }
 }
 
-IniDocument load_config(const fs::path& config_file, const fs::path& default_download_dir) {
-    return load_config_file(config_file, default_download_dir).doc;
+IniDocument load_config(const fs::path& config_file, const ConfigDefaults& defaults) {
+    return load_config_file(config_file, defaults).doc;
 }
 
 fs::path backup_path(const fs::path& config_file) {
@@ -158,58 +118,22 @@ fs::path backup_path(const fs::path& config_file) {
 }
 
 bool save_config(const IniDocument& doc, const fs::path& config_file, bool keep_old_as_backup) {
-    fs::path tmp;
     try {
         if (!config_file.has_filename()) return false;
-        const std::string text = write_ini(doc, platform_eol());
-
-        // Pick a temp name that is not taken (the folder must exist; it is
-        // not created).
-        std::error_code ec;
-        for (unsigned attempt = 0; attempt < 16; ++attempt) {
-            fs::path candidate = temp_path_beside(config_file, attempt);
-            const bool taken = fs::exists(candidate, ec);  // "not found" is no error
-            if (ec) return false;  // e.g. the folder cannot be searched
-            if (!taken) {
-                tmp = std::move(candidate);
-                break;
-            }
-        }
-        if (tmp.empty()) return false;
-
-        if (!write_file(tmp, text)) {
-            fs::remove(tmp, ec);
-            return false;
-        }
-        if (keep_old_as_backup && fs::exists(fs::symlink_status(config_file, ec))) {
-            // The user's unreadable file is kept, never replaced; nor is an
-            // older backup.
+        // The user's unreadable file is kept, never replaced; nor is an older
+        // backup. Done once the new file is written, so that a full disk
+        // leaves the old file where it was.
+        const auto keep_old = [&] {
+            std::error_code ec;
+            if (!keep_old_as_backup || !fs::exists(fs::symlink_status(config_file, ec))) return true;
             const fs::path bak = backup_path(config_file);
             // A backup that cannot even be looked at counts as there.
-            if (fs::symlink_status(bak, ec).type() != fs::file_type::not_found)
-                ec = std::make_error_code(std::errc::file_exists);
-            else
-                fs::rename(config_file, bak, ec);
-            if (ec) {
-                std::error_code ignored;
-                fs::remove(tmp, ignored);
-                return false;
-            }
-        }
-        // rename() replaces an existing file in one step (POSIX rename;
-        // MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows).
-        fs::rename(tmp, config_file, ec);
-        if (ec) {
-            std::error_code ignored;
-            fs::remove(tmp, ignored);
-            return false;
-        }
-        return true;
+            if (fs::symlink_status(bak, ec).type() != fs::file_type::not_found) return false;
+            fs::rename(config_file, bak, ec);
+            return !ec;
+        };
+        return replace_file(config_file, write_ini(doc, platform_eol()), keep_old);
     } catch (...) {
-        if (!tmp.empty()) {
-            std::error_code ignored;
-            fs::remove(tmp, ignored);
-        }
         return false;
     }
 }

@@ -11,11 +11,18 @@
 
 namespace vt {
 
+// The defaults of the choices, given by the layers above that know the
+// choice tables (the first entry of each).
+struct ConfigDefaults {
+    std::filesystem::path output_dir;
+    std::string quality;
+    std::string format;
+    std::string cookie_browser;
+};
+
 // The five keys of section "settings" in this order with their defaults:
-// output_dir = <default_download_dir as UTF-8 string>,
-// quality = "Beste verfügbare Qualität", format = "mp4 (Video)",
-// cookie_file = "", cookie_browser = "Keine (manuell/kein Login)".
-IniDocument default_config(const std::filesystem::path& default_download_dir);
+// output_dir (as UTF-8), quality, format, cookie_file = "", cookie_browser.
+IniDocument default_config(const ConfigDefaults& defaults);
 
 // The text of a settings file's bytes: a UTF-8 byte-order mark is dropped,
 // UTF-16 LE or BE with a byte-order mark (Notepad's "Unicode") becomes
@@ -36,17 +43,15 @@ struct LoadedConfig {
 // value that is not valid UTF-8 is read as Windows-1252 (a file edited by
 // hand on Windows); every value of the result is UTF-8.
 // Never throws.
-LoadedConfig load_config_file(const std::filesystem::path& config_file,
-                              const std::filesystem::path& default_download_dir);
-IniDocument load_config(const std::filesystem::path& config_file,
-                        const std::filesystem::path& default_download_dir);
+LoadedConfig load_config_file(const std::filesystem::path& config_file, const ConfigDefaults& defaults);
+IniDocument load_config(const std::filesystem::path& config_file, const ConfigDefaults& defaults);
 
 // The name an unreadable settings file is kept under: "VT-Config.ini.bak".
 std::filesystem::path backup_path(const std::filesystem::path& config_file);
 
-// Writes write_ini(doc, platform_eol()) (UTF-8) to a temp file beside
-// config_file (same folder), flushes it, and renames it over config_file, so
-// that a crash or full disk can never leave a truncated settings file. With
+// Writes write_ini(doc, platform_eol()) (UTF-8) over config_file in one step
+// (replace_file()), so that a crash or full disk can never leave a truncated
+// settings file. With
 // `keep_old_as_backup`, an old config_file is first renamed to backup_path();
 // when that name is taken or the rename fails, nothing is written. Returns
 // false (leaving the old file untouched and removing the temp file) on any

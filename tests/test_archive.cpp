@@ -13,6 +13,7 @@
 #include "jobs/archive.h"
 #include "jobs/retry.h"
 #include "jobs/rising_progress.h"
+#include "tests/temp_folder.h"
 
 namespace vt {
 namespace {
@@ -24,20 +25,6 @@ const std::string kDir = "C:\\Videos\\";
 #else
 const std::string kDir = "/videos/";
 #endif
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("vt-archiv-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-};
 
 std::string read_text(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -75,7 +62,7 @@ TEST(Archive, ReadingSkipsWhatCannotBeRead) {
 }
 
 TEST(Archive, AVideoIsKnownWhileARememberedFileOfItExists) {
-    TempDir d;
+    test::TempFolder d;
     const fs::path kept = d.path / "Vidéo.mp4";
     std::ofstream(kept) << "x";
     const std::string gone = u8string_of(d.path / "weg.mp4");
@@ -104,7 +91,7 @@ TEST(Archive, AVideoIsKnownWhileARememberedFileOfItExists) {
 }
 
 TEST(Archive, AppendingAfterATornLine) {
-    TempDir d;
+    test::TempFolder d;
     const fs::path file = d.path / ARCHIVE_FILE_NAME;
     std::ofstream(file, std::ios::binary) << "a\t" << kDir << "a.mp4\nb\t" << kDir << "b.m";  // a crash while writing b
     ArchiveWriter writer(file, 1);
@@ -116,7 +103,7 @@ TEST(Archive, AppendingAfterATornLine) {
 }
 
 TEST(Archive, KeepsTheNewestHundredThousandLines) {
-    TempDir d;
+    test::TempFolder d;
     const fs::path file = d.path / ARCHIVE_FILE_NAME;
     {
         std::ofstream out(file, std::ios::binary);
@@ -156,7 +143,7 @@ TEST(Archive, PathsComparedAsThePlatformDoes) {
 }
 
 TEST(Archive, AnUnwritableFileCostsNothing) {
-    TempDir d;
+    test::TempFolder d;
     // A folder where the file should be: neither readable nor writable as a
     // file, for any user.
     const fs::path folder = d.path / ARCHIVE_FILE_NAME;

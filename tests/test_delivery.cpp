@@ -14,56 +14,16 @@
 #include "jobs/video_outcomes.h"
 #include "jobs/video_tracker.h"
 #include "jobs/work_folder.h"
+#include "tests/tracker_driver.h"
+#include "tests/temp_folder.h"
 
 namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("vt-delivery-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path file(const fs::path& rel, const std::string& text = "x") const {
-        fs::create_directories((path / rel).parent_path());
-        std::ofstream(path / rel, std::ios::binary) << text;
-        return path / rel;
-    }
-};
-
-// "index:files|first error" of each video in the order they ended.
-std::vector<std::string> attribute(const std::vector<std::string>& links, const std::vector<std::string>& lines) {
-    VideoTracker tracker(links);
-    std::vector<std::string> seen;
-    std::map<std::size_t, std::string> files;
-    auto note = [&](const std::vector<VideoTracker::Ended>& ended) {
-        for (const auto& e : ended)
-            seen.push_back(std::to_string(e.index) + ":" + files[e.index] + "|" +
-                           (e.errors.empty() ? "" : e.errors[0].substr(0, 30)));
-    };
-    for (const std::string& line : lines) {
-        EngineEvent e = parse_download_line(line);
-        switch (e.kind) {
-        case EngineEvent::Kind::VideoStart: note(tracker.start(e.url)); break;
-        case EngineEvent::Kind::VideoEnd: note(tracker.end(e.url)); break;
-        case EngineEvent::Kind::ListEnd: note(tracker.list_end(e.url)); break;
-        case EngineEvent::Kind::FinalFile:
-            if (auto i = tracker.file(e.url)) files[*i] += (files[*i].empty() ? "" : ",") + e.path;
-            break;
-        case EngineEvent::Kind::Error: tracker.error(e.text); break;
-        default: break;
-        }
-    }
-    note(tracker.finish());
-    return seen;
-}
+using test::ended_videos;
+namespace marker = test::marker;
 
 // What yt-dlp 2023.03.04 and 2025.04.30 both printed for a page of two
 // videos, a page of one and a page that is gone, in one process, with the
@@ -88,12 +48,12 @@ TEST(Markers, BothEnginesPrintTheSameAndEachFileGoesToItsLink) {
             R"(/single.html", "id": "single-1"})",
         "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: Not Found>)",
     };
-    EXPECT_EQ(attribute({B + "/embed2.html", B + "/single.html", B + "/gone/x.mp4"}, lines),
+    EXPECT_EQ(ended_videos({B + "/embed2.html", B + "/single.html", B + "/gone/x.mp4"}, lines),
               (std::vector<std::string>{"0:/w/1/00001/Two Videos (1).mp4,/w/1/00002/Two Videos (2).mp4|",
                                         "1:/w/1/00003/Single Clip (1).mp4|",
-                                        "2:|ERROR: [generic] Unable to dow"}));
+                                        "2:|ERROR: [generic] Unable to download webp"}));
     // The second video picked out of the page (--playlist-items 2), alone.
-    EXPECT_EQ(attribute({B + "/embed2.html"}, {lines[4], lines[5], lines[6], lines[7]}),
+    EXPECT_EQ(ended_videos({B + "/embed2.html"}, {lines[4], lines[5], lines[6], lines[7]}),
               (std::vector<std::string>{"0:/w/1/00002/Two Videos (2).mp4|"}));
 
     struct Row { std::string line; EngineEvent::Kind kind; std::string url, path; std::optional<int> index; };
@@ -102,9 +62,9 @@ TEST(Markers, BothEnginesPrintTheSameAndEachFileGoesToItsLink) {
         {lines[2], EngineEvent::Kind::FinalFile, "NA", "/w/1/00001/Two Videos (1).mp4", 1},
         {lines[3], EngineEvent::Kind::VideoEnd, "NA", "", 1},
         {lines[9], EngineEvent::Kind::FinalFile, B + "/single.html", "/w/1/00003/Single Clip (1).mp4", {}},
-        // The stand-in engines' plain forms.
-        {"[vt-file] [\"l\", \"a.mp4\"]", EngineEvent::Kind::FinalFile, "l", "a.mp4", {}},
-        {"[vt-end] \"l\"", EngineEvent::Kind::VideoEnd, "l", "", {}},
+        // Only the JSON object the engine prints is a marker.
+        {"[vt-file] [\"l\", \"a.mp4\"]", EngineEvent::Kind::Other, "", "", {}},
+        {"[vt-end] \"l\"", EngineEvent::Kind::Other, "", "", {}},
         // 2025.04.30's bare NA in a single field is no marker.
         {"[vt-end] NA", EngineEvent::Kind::Other, "", "", {}},
         {"[vt-file] {\"id\": \"x\"}", EngineEvent::Kind::Other, "", "", {}},
@@ -121,10 +81,10 @@ TEST(Markers, BothEnginesPrintTheSameAndEachFileGoesToItsLink) {
 // A stand-in engine that lies: a file named under a later link goes to that
 // link; "NA" and unknown links go to the video in progress.
 TEST(Markers, AFileGoesToTheLinkItNames) {
-    EXPECT_EQ(attribute({"eins", "zwei", "drei"},
-                        {"[vt-start] \"eins\"", "[vt-file] [\"drei\", \"3.mp4\"]", "[vt-file] [\"NA\", \"1.mp4\"]",
-                         "[vt-file] [\"fremd\", \"x.mp4\"]", "[vt-end] \"eins\"", "[vt-start] \"zwei\"",
-                         "[vt-end] \"zwei\"", "[vt-start] \"drei\"", "[vt-end] \"drei\""}),
+    EXPECT_EQ(ended_videos({"eins", "zwei", "drei"},
+                           {marker::start("eins"), marker::file("drei", "3.mp4"), marker::entry_file(1, "1.mp4"),
+                            marker::file("fremd", "x.mp4"), marker::end("eins"), marker::start("zwei"),
+                            marker::end("zwei"), marker::start("drei"), marker::end("drei")}),
               (std::vector<std::string>{"0:1.mp4,x.mp4|", "1:|", "2:3.mp4|"}));
 }
 
@@ -191,8 +151,17 @@ TEST(FileName, TheHeardTitleMadeSafe) {
         {"COM0", "COM0"},
         {"CONSOLE", "CONSOLE"},
         {"NUL ", "NUL_"},
+        {"NUL .Titel", "NUL_ .Titel"},  // Windows drops the blanks before the dot
+        {"con .Teil", "con_ .Teil"},
+        {"COM\u00b9.mp4", "COM\u00b9_.mp4"},  // superscript digits are devices too
+        {"lpt\u00b3", "lpt\u00b3_"},
+        {"COM\u2074", "COM\u2074"},  // but only one to three
         {long_umlauts, std::string(150, 'a')},
         {"x" + umlauts, "x" + umlauts.substr(0, 148)},  // 149 bytes: no half letter
+        // A decomposed accent whose mark would be byte 150: "e" goes with it.
+        {std::string(148, 'a') + "e\u0301", std::string(148, 'a')},
+        // A flag whose second half would be cut off: the whole flag goes.
+        {std::string(146, 'a') + "\U0001F1E9\U0001F1EA", std::string(146, 'a')},
         {"\x01\x02 ...", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.title), c.name) << c.title;
@@ -212,7 +181,7 @@ TEST(Delivery, ANamedFileCountsOnlyInsideItsNumberedFolder) {
 #ifdef _WIN32
     GTEST_SKIP() << "symbolic links need a privilege on Windows";
 #endif
-    Scratch s;
+    test::TempFolder s;
     const fs::path work = s.path / "ziel" / ".vintaro-arbeit-1";
     const fs::path process = work / "1";
     s.file("ziel/.vintaro-arbeit-1/1/00001/gut.mp4");
@@ -271,7 +240,7 @@ TEST(Delivery, FfprobeSaysWhetherAFileIsComplete) {
 }
 
 TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
-    Scratch s;
+    test::TempFolder s;
     const fs::path target = s.path / "ziel";
     s.file("ziel/Eigenes.mp4", "meins");
     s.file("draussen/bleibt.txt", "bleibt");

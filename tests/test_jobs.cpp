@@ -17,8 +17,13 @@
 #include "jobs/failures.h"
 #include "jobs/engine_options.h"
 #include "jobs/progress.h"
+#include "jobs/run_preparation.h"
+#include "base/files.h"
 #include "jobs/video_tracker.h"
+#include "tests/tracker_driver.h"
+#include "engine/ytdlp_args.h"
 #include "engine/ytdlp_output.h"
+#include "tests/temp_folder.h"
 
 namespace vt {
 namespace {
@@ -26,73 +31,33 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("vt-unit-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path file(const std::string& name, const std::string& text = "x") const {
-        std::ofstream(path / name) << text;
-        return path / name;
-    }
-};
+using Args = std::vector<std::string>;
 
-// "key=value;" for each option in order, under yt-dlp's parameter names.
-std::string describe(const EngineOptions& o) {
-    std::string s;
-    std::vector<std::string> keys;
-    for (const auto& item : o.items) keys.push_back(std::visit([](const auto& v) { return std::string(v.key); }, item));
-    for (size_t i = 0; i < keys.size(); ++i) {
-        std::string value = std::visit(
-            [](const auto& v) -> std::string {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, opt::Quiet> || std::is_same_v<T, opt::NoWarnings> ||
-                              std::is_same_v<T, opt::NoPlaylist>)
-                    return v.on ? "true" : "false";
-                else if constexpr (std::is_same_v<T, opt::OutputTemplate>) return v.value;
-                else if constexpr (std::is_same_v<T, opt::ProgressReports>) return "<hooks>";
-                else if constexpr (std::is_same_v<T, opt::CookiesFromBrowser>) return "[" + v.browser + "]";
-                else if constexpr (std::is_same_v<T, opt::CookieFile>) return v.path;
-                else if constexpr (std::is_same_v<T, opt::FfmpegLocation>) return v.dir;
-                else if constexpr (std::is_same_v<T, opt::Format>) return v.selector;
-                else if constexpr (std::is_same_v<T, opt::ExtractAudio>)
-                    return "[FFmpegExtractAudio," + v.codec + "," + v.quality + "]";
-                else if constexpr (std::is_same_v<T, opt::MergeOutputFormat>) return v.container;
-                else if constexpr (std::is_same_v<T, opt::PlaylistItems>) return std::to_string(v.item);
-                else if constexpr (std::is_same_v<T, opt::TrimFileName>) return std::to_string(v.chars);
-                else if constexpr (std::is_same_v<T, opt::ConcurrentFragments>) return std::to_string(v.count);
-                else return "in_playlist";
-            },
-            o.items[i]);
-        s += keys[i] + "=" + value + ";";
-    }
-    return s;
+Args operator+(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 TEST(EngineOptions, AnalysisBaseCookieAndFfmpegRules) {
-    TempDir d;
+    test::TempFolder d;
     const std::string cookie = d.file("cookies.txt").string();
     FfmpegPlace absent{d.path / "ffmpeg_bin", d.path / "ffmpeg_bin" / ".ffmpeg_ready"};
     fs::create_directories(d.path / "ready");
     std::ofstream(d.path / "ready" / ".ffmpeg_ready");
     FfmpegPlace ready{d.path / "ready", d.path / "ready" / ".ffmpeg_ready"};
-    const std::string head = "quiet=true;no_warnings=true;noplaylist=false;";
-    struct Case { BrowserCookies browser; std::string cookie_file; FfmpegPlace ff; std::string expected; const char* why; };
+    // What the engine is given (option_args), not a description of it.
+    const Args head = {"--quiet", "--no-warnings", "--yes-playlist"};
+    struct Case { BrowserCookies browser; std::string cookie_file; FfmpegPlace ff; Args expected; const char* why; };
     const Case cases[] = {
-        {std::vector<std::string>{"firefox"}, cookie, absent, head + "cookiesfrombrowser=[firefox];", "browser beats cookie file"},
-        {std::nullopt, cookie, absent, head + "cookiefile=" + cookie + ";", "an existing cookie file"},
+        {std::vector<std::string>{"firefox"}, cookie, absent, head + Args{"--cookies-from-browser", "firefox"},
+         "browser beats cookie file"},
+        {std::nullopt, cookie, absent, head + Args{"--cookies", cookie}, "an existing cookie file"},
         {std::nullopt, d.path.string(), absent, head, "a folder is no cookie file"},
         {std::nullopt, (d.path / "fehlt.txt").string(), absent, head, "a missing cookie file is skipped"},
-        {std::nullopt, "", ready, head + "ffmpeg_location=" + (d.path / "ready").string() + ";", "FFmpeg flag present"},
+        {std::nullopt, "", ready, head + Args{"--ffmpeg-location", (d.path / "ready").string()}, "FFmpeg flag present"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(describe(build_engine_opts_base(c.browser, c.cookie_file, c.ff)), c.expected) << c.why;
+        EXPECT_EQ(option_args(build_engine_opts_base(c.browser, c.cookie_file, c.ff)), c.expected) << c.why;
     EXPECT_EQ(cookies_from_browser_label("Firefox"), (std::vector<std::string>{"firefox"}));
     EXPECT_FALSE(cookies_from_browser_label("Keine (manuell/kein Login)"));
     EXPECT_FALSE(cookies_from_browser_label("firefox")) << "lookups are case-sensitive";
@@ -103,24 +68,23 @@ TEST(EngineOptions, PerItemDownload) {
     FfmpegPlace none{"/nope", "/nope/.ffmpeg_ready"};
     auto item = [&](const char* quality, const char* format, std::optional<int> index = std::nullopt) {
         RunChoices c{"/ziel", quality, format, std::nullopt, ""};
-        return describe(build_item_opts(c, index, none));
+        return option_args(build_item_opts(c, index, none));
     };
-#ifdef _WIN32
-    const std::string sep = "\\";  // the folder is joined as a Windows path
-#else
-    const std::string sep = "/";
-#endif
-    const std::string head = "quiet=true;no_warnings=true;outtmpl=/ziel" + sep + "%(title).150B.%(ext)s;progress_hooks=<hooks>;";
+    // The folder goes to --paths, the file name template to --output.
+    const Args head = {"--quiet", "--no-warnings", "--paths", "home:/ziel", "--output", "%(title).150B.%(ext)s",
+                       "--progress", "--newline", "--progress-template", "download:[vt-progress] %(progress)j"};
     // Every download fetches the pieces of a streamed video in parallel.
-    const std::string fragments = "concurrent_fragment_downloads=" + std::to_string(CONCURRENT_FRAGMENTS) +
-                                  ";trim_file_name=70;";
+    const Args fragments = {"--concurrent-fragments", std::to_string(CONCURRENT_FRAGMENTS), "--trim-filenames", "70"};
     EXPECT_EQ(item("1080p", "mp4 (Video)"),
-              head + "format=bestvideo[height<=?1080]+bestaudio/best[height<=?1080];merge_output_format=mp4;" + fragments);
+              (head + Args{"--format", "bestvideo[height<=?1080]+bestaudio/best[height<=?1080]", "--merge-output-format",
+                           "mp4"} + fragments));
     EXPECT_EQ(item("360p", "mp3 (nur Audio)"),
-              head + "format=bestaudio/best;postprocessors=[FFmpegExtractAudio,mp3,192];" + fragments)
+              (head + Args{"--format", "bestaudio/best", "--extract-audio", "--audio-format", "mp3", "--audio-quality",
+                           "192"} + fragments))
         << "audio ignores the quality";
     EXPECT_EQ(item("Beste verfügbare Qualität", "mp4 (Video)", 2),
-              head + "format=bestvideo+bestaudio/best;merge_output_format=mp4;" + fragments + "playlist_items=2;");
+              (head + Args{"--format", "bestvideo+bestaudio/best", "--merge-output-format", "mp4"} + fragments +
+               Args{"--playlist-items", "2"}));
     for (auto [label, expected] : std::vector<std::pair<std::string, std::string>>{
              {"720p", "bestvideo[height<=?720]+bestaudio/best[height<=?720]"},
              {"480p", "bestvideo[height<=?480]+bestaudio/best[height<=?480]"},
@@ -371,7 +335,7 @@ TEST(Failures, SystemReasonsInGermanOtherwiseInParentheses) {
 }
 
 TEST(Delivery, OnlyACompleteFileOfTheRightKindCountsAndNothingIsReplaced) {
-    TempDir d;
+    test::TempFolder d;
     fs::create_directories(d.path / "arbeit");
     fs::create_directories(d.path / "ziel");
     struct Case { const char* name; const char* content; bool audio; bool counts; };
@@ -407,6 +371,56 @@ TEST(Delivery, OnlyACompleteFileOfTheRightKindCountsAndNothingIsReplaced) {
     EXPECT_EQ(resolve_target_folder(d.path.string(), "/anders"), d.path);
 }
 
+// The checks before a run and its folders, made by the job off the UI
+// thread: refusals in the order the user meets them, then the target folder
+// (a relative one in the program's root) with the job's work folder in it.
+TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
+    test::TempFolder d;
+#ifdef _WIN32
+    const std::string exe = ".exe";
+#else
+    const std::string exe;
+#endif
+    for (const std::string name : {"ffmpeg", "ffprobe"})
+        fs::permissions(d.file("ff/" + name + exe), fs::perms::owner_all);
+    d.file("ff/.ffmpeg_ready", "");
+    RunRequest request;
+    request.root_dir = d.path;
+    request.ffmpeg = {d.path / "ff", d.path / "ff" / ".ffmpeg_ready"};
+    JobControl jobs{Engine{}};
+    const Job job = jobs.start_job();
+    auto refusal = [&] {
+        auto prepared = prepare_run(job, request);
+        return std::holds_alternative<StatusText>(prepared) ? std::get<StatusText>(prepared).text : std::string("run");
+    };
+    EXPECT_EQ(refusal(), "Bitte mindestens ein Video auswaehlen.");
+    request.positions = {0};
+    request.checked_entries = {entry_from_record(json::parse(R"({"title": "A", "webpage_url": "http://h/a"})"))};
+    EXPECT_EQ(refusal(), "Bitte einen Zielordner auswaehlen.");
+    d.file("datei");
+    request.output_dir = u8string_of(d.path / "datei" / "unter");
+    EXPECT_EQ(refusal().rfind("Der Zielordner '" + request.output_dir + "' konnte nicht angelegt werden", 0), 0u)
+        << refusal();
+    request.output_dir = "ziel";
+    request.ffmpeg = {d.path / "fehlt", d.path / "fehlt" / ".ffmpeg_ready"};
+    request.search_path = u8string_of(d.path / "fehlt");
+    EXPECT_EQ(refusal(), FFMPEG_MISSING_STATUS);
+    EXPECT_FALSE(fs::exists(d.path / "ziel")) << "nothing is made before every check passed";
+
+    request.ffmpeg = {d.path / "ff", d.path / "ff" / ".ffmpeg_ready"};
+    auto prepared = prepare_run(job, request);
+    ASSERT_TRUE(std::holds_alternative<DownloadRun>(prepared)) << refusal();
+    const DownloadRun& run = std::get<DownloadRun>(prepared);
+    EXPECT_EQ(run.choices.output_dir, d.path / "ziel");
+    ASSERT_TRUE(run.work_folder);
+    EXPECT_EQ(run.work_folder->path().parent_path(), d.path / "ziel");
+    EXPECT_TRUE(is_real_folder(run.work_folder->path()));
+    EXPECT_EQ(run.ffprobe, d.path / "ff" / ("ffprobe" + exe));
+    EXPECT_EQ(run.checked_entries.size(), 1u);
+    jobs.shutdown();
+    EXPECT_FALSE(fs::exists(run.work_folder->path())) << "the window's end removes the job's work folder";
+}
+
 TEST(Download, FinalTextsSayWhatHappened) {
     struct Case { RunResult r; const char* text; };
     const Case cases[] = {
@@ -418,68 +432,43 @@ TEST(Download, FinalTextsSayWhatHappened) {
     for (const auto& c : cases) EXPECT_EQ(finished_status(c.r), c.text);
 }
 
-// What yt-dlp 2023.03.04 printed for five links in one process, standard
-// error in the same pipe (progress lines left out): a.mp4, a page that is
-// gone, a page whose video is gone, the HLS set, a.mp4 again.
+// What yt-dlp printed for five links in one process, standard error in the
+// same pipe (progress lines but one left out): a.mp4, a page that is gone, a
+// page whose video is gone, the HLS set, a.mp4 again.
 TEST(OneEngineProcess, EachLineGoesToItsVideo) {
+    using namespace test;
     const std::string B = "http://127.0.0.1:46321";
     const std::vector<std::string> links = {B + "/a.mp4", B + "/gone/b.html", B + "/dlfail.html",
                                             B + "/hls/master.m3u8", B + "/a.mp4"};
     const std::vector<std::string> lines = {
-        "[vt-start] \"" + B + "/a.mp4\"",
+        marker::start(B + "/a.mp4"),
         "[vt-progress] {\"status\": \"downloading\", \"_percent_str\": \" 50.0%\"}",
-        "[vt-file] [\"" + B + "/a.mp4\", \"/tmp/w2/00001/a.mp4\"]",
-        "[vt-end] \"" + B + "/a.mp4\"",
+        marker::file(B + "/a.mp4", "/tmp/w2/00001/a.mp4"),
+        marker::end(B + "/a.mp4"),
         "ERROR: [generic] None: Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: "
         "'Not Found'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
         "appropriate issue template. Confirm you are on the latest version using  yt-dlp -U",
-        "[vt-start] \"" + B + "/dlfail.html\"",
+        marker::start(B + "/dlfail.html"),
         "ERROR: unable to download video data: HTTP Error 404: Not Found",
-        "[vt-end] \"" + B + "/dlfail.html\"",
-        "[vt-start] \"" + B + "/hls/master.m3u8\"",
-        "[vt-file] [\"" + B + "/hls/master.m3u8\", \"/tmp/w2/00003/master.mp4\"]",
-        "[vt-end] \"" + B + "/hls/master.m3u8\"",
-        "[vt-start] \"" + B + "/a.mp4\"",
-        "[vt-file] [\"" + B + "/a.mp4\", \"/tmp/w2/00004/a.mp4\"]",
-        "[vt-end] \"" + B + "/a.mp4\"",
-    };
-    // "index:files|first error" for each video, in the order they ended; and
-    // which video each progress line went to.
-    std::vector<std::optional<std::size_t>> progress_of;
-    auto ended_videos = [&progress_of](VideoTracker& tracker, const std::vector<std::string>& engine_lines) {
-        std::vector<std::string> seen;
-        std::map<std::size_t, std::string> files;  // each video's files, as the tracker attributes them
-        auto note = [&](const std::vector<VideoTracker::Ended>& ended) {
-            for (const auto& e : ended)
-                seen.push_back(std::to_string(e.index) + ":" + files[e.index] + "|" +
-                               (e.errors.empty() ? "" : e.errors[0].substr(0, 40)));
-        };
-        for (const std::string& line : engine_lines) {
-            EngineEvent e = parse_download_line(line);
-            switch (e.kind) {
-            case EngineEvent::Kind::VideoStart: note(tracker.start(e.url)); break;
-            case EngineEvent::Kind::VideoEnd: note(tracker.end(e.url)); break;
-            case EngineEvent::Kind::ListEnd: note(tracker.list_end(e.url)); break;
-            case EngineEvent::Kind::FinalFile:
-                if (auto i = tracker.file(e.url)) files[*i] += (files[*i].empty() ? "" : ",") + e.path;
-                break;
-            case EngineEvent::Kind::Error: tracker.error(e.text); break;
-            case EngineEvent::Kind::Progress: progress_of.push_back(tracker.current()); break;
-            case EngineEvent::Kind::Other: ADD_FAILURE() << line; break;
-            }
-        }
-        note(tracker.finish());
-        return seen;
+        marker::end(B + "/dlfail.html"),
+        marker::start(B + "/hls/master.m3u8"),
+        marker::file(B + "/hls/master.m3u8", "/tmp/w2/00003/master.mp4"),
+        marker::end(B + "/hls/master.m3u8"),
+        marker::start(B + "/a.mp4"),
+        marker::file(B + "/a.mp4", "/tmp/w2/00004/a.mp4"),
+        marker::end(B + "/a.mp4"),
     };
     VideoTracker tracker(links);
-    EXPECT_EQ(ended_videos(tracker, lines), (std::vector<std::string>{
-                                                "0:/tmp/w2/00001/a.mp4|",
-                                                "1:|ERROR: [generic] None: Unable to downloa",
-                                                "2:|ERROR: unable to download video data: HT",
-                                                "3:/tmp/w2/00003/master.mp4|",
-                                                "4:/tmp/w2/00004/a.mp4|",
-                                            }));
-    EXPECT_EQ(progress_of, (std::vector<std::optional<std::size_t>>{0}));
+    const TrackedRun run = drive_tracker(tracker, lines);
+    EXPECT_EQ(run.ended, (std::vector<std::string>{
+                             "0:/tmp/w2/00001/a.mp4|",
+                             "1:|ERROR: [generic] None: Unable to downloa",
+                             "2:|ERROR: unable to download video data: HT",
+                             "3:/tmp/w2/00003/master.mp4|",
+                             "4:/tmp/w2/00004/a.mp4|",
+                         }));
+    EXPECT_EQ(run.progress_of, (std::vector<std::optional<std::size_t>>{0}));
+    EXPECT_EQ(run.other, std::vector<std::string>{}) << "every line is a marker, progress or an error";
 
     // A link that is gone, a page with two videos and a page with one, as
     // yt-dlp printed them: the two videos have no link of their own ("NA")
@@ -487,26 +476,24 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
     // process, the same page again.
     const std::vector<std::string> list_lines = {
         "ERROR: [generic] None: Unable to download webpage: HTTP Error 404: Not Found",
-        "[vt-start] \"" + B + "/embed2.html\"",
-        "[vt-file] [\"NA\", \"/tmp/w/1/00001/Two Videos (1).mp4\"]",
-        "[vt-end] \"NA\"",
-        "[vt-start] \"" + B + "/embed2.html\"",
-        "[vt-file] [\"NA\", \"/tmp/w/1/00002/Two Videos (2).mp4\"]",
-        "[vt-end] \"NA\"",
-        "[vt-list-end] \"" + B + "/embed2.html\"",
-        "[vt-start] \"" + B + "/single.html\"",
-        "[vt-file] [\"" + B + "/single.html\", \"/tmp/w/1/00003/Single Clip (1).mp4\"]",
-        "[vt-end] \"" + B + "/single.html\"",
+        marker::entry_start(B + "/embed2.html", 1),
+        marker::entry_file(1, "/tmp/w/1/00001/Two Videos (1).mp4"),
+        marker::entry_end(B + "/embed2.html", 1),
+        marker::entry_start(B + "/embed2.html", 2),
+        marker::entry_file(2, "/tmp/w/1/00002/Two Videos (2).mp4"),
+        marker::entry_end(B + "/embed2.html", 2),
+        marker::list_end(B + "/embed2.html"),
+        marker::start(B + "/single.html"),
+        marker::file(B + "/single.html", "/tmp/w/1/00003/Single Clip (1).mp4"),
+        marker::end(B + "/single.html"),
     };
-    VideoTracker list_second({B + "/gone/x.html", B + "/embed2.html", B + "/single.html"});
-    EXPECT_EQ(ended_videos(list_second, list_lines),
+    EXPECT_EQ(ended_videos({B + "/gone/x.html", B + "/embed2.html", B + "/single.html"}, list_lines),
               (std::vector<std::string>{
                   "0:|ERROR: [generic] None: Unable to downloa",
                   "1:/tmp/w/1/00001/Two Videos (1).mp4,/tmp/w/1/00002/Two Videos (2).mp4|",
                   "2:/tmp/w/1/00003/Single Clip (1).mp4|",
               }));
-    VideoTracker list_alone({B + "/embed2.html"});
-    EXPECT_EQ(ended_videos(list_alone, std::vector<std::string>(list_lines.begin() + 1, list_lines.begin() + 8)),
+    EXPECT_EQ(ended_videos({B + "/embed2.html"}, std::vector<std::string>(list_lines.begin() + 1, list_lines.begin() + 8)),
               (std::vector<std::string>{
                   "0:/tmp/w/1/00001/Two Videos (1).mp4,/tmp/w/1/00002/Two Videos (2).mp4|",
               }));
@@ -517,20 +504,20 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
                                   "%3A46321%2Fembed2.html%22%7D";
     const std::string post2 = B + "/single.html#__youtubedl_smuggle=%7B%22force_videoid%22%3A+%22http%3A%2F%2F127.0.0.1"
                                   "%3A46321%2Fsingle.html%22%7D";
-    VideoTracker feed({B + "/two_in_one.rss"});
-    EXPECT_EQ(ended_videos(feed, {"[vt-start] \"" + post1 + "\"", "[vt-file] [\"NA\", \"1/00001/Two Videos (1).mp4\"]",
-                                  "[vt-end] \"NA\"", "[vt-start] \"" + post1 + "\"",
-                                  "[vt-file] [\"NA\", \"1/00002/Two Videos (2).mp4\"]", "[vt-end] \"NA\"",
-                                  "[vt-list-end] \"" + post1 + "\"", "[vt-start] \"" + post2 + "\"",
-                                  "[vt-file] [\"" + post2 + "\", \"1/00003/Eins.mp4\"]", "[vt-end] \"" + post2 + "\"",
-                                  "[vt-list-end] \"" + B + "/two_in_one.rss\""}),
+    EXPECT_EQ(ended_videos({B + "/two_in_one.rss"},
+                           {marker::entry_start(post1, 1), marker::entry_file(1, "1/00001/Two Videos (1).mp4"),
+                            marker::entry_end(post1, 1), marker::entry_start(post1, 2),
+                            marker::entry_file(2, "1/00002/Two Videos (2).mp4"), marker::entry_end(post1, 2),
+                            marker::list_end(post1), marker::start(post2), marker::file(post2, "1/00003/Eins.mp4"),
+                            marker::end(post2), marker::list_end(B + "/two_in_one.rss")}),
               (std::vector<std::string>{"0:1/00001/Two Videos (1).mp4,1/00002/Two Videos (2).mp4,1/00003/Eins.mp4|"}));
     // Videos of a list of posts start under their own links ("NA" when they
     // have none): they are still the list's.
-    VideoTracker posts({"liste", "danach"});
-    EXPECT_EQ(ended_videos(posts, {"[vt-start] \"post1\"", "[vt-file] [\"NA\", \"p1.mp4\"]", "[vt-end] \"NA\"",
-                                   "[vt-start] \"NA\"", "[vt-file] [\"NA\", \"p2.mp4\"]", "[vt-end] \"NA\"",
-                                   "[vt-list-end] \"liste\"", "[vt-start] \"danach\"", "[vt-end] \"danach\""}),
+    EXPECT_EQ(ended_videos({"liste", "danach"},
+                           {marker::entry_start("post1", 1), marker::entry_file(1, "p1.mp4"), marker::entry_end("post1", 1),
+                            R"([vt-start] {"playlist_index": 2, "id": "v2"})", marker::entry_file(2, "p2.mp4"),
+                            marker::entry_end("post2", 2), marker::list_end("liste"), marker::start("danach"),
+                            marker::end("danach")}),
               (std::vector<std::string>{"0:p1.mp4,p2.mp4|", "1:|"}));
 
     std::vector<std::string> seen;
@@ -633,7 +620,7 @@ TEST(Shell, FixedPathsAndTables) {
 }
 
 TEST(Shell, StartupCreatesTheDownloadFolder) {
-    TempDir d;
+    test::TempFolder d;
     fs::create_directories(d.path / "programm");
     const fs::path exe = d.path / "programm" / "vintaro-downloader";
     EXPECT_EQ(prepare_startup(exe, "").error, "");
@@ -644,7 +631,7 @@ TEST(Shell, StartupCreatesTheDownloadFolder) {
     EXPECT_TRUE(fs::exists(d.path / "downloads" / "alt.mp4")) << "an existing folder is left alone";
     EXPECT_EQ(again.context.paths.ROOT_DIR, d.path);
 
-    TempDir blocked;
+    test::TempFolder blocked;
     fs::create_directories(blocked.path / "programm");
     blocked.file("downloads");  // a file where the folder belongs
     std::string error = prepare_startup(blocked.path / "programm" / "vintaro-downloader", "").error;
@@ -653,7 +640,7 @@ TEST(Shell, StartupCreatesTheDownloadFolder) {
 }
 
 TEST(Shell, EngineBesideTheProgramThenOnThePath) {
-    TempDir d;
+    test::TempFolder d;
     fs::create_directories(d.path / "bin1");
     fs::create_directories(d.path / "bin2");
     fs::create_directories(d.path / "programm");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "jobs/tables.h"
 #include "settings/config.h"
 #include "settings/ini.h"
 
@@ -37,7 +38,11 @@ const std::string kDefaultsText =
     "cookie_browser = Keine (manuell/kein Login)\n"
     "\n";
 
-vt::IniDocument defaults() { return vt::default_config("/x/downloads"); }
+// The first entry of each choice table, as the window gives them.
+vt::ConfigDefaults defaults_in(const fs::path& download_dir) {
+    return {download_dir, vt::QUALITIES[0], vt::FORMATS[0], vt::BROWSERS[0]};
+}
+vt::IniDocument defaults() { return vt::default_config(defaults_in("/x/downloads")); }
 
 vt::IniDocument read_over_defaults(const std::string& text) {
     vt::IniDocument doc = defaults();
@@ -366,7 +371,7 @@ TEST(SettingsIni, RecordApi) {
 }
 
 TEST(SettingsIni, DefaultConfigPathAsUtf8) {
-    const vt::IniDocument doc = vt::default_config(fs::path(u8"/home/j\u00fcrgen/Downloads"));
+    const vt::IniDocument doc = vt::default_config(defaults_in(fs::path(u8"/home/j\u00fcrgen/Downloads")));
     EXPECT_EQ(*doc.get("settings", "output_dir"), "/home/j\xC3\xBCrgen/Downloads");
 }
 
@@ -427,15 +432,15 @@ protected:
 };
 
 TEST_F(SettingsFile, MissingFileGivesDefaults) {
-    EXPECT_TRUE(vt::load_config(file_, "/x/downloads") == defaults());
-    EXPECT_TRUE(vt::load_config(dir_, "/x/downloads") == defaults());  // a folder is no file
+    EXPECT_TRUE(vt::load_config(file_, defaults_in("/x/downloads")) == defaults());
+    EXPECT_TRUE(vt::load_config(dir_, defaults_in("/x/downloads")) == defaults());  // a folder is no file
 }
 
 TEST_F(SettingsFile, DefaultsSaveExactText) {
     ASSERT_TRUE(vt::save_config(defaults(), file_));
     EXPECT_EQ(read_bytes(file_), replace_all(kDefaultsText, "\n", vt::platform_eol()));
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});  // no temp file left
-    EXPECT_TRUE(vt::load_config(file_, "/elsewhere") == defaults());
+    EXPECT_TRUE(vt::load_config(file_, defaults_in("/elsewhere")) == defaults());
 }
 
 TEST_F(SettingsFile, SaveReplacesExistingFile) {
@@ -445,7 +450,7 @@ TEST_F(SettingsFile, SaveReplacesExistingFile) {
     doc.set("extra", "k", "v");
     ASSERT_TRUE(vt::save_config(doc, file_));
     EXPECT_EQ(read_bytes(file_), vt::write_ini(doc, vt::platform_eol()));
-    EXPECT_TRUE(vt::load_config(file_, "/x/downloads") == doc);
+    EXPECT_TRUE(vt::load_config(file_, defaults_in("/x/downloads")) == doc);
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});
 }
 
@@ -457,7 +462,7 @@ TEST_F(SettingsFile, ValuesSurviveFileByteForByte) {
     vt::IniDocument doc = defaults();
     for (std::size_t i = 0; i < values.size(); ++i) doc.set("values", "v" + std::to_string(i), values[i]);
     ASSERT_TRUE(vt::save_config(doc, file_));
-    const vt::IniDocument back = vt::load_config(file_, "/x/downloads");
+    const vt::IniDocument back = vt::load_config(file_, defaults_in("/x/downloads"));
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::string* got = back.get("values", "v" + std::to_string(i));
         ASSERT_NE(got, nullptr) << i;
@@ -491,14 +496,14 @@ TEST_F(SettingsFile, ValuesNotUtf8ReadAsWindows1252) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         write_bytes(file_, "[settings]\r\nquality = " + kBest + "\r\noutput_dir = " + r.in + "\r\n");
-        const vt::IniDocument doc = vt::load_config(file_, "/x/downloads");
+        const vt::IniDocument doc = vt::load_config(file_, defaults_in("/x/downloads"));
         EXPECT_EQ(*doc.get("settings", "output_dir"), r.expected);
         EXPECT_EQ(*doc.get("settings", "quality"), kBest);
 
         ASSERT_TRUE(vt::save_config(doc, file_));
         const std::string written = read_bytes(file_);
         EXPECT_TRUE(vt::is_valid_utf8(written)) << written;
-        EXPECT_TRUE(vt::load_config(file_, "/x/downloads") == doc);
+        EXPECT_TRUE(vt::load_config(file_, defaults_in("/x/downloads")) == doc);
     }
 }
 
@@ -513,7 +518,7 @@ TEST_F(SettingsFile, WindowsCrlfFileReadBack) {
                 "notes = first\r\n"
                 "\tsecond\r\n"
                 "\r\n");
-    const vt::IniDocument doc = vt::load_config(file_, "/x/downloads");
+    const vt::IniDocument doc = vt::load_config(file_, defaults_in("/x/downloads"));
     EXPECT_EQ(*doc.get("settings", "output_dir"), "C:\\Users\\Ann\\Downloads");
     EXPECT_EQ(*doc.get("settings", "quality"), "720p");
     EXPECT_EQ(*doc.get("settings", "format"), "mp3 (Audio)");
@@ -528,7 +533,7 @@ TEST_F(SettingsFile, NonAsciiFileName) {
     doc.set("settings", "format", "webm");
     ASSERT_TRUE(vt::save_config(doc, file));
     EXPECT_TRUE(fs::is_regular_file(file));
-    EXPECT_TRUE(vt::load_config(file, "/x/downloads") == doc);
+    EXPECT_TRUE(vt::load_config(file, defaults_in("/x/downloads")) == doc);
 }
 
 TEST_F(SettingsFile, SaveIntoMissingFolderFails) {
@@ -564,7 +569,7 @@ TEST_F(SettingsFile, SaveIntoReadOnlyFolderLeavesOldFile) {
     EXPECT_FALSE(vt::save_config(doc, file_));
     EXPECT_EQ(read_bytes(file_), old_text);
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});
-    EXPECT_EQ(*vt::load_config(file_, "/x/downloads").get("settings", "quality"), "720p");
+    EXPECT_EQ(*vt::load_config(file_, defaults_in("/x/downloads")).get("settings", "quality"), "720p");
 }
 
 std::string utf16(const std::u16string& text, bool big_endian) {
@@ -583,7 +588,7 @@ TEST_F(SettingsFile, Utf16WithByteOrderMarkIsReadAndWrittenBackAsUtf8) {
     for (bool big_endian : {false, true}) {
         SCOPED_TRACE(big_endian ? "BE" : "LE");
         write_bytes(file_, utf16(text, big_endian));
-        const vt::LoadedConfig loaded = vt::load_config_file(file_, "/x/downloads");
+        const vt::LoadedConfig loaded = vt::load_config_file(file_, defaults_in("/x/downloads"));
         EXPECT_FALSE(loaded.keep_as_backup);
         EXPECT_EQ(*loaded.doc.get("settings", "quality"), "720p");
         EXPECT_EQ(*loaded.doc.get("settings", "output_dir"), "C:\\Vid\xC3\xA9os \xF0\x9F\x8E\xAC");
@@ -611,7 +616,7 @@ TEST_F(SettingsFile, UnreadableFileIsKeptAsBackupNeverOverwritten) {
         SCOPED_TRACE(bytes);
         fs::remove(bak);
         write_bytes(file_, bytes);
-        const vt::LoadedConfig loaded = vt::load_config_file(file_, "/x/downloads");
+        const vt::LoadedConfig loaded = vt::load_config_file(file_, defaults_in("/x/downloads"));
         EXPECT_TRUE(loaded.keep_as_backup);
         EXPECT_TRUE(loaded.doc == defaults());
         ASSERT_TRUE(vt::save_config(loaded.doc, file_, loaded.keep_as_backup));
@@ -621,7 +626,7 @@ TEST_F(SettingsFile, UnreadableFileIsKeptAsBackupNeverOverwritten) {
     // Once more: the backup of the first is not replaced by the second, and
     // the second is not overwritten either.
     write_bytes(file_, garbage[0]);
-    const vt::LoadedConfig again = vt::load_config_file(file_, "/x/downloads");
+    const vt::LoadedConfig again = vt::load_config_file(file_, defaults_in("/x/downloads"));
     ASSERT_TRUE(again.keep_as_backup);
     EXPECT_FALSE(vt::save_config(again.doc, file_, again.keep_as_backup));
     EXPECT_EQ(read_bytes(file_), garbage[0]);
@@ -631,7 +636,7 @@ TEST_F(SettingsFile, UnreadableFileIsKeptAsBackupNeverOverwritten) {
     // A file of comments only, or an empty one, is read, not kept.
     for (const char* fine : {"", "; nur ein Kommentar\n\n# noch einer\n"}) {
         write_bytes(file_, fine);
-        EXPECT_FALSE(vt::load_config_file(file_, "/x/downloads").keep_as_backup) << fine;
+        EXPECT_FALSE(vt::load_config_file(file_, defaults_in("/x/downloads")).keep_as_backup) << fine;
     }
 }
 

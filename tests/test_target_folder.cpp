@@ -51,6 +51,7 @@ TEST(TargetFolder, WindowsRefusalsTellTheTrueCause) {
         {"C:\\PRN\\Filme", reserved("PRN"), "a reserved folder on the way"},
         {"Filme/com1", reserved("com1"), "a relative folder, any case"},
         {"C:\\VT\\LPT9", reserved("LPT9"), "LPT1 to LPT9"},
+        {"C:\\VT\\COM\u00b2", reserved("COM\u00b2"), "a superscript digit is a device too"},
         {"C:\\VT\\COM0", "", "no such device"},
         {"C:\\VT\\COM10", "", "only one digit"},
         {"C:\\VT\\Console", "", "only the whole name"},

@@ -27,6 +27,7 @@ TEST(Titles, ControlAndDirectionCharactersGoAndANulCutsNothing) {
         {"x\xE2\x80\xAE" "4pm.exe", "x4pm.exe", "U+202E, which shows 'exe.mp4'"},
         {"\xE2\x80\xAA" "a\xE2\x80\xAB" "b\xE2\x80\xAC" "c\xE2\x80\xAD" "d", "abcd", "U+202A..U+202D"},
         {"\xE2\x81\xA6" "a\xE2\x81\xA7" "b\xE2\x81\xA8" "c\xE2\x81\xA9", "abc", "U+2066..U+2069"},
+        {"a\xE2\x80\x8F" "b\xE2\x80\x8E" "c\xD8\x9C" "d", "abcd", "the marks U+200F, U+200E, U+061C"},
         {"a\x7f" "b\xC2\x85" "c\xC2\x9F" "d", "abcd", "DEL and C1"},
         {"kaputt\xFF", "kaputt\xEF\xBF\xBD", "invalid UTF-8 is replaced"},
         {"  \x01 Mitte \x02 ", "Mitte", "blanks at the ends go"},

@@ -478,7 +478,8 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return !t.statuses.empty(); }));
     pump();
-    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler beim Analysieren: ") + COOKIE_FILE_NOT_NETSCAPE});
+    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + COOKIE_FILE_NOT_NETSCAPE})
+        << "the same sentence as before a download";
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled()) << "no analysis started";
     // With a browser chosen the file is not used, so not checked.
     t.frame->browser_choice->SetSelection(2);

@@ -18,6 +18,7 @@
 #include "jobs/retry.h"
 #include "jobs/tables.h"
 #include "jobs/target_folder.h"
+#include "jobs/workers.h"
 #include "settings/config.h"
 #include "ui/layout.h"
 #include "ui/platform.h"
@@ -35,7 +36,7 @@ MainFrame::MainFrame(const FrameContext& context)
       paths(context.paths),
       jobs(context.engine),
       ui_(UiQueue::create()) {
-    LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, paths.DEFAULT_DOWNLOAD_DIR);
+    LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, {paths.DEFAULT_DOWNLOAD_DIR, QUALITIES[0], FORMATS[0], BROWSERS[0]});
     cfg = std::move(loaded.doc);
     keep_config_as_backup_ = loaded.keep_as_backup;
     engine_search_path_ = context.search_path;
@@ -313,8 +314,8 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     if (!_find_engine()) return;
     BrowserCookies browser_cookies = _get_cookies_from_browser();
     std::string cookie_file = utf8_text(cookie_picker->GetPath());
-    if (std::string problem = cookie_file_problem(browser_cookies, cookie_file); !problem.empty()) {
-        set_status(important_text("Fehler beim Analysieren: " + problem));
+    if (std::string refusal = cookie_file_refusal(browser_cookies, cookie_file); !refusal.empty()) {
+        set_status(important_text(refusal));
         return;
     }
     source_url = url;
@@ -325,8 +326,17 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     video_entries.clear();
     set_status("Analysiere Link, bitte warten...");
     job_running_ = true;
-    std::thread(&MainFrame::_fetch_info_worker, ui_, this, jobs.start_job(), ffmpeg_place(paths), url,
-                browser_cookies, cookie_file, archive_file(paths))
+    // The sink's functions reach the window only through the queue.
+    AnalysisSink sink{
+        [ui = ui_, this](std::vector<VideoEntry> entries, std::vector<bool> known) {
+            auto shared = std::make_shared<std::pair<std::vector<VideoEntry>, std::vector<bool>>>(std::move(entries),
+                                                                                                   std::move(known));
+            ui->post([this, shared] { _populate_list(std::move(shared->first), std::move(shared->second)); });
+        },
+        [ui = ui_, this](const std::string& message) { ui->post([this, message] { _on_fetch_error(message); }); },
+        [ui = ui_, this] { ui->post([this] { _on_fetch_ended(); }); }};
+    std::thread(analysis_job, jobs.start_job(), ffmpeg_place(paths), url, browser_cookies, cookie_file,
+                archive_file(paths), std::move(sink))
         .detach();
 }
 
@@ -390,70 +400,59 @@ void MainFrame::_on_fetch_ended() {
 void MainFrame::on_download(wxCommandEvent&) {
     wxArrayInt checked;
     video_list->GetCheckedItems(checked);
-    if (checked.empty()) {
-        set_status("Bitte mindestens ein Video auswaehlen.");
-        return;
+    RunRequest request;
+    std::sort(checked.begin(), checked.end());
+    for (int i : checked) {
+        request.positions.push_back(i);
+        if (i >= 0 && static_cast<size_t>(i) < video_entries.size()) request.checked_entries.push_back(video_entries[i]);
     }
-    std::string output_dir = utf8_text(output_picker->GetPath());
-    if (output_dir.empty()) {
-        set_status("Bitte einen Zielordner auswaehlen.");
-        return;
-    }
-    // Taken literally, and a relative folder lies in the program's root.
-    const fs::path out = resolve_target_folder(output_dir, paths.ROOT_DIR);
-    if (std::string refusal = target_folder_refusal(output_dir, out); !refusal.empty()) {
-        set_status(important_text(refusal));
+    request.source_url = source_url;
+    request.output_dir = utf8_text(output_picker->GetPath());
+    request.root_dir = paths.ROOT_DIR;
+    request.quality_label = utf8_text(quality_choice->GetStringSelection());
+    request.format_label = utf8_text(format_choice->GetStringSelection());
+    request.cookie_file = utf8_text(cookie_picker->GetPath());
+    request.browser_cookies = _get_cookies_from_browser();
+    request.ffmpeg = ffmpeg_place(paths);
+    request.search_path = _search_path();
+    if (std::optional<StatusText> refusal = request_refusal(request)) {
+        set_status(*refusal);
         return;
     }
     if (!_find_engine()) return;
-    if (!ffmpeg_available(ffmpeg_place(paths), _search_path())) {
-        set_status(important_text(FFMPEG_MISSING_STATUS));
-        return;
-    }
-    if (std::string problem = cookie_file_problem(_get_cookies_from_browser(), utf8_text(cookie_picker->GetPath()));
-        !problem.empty()) {
-        set_status(important_text("Fehler: " + problem));
-        return;
-    }
-    std::error_code ec;
-    fs::create_directories(out, ec);
-    if (ec || !fs::is_directory(out)) {
-        const std::string problem = "Der Zielordner '" + output_dir + "' konnte nicht angelegt werden.";
-        set_status(important_text((ec ? with_system_reason(problem, ec) : problem + " Es ist kein Ordner.") + " " +
-                                  TARGET_FOLDER_STEP));
-        return;
-    }
-    Job job = jobs.start_job();
-    DownloadRun run;
-    run.work_folder = jobs.make_work_folder(out);
-    if (!run.work_folder) {
-        set_status(important_text("Der Zielordner '" + output_dir + "' ist nicht beschreibbar. " + TARGET_FOLDER_STEP));
-        return;
-    }
-    run.ffprobe = locate_ffprobe(ffmpeg_place(paths), _search_path());
     download_btn->Disable();
     weiter_btn->Disable();
     update_btn->Disable();
+    job_running_ = true;
+    // The checks that read the disk, the target folder and the work folder
+    // (with its sweep of a killed run's leftovers) are the job's, on its
+    // thread. The sink's functions reach the window only through the queue
+    // (the run's texts and outcomes through the status line, in order).
+    DownloadSink sink{
+        [ui = ui_, this](StatusText refusal) { ui->post([this, refusal] { _on_run_refused(refusal); }); },
+        [status = status_, this] { status->after_texts([this] { _on_run_started(); }); },
+        RunSink{[status = status_](StatusText text) { status->post(std::move(text)); },
+                [status = status_, this](int position, const std::string& text) {
+                    status->after_texts([this, position, text] { _show_outcome(position, text); });
+                }},
+        [ui = ui_, this](const RunResult& result, const std::vector<int>& delivered) {
+            ui->post([this, result, delivered] { _on_download_finished(result, delivered); });
+        }};
+    std::thread(download_job, jobs.start_job(), std::move(request), archive_file(paths), std::move(sink)).detach();
+}
+
+void MainFrame::_on_run_refused(const StatusText& refusal) {
+    job_running_ = false;
+    download_btn->Enable(!video_entries.empty());
+    weiter_btn->Enable();
+    update_btn->Enable();
+    set_status(refusal);
+}
+
+void MainFrame::_on_run_started() {
     status_->set_gauge(0);
     // Each run's outcomes are its own: the endings of an earlier run go.
     for (unsigned i = 0; i < video_list->GetCount() && i < video_entries.size(); ++i) _show_outcome(int(i), "");
-
-    std::sort(checked.begin(), checked.end());
-    for (int i : checked)
-        if (i >= 0 && static_cast<size_t>(i) < video_entries.size()) {
-            run.checked_entries.push_back(video_entries[i]);
-            run.positions.push_back(i);
-        }
-    run.source_url = source_url;
-    run.choices.output_dir = out;
-    run.choices.quality_label = utf8_text(quality_choice->GetStringSelection());
-    run.choices.format_label = utf8_text(format_choice->GetStringSelection());
-    run.choices.cookie_file = utf8_text(cookie_picker->GetPath());
-    run.choices.browser_cookies = _get_cookies_from_browser();
-    job_running_ = true;
-    std::thread(&MainFrame::_download_worker, ui_, status_, this, std::move(job), ffmpeg_place(paths), std::move(run),
-                archive_file(paths))
-        .detach();
 }
 
 void MainFrame::_on_download_finished(const RunResult& result, const std::vector<int>& delivered) {
@@ -490,7 +489,10 @@ void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
 void MainFrame::_set_important_status(const std::string& text) { set_status(important_text(text)); }
 
 void MainFrame::_ask_engine_version() {
-    std::thread(&MainFrame::_version_worker, ui_, this, jobs.start_query(), ++version_question_).detach();
+    const unsigned question = ++version_question_;
+    std::thread(version_job, jobs.start_query(), [ui = ui_, this, question](const std::string& answer) {
+        ui->post([this, answer, question] { _on_engine_version(answer, question); });
+    }).detach();
 }
 
 void MainFrame::_on_engine_version(const std::string& answer, unsigned question) {
@@ -531,7 +533,11 @@ void MainFrame::on_update(wxCommandEvent&) {
         return;
     }
     set_status("Modul wird aktualisiert, bitte warten...");
-    std::thread(&MainFrame::_update_worker, ui_, this, jobs.start_job(), engine_version_).detach();
+    std::thread(update_job, jobs.start_job(), engine_version_,
+                [ui = ui_, this](const UpdateOutcome& outcome, bool ended) {
+                    ui->post([this, outcome, ended] { _on_update_finished(outcome, ended); });
+                })
+        .detach();
 }
 
 void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
@@ -554,8 +560,18 @@ void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
 void MainFrame::_start_engine_fetch() {
     set_status(engine_fetch_start_text());
     status_->set_gauge(0);
-    std::thread(&MainFrame::_engine_fetch_worker, ui_, status_, this, jobs.start_job(), engine_release_,
-                paths.BASE_DIR, _search_path(), -++engine_fetches_)
+    // Every percentage moves the gauge; the status road speaks the quarters.
+    auto progress = [status = status_, position = -++engine_fetches_](int percent) {
+        StatusText text(engine_fetch_progress_text(percent), StatusKind::progress);
+        text.position = position;
+        text.percent = percent;
+        text.gauge = percent;
+        status->post(std::move(text));
+    };
+    std::thread(engine_fetch_job, jobs.start_job(), engine_release_, paths.BASE_DIR, _search_path(), progress,
+                [ui = ui_, this](const EngineFetchResult& result) {
+                    ui->post([this, result] { _on_engine_fetched(result); });
+                })
         .detach();
 }
 

@@ -89,23 +89,14 @@ private:
     // and returns false when there is none.
     bool _find_engine();
 
-    // Bodies of the background threads (ui/workers.cpp). They are static on purpose: they
-    // outlive the window and reach it only through the queue.
-    static void _fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, FfmpegPlace ffmpeg,
-                                   std::string url, BrowserCookies browser_cookies, std::string cookie_file,
-                                   std::filesystem::path archive);
-    static void _download_worker(std::shared_ptr<UiQueue> ui, std::shared_ptr<StatusLine> status, MainFrame* frame,
-                                 Job job, FfmpegPlace ffmpeg, DownloadRun run, std::filesystem::path archive);
-    static void _version_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine, unsigned question);
-    static void _update_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, std::string known_version);
-    static void _engine_fetch_worker(std::shared_ptr<UiQueue> ui, std::shared_ptr<StatusLine> status,
-                                     MainFrame* frame, Job job, EngineRelease release, std::filesystem::path base_dir,
-                                     std::string search_path, int position);
-
     // `known`: the entries delivered already (listed unchecked).
     void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known);
     void _on_fetch_error(const std::string& message);
     void _on_fetch_ended();
+    // The download job refused the run before it started anything.
+    void _on_run_refused(const StatusText& refusal);
+    // The download job's checks passed: a new run begins.
+    void _on_run_started();
     // `delivered`: the list items whose files are in the target folder.
     void _on_download_finished(const RunResult& result, const std::vector<int>& delivered);
     // Asks the engine for its version in the background.

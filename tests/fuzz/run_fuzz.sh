@@ -6,8 +6,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
 out=$1 seconds=${2:-60}
 mkdir -p "$out/corpus"
+# The layers' include roots as the CMake build makes them: the settings code
+# sees base/ and settings/; jobs/ only for the choice tables of the harness.
+for layer in base settings jobs; do
+    mkdir -p "$out/layers/$layer"
+    ln -sfn "$src/$layer" "$out/layers/$layer/$layer"
+done
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$src" "$src/base/utf8.cpp" "$src/base/text.cpp" "$src/settings/ini.cpp" "$src/settings/config.cpp" "$here/fuzz_settings.cpp" \
+    -I"$out/layers/base" -I"$out/layers/settings" -I"$out/layers/jobs" \
+    "$src/base/utf8.cpp" "$src/base/text.cpp" "$src/base/files.cpp" "$src/base/files_posix.cpp" \
+    "$src/settings/ini.cpp" "$src/settings/config.cpp" "$here/fuzz_settings.cpp" \
     -o "$out/fuzz_settings"
 cp "$here"/corpus/* "$out/corpus/"
 # A run that finds nothing exits 0; a crash, hang (-timeout) or abort fails.

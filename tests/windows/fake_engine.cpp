@@ -57,6 +57,41 @@ void err(const std::string& line) {
     std::fflush(stderr);
 }
 
+// A JSON string as the engine's "%(...)j" writes it (Python's json.dumps):
+// quotes and backslashes escaped, everything beyond ASCII as \uXXXX.
+std::string json_text(const std::string& text) {
+    std::string quoted = "\"";
+    for (const wchar_t unit : vt::utf8_to_wide(text)) {
+        if (unit == L'"' || unit == L'\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(unit);
+        } else if (unit < 0x20 || unit > 0x7E) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
+            quoted += escaped;
+        } else {
+            quoted += static_cast<char>(unit);
+        }
+    }
+    return quoted + "\"";
+}
+
+// The markers the program asks for, as yt-dlp 2025.04.30 prints them for a
+// link of one video (its id here: the link's last part):
+//   [vt-start] {"original_url": "http://127.0.0.1:9/a", "webpage_url": "http://127.0.0.1:9/a", "id": "a"}
+//   [vt-file] {"original_url": "http://127.0.0.1:9/a", "id": "a", "filepath": "C:\\w\\00001\\a.mp4"}
+//   [vt-end] {"original_url": "http://127.0.0.1:9/a", "webpage_url": "http://127.0.0.1:9/a", "id": "a"}
+std::string video_fields(const std::string& link) {
+    return "\"original_url\": " + json_text(link) + ", \"webpage_url\": " + json_text(link) +
+           ", \"id\": " + json_text(link.substr(link.find_last_of('/') + 1)) + "}";
+}
+void start_marker(const std::string& link) { out("[vt-start] {" + video_fields(link)); }
+void end_marker(const std::string& link) { out("[vt-end] {" + video_fields(link)); }
+void file_marker(const std::string& link, const std::string& path) {
+    out("[vt-file] {\"original_url\": " + json_text(link) + ", \"id\": " +
+        json_text(link.substr(link.find_last_of('/') + 1)) + ", \"filepath\": " + json_text(path) + "}");
+}
+
 void progress(const std::string& percent) {
     out("[vt-progress] {\"status\": \"downloading\", \"_percent_str\": \"" + percent + "\"}");
 }
@@ -76,10 +111,8 @@ std::string write_video_file(const std::vector<std::string>& args, int n, const 
         std::snprintf(number, sizeof number, "%05d", n);
         const std::string field = "%(autonumber)s";
         if (auto at = folder.find(field); at != std::string::npos) folder.replace(at, field.size(), number);
-        // Named in a JSON string below, where a backslash would be an escape.
-        std::replace(folder.begin(), folder.end(), '\\', '/');
     }
-    const std::string path = folder.empty() ? name : folder + "/" + name;
+    const std::string path = folder.empty() ? name : folder + "\\" + name;
     std::error_code ec;
     if (!folder.empty()) std::filesystem::create_directories(vt::utf8_to_wide(folder), ec);
     if (FILE* f = ::_wfopen(vt::utf8_to_wide(path).c_str(), L"wb")) {
@@ -98,7 +131,7 @@ int download_links(const std::vector<std::string>& args, DWORD pace) {
     for (auto it = dashes == args.end() ? dashes : dashes + 1; it != args.end(); ++it) {
         const std::string& link = *it;
         const std::string name = link.substr(link.find_last_of('/') + 1) + ".mp4";
-        out("[vt-start] \"" + link + "\"");
+        start_marker(link);
         ::Sleep(pace);
         for (const char* p : {"  0.0%", " 50.0%", "100.0%"}) {
             progress(p);
@@ -106,9 +139,9 @@ int download_links(const std::vector<std::string>& args, DWORD pace) {
         }
         out("[vt-progress] {\"status\": \"finished\"}");
         const std::string file = write_video_file(args, ++n, name, "video");
-        out("[vt-file] [\"" + link + "\", \"" + file + "\"]");
+        file_marker(link, file);
         ::Sleep(pace);
-        out("[vt-end] \"" + link + "\"");
+        end_marker(link);
         ::Sleep(pace);
     }
     return 0;
@@ -232,10 +265,10 @@ int wmain(int argc, wchar_t** argv) {
         const auto dashes = std::find(args.begin(), args.end(), "--");
         for (auto it = dashes == args.end() ? dashes : dashes + 1; it != args.end(); ++it) {
             const std::string name = it->substr(it->find_last_of('/') + 1);
-            out("[vt-start] \"" + *it + "\"");
+            start_marker(*it);
             if (name == "a") {
-                out("[vt-file] [\"" + *it + "\", \"" + write_video_file(args, 1, "a.mp4", "video") + "\"]");
-                out("[vt-end] \"" + *it + "\"");
+                file_marker(*it, write_video_file(args, 1, "a.mp4", "video"));
+                end_marker(*it);
                 continue;
             }
             write_video_file(args, 2, name + ".mp4.part", "teil");
@@ -288,7 +321,7 @@ int wmain(int argc, wchar_t** argv) {
             return 0;
         }
         const auto dashes = std::find(args.begin(), args.end(), "--");
-        if (dashes != args.end() && dashes + 1 != args.end()) out("[vt-start] \"" + *(dashes + 1) + "\"");
+        if (dashes != args.end() && dashes + 1 != args.end()) start_marker(*(dashes + 1));
         for (int i = 0;; i = (i + 1) % 100) progress(" " + std::to_string(i) + ".0%");
     }
     if (mode == "invalid-json") {
@@ -312,7 +345,7 @@ int wmain(int argc, wchar_t** argv) {
             out("{\"title\": \"Flut\", \"url\": \"http://127.0.0.1:9/flut\"}");
             return 0;
         }
-        out("[vt-start] \"http://127.0.0.1:9/flut\"");
+        start_marker("http://127.0.0.1:9/flut");
         for (int i = 0; i < 50000; ++i) {
             char percent[16];
             std::snprintf(percent, sizeof(percent), "%5.1f%%", (i % 1000) / 10.0);

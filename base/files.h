@@ -1,0 +1,31 @@
+// The file-system steps several layers share: what counts as a link that
+// removal must never follow, what counts as a folder of its own, and how a
+// file is replaced so that a reader never sees half of it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace vt {
+
+// A symbolic link, or on Windows any reparse point (a junction too, which
+// needs no privilege to make): removed itself, never followed. The platform's
+// file (files_posix.cpp, files_win.cpp) decides.
+bool is_link(const std::filesystem::path& p);
+
+// A folder that is no link and no junction.
+bool is_real_folder(const std::filesystem::path& p);
+
+// Writes `bytes` to a fresh temporary file beside `target` (same folder,
+// "<name>.tmp-<hex>"), flushes it and renames it over `target` in one step
+// (POSIX rename; MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows): a
+// reader sees the old file or the new one, never a half-written one, and a
+// full disk leaves the old file whole. `before_replace`, when given, runs
+// after the temporary file is written and before the rename; when it returns
+// false nothing is replaced. False on any failure; the temporary file never
+// stays behind; does not create a missing folder. Never throws.
+bool replace_file(const std::filesystem::path& target, std::string_view bytes,
+                  const std::function<bool()>& before_replace = nullptr);
+
+}  // namespace vt

@@ -1,0 +1,70 @@
+#include "jobs/workers.h"
+
+#include <future>
+
+#include "base/utf8.h"
+#include "jobs/archive.h"
+#include "jobs/engine_age.h"
+
+namespace vt {
+
+void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::string& url,
+                  const BrowserCookies& browser_cookies, const std::string& cookie_file,
+                  const std::filesystem::path& archive, const AnalysisSink& sink) {
+    // The remembered downloads are read while the engine works, which takes
+    // far longer: the analysis does not wait for them.
+    std::future<ArchiveIndex> remembered =
+        std::async(std::launch::async | std::launch::deferred, read_archive, archive);
+    FetchResult r = fetch_info(job.engine, url, browser_cookies, cookie_file, ffmpeg);
+    if (job.was_ended()) {
+        sink.ended();
+    } else if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
+        std::vector<bool> known = known_entries(*entries, remembered.get());
+        sink.listed(std::move(*entries), std::move(known));
+    } else {
+        sink.failed(std::get<std::string>(r));
+    }
+}
+
+void download_job(const Job& job, const RunRequest& request, const std::filesystem::path& archive,
+                  const DownloadSink& sink) {
+    std::variant<DownloadRun, StatusText> prepared = prepare_run(job, request);
+    if (auto* refusal = std::get_if<StatusText>(&prepared)) {
+        sink.refused(std::move(*refusal));
+        return;
+    }
+    const DownloadRun run = std::get<DownloadRun>(std::move(prepared));
+    sink.started();
+    ArchiveWriter remembered(archive, run.checked_entries.size());
+    std::vector<int> delivered;  // this thread only
+    RunSink run_sink = sink.run;
+    run_sink.delivered = [&](int position, const std::filesystem::path& file) {
+        delivered.push_back(position);
+        for (std::size_t i = 0; i < run.positions.size() && i < run.checked_entries.size(); ++i)
+            if (run.positions[i] == position) remembered.remember(archive_link(run.checked_entries[i]), file);
+    };
+    const RunResult result = run_downloads(job, run, request.ffmpeg, run_sink);
+    sink.finished(result, delivered);
+}
+
+void version_job(const Engine& engine, const std::function<void(const std::string& answer)>& answered) {
+    answered(ask_engine_version(engine));
+}
+
+void update_job(const Job& job, const std::string& known_version,
+                const std::function<void(const UpdateOutcome& outcome, bool ended)>& finished) {
+    UpdateAnswer answer;
+    if (job.engine.exe.empty())
+        answer.started = false;
+    else
+        answer = run_engine_update(job.engine);
+    finished(update_outcome(answer, known_version, u8string_of(job.engine.exe)), job.was_ended());
+}
+
+void engine_fetch_job(const Job& job, const EngineRelease& release, const std::filesystem::path& base_dir,
+                      const std::string& search_path, const std::function<void(int percent)>& progress,
+                      const std::function<void(const EngineFetchResult& result)>& finished) {
+    finished(run_engine_fetch(job, release, base_dir, search_path, progress));
+}
+
+}  // namespace vt

@@ -1,0 +1,64 @@
+// The bodies of the window's background jobs, each run on a thread of its
+// own: an analysis, a download run, the engine's version, its update and
+// its fetch.
+// They report only through their sinks, whose functions the window makes
+// and which reach it only through its UI queue; nothing here knows the
+// window, so nothing a worker holds can outlive it unsafely.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "jobs/analysis.h"
+#include "jobs/download.h"
+#include "jobs/engine_fetch.h"
+#include "jobs/engine_update.h"
+#include "jobs/job_control.h"
+#include "jobs/run_preparation.h"
+
+namespace vt {
+
+struct AnalysisSink {
+    // The videos found; `known`: those delivered already (listed unchecked).
+    std::function<void(std::vector<VideoEntry> entries, std::vector<bool> known)> listed;
+    std::function<void(const std::string& message)> failed;
+    std::function<void()> ended;  // the user ended the analysis
+};
+
+// The link's videos, and which of them the archive `archive` remembers.
+void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::string& url,
+                  const BrowserCookies& browser_cookies, const std::string& cookie_file,
+                  const std::filesystem::path& archive, const AnalysisSink& sink);
+
+struct DownloadSink {
+    // prepare_run() refused the run: nothing was started.
+    std::function<void(StatusText refusal)> refused;
+    // The run begins: its texts, its videos' outcomes (RunSink's set_status
+    // and outcome; its `delivered` is the job's own).
+    std::function<void()> started;
+    RunSink run;
+    // `delivered`: the list items whose files are in the target folder.
+    std::function<void(const RunResult& result, const std::vector<int>& delivered)> finished;
+};
+
+// Prepares the run (prepare_run()), downloads it and remembers each
+// delivered video in the archive `archive`.
+void download_job(const Job& job, const RunRequest& request, const std::filesystem::path& archive,
+                  const DownloadSink& sink);
+
+// The engine's answer to "--version".
+void version_job(const Engine& engine, const std::function<void(const std::string& answer)>& answered);
+
+// The engine's update; `ended`: the user ended it.
+void update_job(const Job& job, const std::string& known_version,
+                const std::function<void(const UpdateOutcome& outcome, bool ended)>& finished);
+
+// The engine fetched into `base_dir` (run_engine_fetch()); `progress` gets
+// the file's percentage as it arrives.
+void engine_fetch_job(const Job& job, const EngineRelease& release, const std::filesystem::path& base_dir,
+                      const std::string& search_path, const std::function<void(int percent)>& progress,
+                      const std::function<void(const EngineFetchResult& result)>& finished);
+
+}  // namespace vt
