@@ -12,14 +12,14 @@
 
 namespace vt {
 
-// "Bitte mit Alt+M das Modul yt-dlp aktualisieren."
+// "Bitte mit ... das Modul yt-dlp aktualisieren.", with the update key.
 std::string engine_update_step();
 
 // "Fehler: Das Modul yt-dlp ist nicht installiert." and how to get it.
 std::string missing_engine_text();
 
 // The engine at `program` could not be started: its place, the system's
-// reason in German, and how to replace it (Alt+M loads a fresh yt-dlp into
+// reason in German, and how to replace it (the update key loads a fresh yt-dlp into
 // the program's folder, which the program then uses).
 std::string engine_start_failure_text(const std::string& program, const std::error_code& ec);
 

@@ -30,8 +30,7 @@ inline constexpr const char* FFMPEG_PLACE_STEP =
     "leere Datei '.ffmpeg_ready' anlegen.";
 #endif
 
-// The next step for every problem with the target folder ("... mit Alt+Z
-// ...").
+// The next step for every problem with the target folder, with its key.
 std::string target_folder_step();
 
 // What leads the engine's own text where no German sentence fits.
