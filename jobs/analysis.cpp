@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "jobs/failures.h"
+#include "jobs/texts/engine_texts.h"
 
 #include "base/utf8.h"
 
@@ -125,9 +125,7 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
         opts.set(opt::ExtractFlatInPlaylist{});
         EngineResult r = engine.probe(url, opts, is_entry_member);
-        if (!r.ok)
-            return with_engine_age_hint(explain_failure(r.message, r.failure == EngineFailure::engine_error, url),
-                                        r.message, r.failure == EngineFailure::engine_error, engine.outdated);
+        if (!r.ok) return engine_failure(r, u8string_of(engine.exe), url, engine.outdated).text;
         if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
         return entries_from_answer(*r.info);
     } catch (const std::exception& e) {

@@ -161,12 +161,12 @@ Placed move_into_place(const fs::path& file, const fs::path& dir, const fs::path
         fs::rename(file, placed.path, ec);
         if (!ec) return placed;
         placed.failure = with_system_reason("Die Datei konnte nicht in den Zielordner gelegt werden.", ec) + " " +
-                         TARGET_FOLDER_STEP;
+                         target_folder_step();
         placed.path.clear();
         return placed;
     }
     placed.path.clear();
-    placed.failure = std::string("Im Zielordner ist kein freier Dateiname zu finden. ") + TARGET_FOLDER_STEP;
+    placed.failure = "Im Zielordner ist kein freier Dateiname zu finden. " + target_folder_step();
     return placed;
 }
 

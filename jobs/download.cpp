@@ -6,7 +6,8 @@
 
 #include "base/utf8.h"
 #include "jobs/delivery.h"
-#include "jobs/failures.h"
+#include "jobs/texts/failures.h"
+#include "jobs/texts/run_texts.h"
 #include "jobs/file_name.h"
 #include "jobs/rising_progress.h"
 #include "jobs/video_outcomes.h"
@@ -43,10 +44,10 @@ public:
         try {
             EngineResult r = job_.engine.download(
                 links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, work_dir_);
-            if (!r.ok) outcomes_.process_failed(r.message, r.failure == EngineFailure::engine_error);
+            if (!r.ok) outcomes_.process_failed(r, u8string_of(job_.engine.exe));
         } catch (const std::exception& e) {
             // The engine has been ended; its videos not told yet fail.
-            outcomes_.process_failed(e.what(), false);
+            outcomes_.process_failed(e.what());
         }
         if (job_.was_ended()) return;
         ended(tracker.finish());
@@ -154,7 +155,13 @@ private:
                std::filesystem::symlink_status(p, ec).type() == std::filesystem::file_type::not_found;
     }
 
-    void refuse(std::size_t i, const std::string& failure) { tell(outcomes_.file_refused(i, failure)); }
+    // A file that did not count leaves its video checked: the next run
+    // tries it again, unless the failure names a step of its own (the
+    // target folder's).
+    void refuse(std::size_t i, const std::string& failure) {
+        const bool has_step = failure.find("Bitte ") != std::string::npos;
+        tell(outcomes_.file_refused(i, has_step ? failure : failure + " " + try_again_step()));
+    }
 
     void ended(const std::vector<VideoTracker::Ended>& videos) {
         // A failure now is the user's Escape, not the video's.
@@ -183,8 +190,9 @@ private:
             case VideoOutcomes::Event::Kind::Failed:
                 ++result_.failed;
                 announce_up_to(e.index);
+                if (!e.retry) result_.not_retried.push_back(list_item(e.index));
                 sink_.set_status(important_text("Fehler bei '" + title(e.index) + "': " + e.failure));
-                sink_.outcome(list_item(e.index), "Fehler: " + e.reason);
+                sink_.outcome(list_item(e.index), "Fehler: " + e.failure);
                 break;
             }
         }

@@ -43,6 +43,9 @@ std::optional<StatusText> progress_update(const nlohmann::json& d, int pos, int 
     const double overall = ((pos - 1) * 100.0 + percent) / total;
     StatusText t{"Video " + std::to_string(pos) + " von " + std::to_string(total) + " (" + title + "): " + text,
                  StatusKind::progress};
+    // The title is heard with the video's start and its outcome; its
+    // quarters say only how far it is.
+    t.spoken = "Video " + std::to_string(pos) + " von " + std::to_string(total) + ": " + text;
     t.position = pos;
     t.percent = percent;
     t.gauge = drop_fraction(overall);

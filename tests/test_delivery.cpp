@@ -107,6 +107,9 @@ TEST(VideoOutcomes, EachVideoIsToldOnceAndAFertigCanBeTakenBack) {
           {"ended", 0, "ERROR: unable to download video data: HTTP Error 404: Not Found",
            {{K::TakenBack, "Die Seite oder das Video wurde nicht gefunden (HTTP 404)."}}}}},
         {"the process failed", {{"process", 0, "ERROR: kaputt", {}}, {"ended", 0, "", {{K::Failed, "kaputt"}}}}},
+        {"the process stopped for a reason in German",
+         {{"stopped", 0, "Das Programm wird beendet.", {}}, {"ended", 0, "", {{K::Failed, "Das Programm wird beendet."}}}}},
+        {"DRM: failed, and no retry", {{"ended", 0, "ERROR: [vimeo] 1: This video is DRM protected", {{K::Failed, "(DRM)"}}}}},
         {"a file after its failure changes nothing", {{"ended", 0, "", {{K::Failed, missing}}}, {"placed", 0, "", {}}}},
         {"another video's file", {{"placed", 1, "", {{K::Fertig, ""}}}, {"ended", 0, "", {{K::Failed, missing}}}, {"ended", 1, "", {}}}},
     };
@@ -119,12 +122,20 @@ TEST(VideoOutcomes, EachVideoIsToldOnceAndAFertigCanBeTakenBack) {
             if (what == "placed") got = o.file_placed(s.i);
             if (what == "refused") got = o.file_refused(s.i, s.arg);
             if (what == "ended") got = o.video_ended(s.i, s.arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{s.arg});
-            if (what == "process") o.process_failed(s.arg, true);
+            if (what == "process") {
+                EngineResult r;
+                r.failure = EngineFailure::engine_error;
+                r.engine_text = s.arg;
+                o.process_failed(r, "/usr/bin/yt-dlp");
+            }
+            if (what == "stopped") o.process_failed(s.arg);
             ASSERT_EQ(got.size(), s.told.size()) << what;
             for (std::size_t k = 0; k < got.size(); ++k) {
                 EXPECT_EQ(got[k].kind, s.told[k].first) << what;
                 EXPECT_EQ(got[k].index, s.i) << what;
                 EXPECT_NE(got[k].failure.find(s.told[k].second), std::string::npos) << what << ": " << got[k].failure;
+                EXPECT_EQ(got[k].retry, got[k].failure.find("(DRM)") == std::string::npos)
+                    << "only what cannot be loaded at all is not tried again";
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "jobs/archive.h"
 #include "jobs/delivery.h"
 #include "jobs/retry.h"
+#include "jobs/texts/run_texts.h"
 #include "tests/gui_support.h"
 
 namespace vt::test {
@@ -209,9 +210,9 @@ TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
     context.engine.env["HOME"] = home.string();
     FrameUnderTest t(context);
     analyse(t, page);
-    EXPECT_EQ(t.status(), "Fehler beim Analysieren: Zugriff verweigert: Das Video ist privat oder nur nach Login "
-                          "sichtbar. Bitte mit Alt+B einen Browser wählen oder mit Alt+C eine Cookie-Datei (Browser "
-                          "dann auf 'Keine (manuell/kein Login)').")
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: Die Seite zeigt dieses Video nur angemeldeten Nutzern. Bitte mit "
+                          "Alt+B den Browser wählen, in dem Sie bei der Seite angemeldet sind, oder mit Alt+C eine "
+                          "Cookie-Datei.")
         << "without cookies (HTTP 403)";
 
     fs::path cookies = root_->root / "cookies.txt";
@@ -570,8 +571,7 @@ TEST_F(EndToEnd, FailuresAtBothEndsOfOneEngineProcess) {
                          "Lade 1 von 4: Erstes", "Fehler bei 'Erstes':", "Lade 2 von 4: Zweites",
                          "Video 2 von 4 fertig: Zweites", "Lade 3 von 4: Drittes", "Video 3 von 4 fertig: Drittes",
                          "Lade 4 von 4: Letztes", "Fehler bei 'Letztes':",
-                         "Download abgeschlossen. 4 Video(s) verarbeitet, davon 2 fehlgeschlagen." +
-                             std::string(RETRY_HINT)}));
+                         with_retry_hint("Download abgeschlossen. 4 Video(s) verarbeitet, davon 2 fehlgeschlagen.", true)}));
     EXPECT_EQ(engine_starts(), 1);
     std::vector<std::string> names;
     for (const fs::path& f : files_in(out_ / "raender")) names.push_back(f.filename().string());
@@ -613,7 +613,8 @@ TEST_F(EndToEnd, AFileCutShortIsNotFertig) {
     for (const fs::path& f : files_in(out_ / "kurz")) names.push_back(f.filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"Ganz.mp4"}));
     const auto labels = labels_of(t.frame->video_list);
-    EXPECT_EQ(labels[0], "Abgeschnitten \u2013 Fehler: Die Datei ist unvollständig oder beschädigt.");
+    EXPECT_EQ(labels[0], "Abgeschnitten \u2013 Fehler: Die Datei ist unvollständig oder beschädigt. Bitte mit Alt+D "
+                         "den Download erneut starten.");
     EXPECT_EQ(labels[1].rfind("Ganz", 0), 0u);
     EXPECT_NE(labels[1].find("\u2013 fertig"), std::string::npos) << labels[1];
 }
@@ -675,7 +676,7 @@ TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
 
     // An empty feed is no video.
     analyse(t, base_ + "/empty.rss");
-    EXPECT_EQ(t.status(), "Keine Videos zu diesem Link gefunden.");
+    EXPECT_EQ(t.status(), no_videos_found_text());
     EXPECT_FALSE(t.frame->download_btn->IsEnabled());
 
     // Without FFmpeg (its folder flagged as ready, but empty) nothing starts.

@@ -20,6 +20,8 @@
 
 #include "app/app.h"
 #include "engine/locate.h"
+#include "jobs/texts/engine_texts.h"
+#include "jobs/texts/run_texts.h"
 #include "jobs/archive.h"
 #include "jobs/cookie_file.h"
 #include "jobs/paths.h"
@@ -434,7 +436,8 @@ TEST(WindowAnalysis, EmptyLinkAsksForOne) {
     FrameUnderTest t;
     t.frame->url_ctrl->SetValue("   ");
     t.click(t.frame->weiter_btn);
-    ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte zuerst einen Link eintragen."; }));
+    ASSERT_TRUE(wait_until([&] { return t.status() == no_link_text(); }));
+    EXPECT_EQ(t.status(), "Bitte zuerst einen Link eintragen. Mit Alt+L in das Linkfeld wechseln.");
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
 }
 
@@ -444,13 +447,18 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.click(t.frame->select_all_btn);  // enabled; download is not, so call the handler as the button would
     wxCommandEvent ev(wxEVT_BUTTON);
     t.frame->on_download(ev);
-    ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte mindestens ein Video auswaehlen."; }));
+    ASSERT_TRUE(wait_until([&] {
+        return t.status() == "Bitte mindestens ein Video auswaehlen. In der Liste mit Alt+A alle oder mit der "
+                             "Leertaste einzelne Videos auswählen.";
+    }));
 
     t.frame->video_list->Append("x");
     t.frame->video_list->Check(0);
     t.frame->output_picker->SetPath("");
     t.frame->on_download(ev);
-    ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte einen Zielordner auswaehlen."; }));
+    ASSERT_TRUE(wait_until([&] {
+        return t.status() == "Bitte einen Zielordner auswaehlen. Mit Alt+Z den Zielordner wählen.";
+    }));
 
     // A target folder that cannot be created: a file is in the way.
     fs::path blocker = root.root / "datei";
@@ -472,13 +480,13 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.frame->on_download(ev);
     ASSERT_TRUE(wait_until([&] { return !t.statuses.empty(); }));
     pump();
-    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + COOKIE_FILE_NOT_NETSCAPE});
+    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + cookie_file_not_netscape_text()});
     t.statuses.clear();
     t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return !t.statuses.empty(); }));
     pump();
-    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + COOKIE_FILE_NOT_NETSCAPE})
+    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + cookie_file_not_netscape_text()})
         << "the same sentence as before a download";
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled()) << "no analysis started";
     // With a browser chosen the file is not used, so not checked.
@@ -721,17 +729,18 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     const Case cases[] = {
         // Whatever the engine prints, memory stays bounded (measured below).
         {"endless-line", "Fehler beim Analysieren: Die Antwort von yt-dlp ist zu groß. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
-        {"endless-stderr", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
+        {"endless-stderr", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut."},
         {"invalid-json", "Fehler beim Analysieren: Die Antwort von yt-dlp ist kein gültiges JSON. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
 #ifndef _WIN32
         {"signal", "Fehler beim Analysieren: yt-dlp wurde durch das Signal 9 beendet. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
 #endif
-        {"stderr-flood", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
+        {"stderr-flood", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut."},
         {"no-newline", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"non-utf8", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"big-json", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"null", "Fehler beim Analysieren: Keine Informationen zu diesem Link gefunden."},
-        {"all-null", "Keine Videos zu diesem Link gefunden."},
+        {"all-null", "Keine Videos zu diesem Link gefunden. Bitte den Link im Browser prüfen und mit Alt+L den Link "
+                     "eines einzelnen Videos einfügen."},
     };
     TempRoot root;
     FrameUnderTest t(fake_engine_context());
@@ -762,8 +771,7 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     pump();
     EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(),
-                        "Fehler bei 'Caf\xEF\xBF\xBD kaputt': yt-dlp meldet (englisch): Datei \xEF\xBF\xBD fehlt."
-                        " Bitte mit Alt+M das Modul yt-dlp aktualisieren."),
+                        "Fehler bei 'Caf\xEF\xBF\xBD kaputt': yt-dlp meldet (englisch): Datei \xEF\xBF\xBD fehlt."),
               t.statuses.end());
     EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen. Nicht geladene "
                           "Videos bleiben ausgewählt; Alt+D versucht sie erneut.");

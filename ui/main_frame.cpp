@@ -14,9 +14,11 @@
 #include "jobs/engine_fetch.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/delivery.h"
-#include "jobs/failures.h"
-#include "jobs/retry.h"
 #include "jobs/tables.h"
+#include "jobs/texts/engine_texts.h"
+#include "jobs/texts/failures.h"
+#include "jobs/texts/links.h"
+#include "jobs/texts/run_texts.h"
 #include "jobs/target_folder.h"
 #include "jobs/workers.h"
 #include "settings/config.h"
@@ -59,6 +61,10 @@ MainFrame::MainFrame(const FrameContext& context)
     select_none_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_none, this);
     download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);
     update_btn->Bind(wxEVT_BUTTON, &MainFrame::on_update, this);
+    browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        if (std::string text = browser_choice_text(utf8_text(browser_choice->GetStringSelection())); !text.empty())
+            set_status(important_text(std::move(text)));
+    });
 
     panel->SetSizer(main_column);
     // 720 x 640 where the content fits in it, else (larger fonts, another
@@ -100,6 +106,11 @@ void MainFrame::_build_link_group(wxPanel* panel, wxBoxSizer* main_column) {
     url_ctrl = new wxTextCtrl(link_box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                               wxDefaultValidator, "Link-Eingabefeld");
     tie_label(link_label, url_ctrl);
+    // What works, for the screen reader with the field: the engine lists
+    // many videos of one page only for Vimeo.
+    describe_control(url_ctrl, wxString::FromUTF8(
+                                   "Link eines einzelnen Videos von Facebook, Twitter/X oder Vimeo, oder einer "
+                                   "Vimeo-Seite mit mehreren Videos (Kanal, Album, Gruppe)."));
     link_sizer->Add(url_ctrl, 1, wxALL | wxEXPAND, 5);
     weiter_btn = new wxButton(link_box, wxID_ANY, "&Weiter");
     link_sizer->Add(weiter_btn, 0, wxALL, 5);
@@ -306,9 +317,14 @@ void MainFrame::on_close(wxCloseEvent& event) {
 // ---- Link analysis -------------------------------------------------------
 
 void MainFrame::on_weiter(wxCommandEvent&) {
-    std::string url = utf8_text(url_ctrl->GetValue().Strip(wxString::both));
+    const auto completed = complete_link(utf8_text(url_ctrl->GetValue()));
+    if (const auto* refused = std::get_if<LinkRefused>(&completed)) {
+        set_status(important_text(refused->text));
+        return;
+    }
+    std::string url = std::get<std::string>(completed);
     if (url.empty()) {
-        set_status("Bitte zuerst einen Link eintragen.");
+        set_status(no_link_text());
         return;
     }
     if (!_find_engine()) return;
@@ -377,7 +393,7 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
         download_btn->Enable();
         set_status(found_status_with_known(video_entries.size(), known_count));
     } else {
-        set_status("Keine Videos zu diesem Link gefunden.");
+        set_status(no_videos_found_text());
     }
 }
 
@@ -460,9 +476,11 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
     if (!result.ended) status_->set_gauge(100);
     download_btn->Enable();
     weiter_btn->Enable();
-    for (int position : delivered)
-        if (position >= 0 && static_cast<unsigned>(position) < video_list->GetCount())
-            video_list->Check(position, false);
+    // Loaded, or never loadable (DRM): a new run does not try them again.
+    for (const std::vector<int>* done : {&delivered, &result.not_retried})
+        for (int position : *done)
+            if (position >= 0 && static_cast<unsigned>(position) < video_list->GetCount())
+                video_list->Check(position, false);
     update_btn->Enable();
     wxArrayInt still_checked;
     set_status(important_text(with_retry_hint(finished_status(result), video_list->GetCheckedItems(still_checked) > 0)));
