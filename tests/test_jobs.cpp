@@ -407,10 +407,13 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
         auto prepared = prepare_run(job, request);
         return std::holds_alternative<StatusText>(prepared) ? std::get<StatusText>(prepared).text : std::string("run");
     };
-    EXPECT_EQ(refusal(), "Bitte mindestens ein Video auswaehlen.");
+    // The quoted text first, then the step with its key.
+    EXPECT_EQ(refusal().rfind("Bitte mindestens ein Video auswaehlen. ", 0), 0u) << refusal();
+    EXPECT_NE(refusal().find("Alt+A"), std::string::npos) << refusal();
     request.positions = {0};
     request.checked_entries = {entry_from_record(json::parse(R"({"title": "A", "webpage_url": "http://h/a"})"))};
-    EXPECT_EQ(refusal(), "Bitte einen Zielordner auswaehlen.");
+    EXPECT_EQ(refusal().rfind("Bitte einen Zielordner auswaehlen. ", 0), 0u) << refusal();
+    EXPECT_NE(refusal().find("Alt+Z"), std::string::npos) << refusal();
     d.file("datei");
     request.output_dir = u8string_of(d.path / "datei" / "unter");
     EXPECT_EQ(refusal().rfind("Der Zielordner '" + request.output_dir + "' konnte nicht angelegt werden", 0), 0u)
