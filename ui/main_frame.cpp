@@ -403,8 +403,8 @@ void MainFrame::on_download(wxCommandEvent&) {
         return;
     }
     if (!_find_engine()) return;
-    if (!ffmpeg_available(ffmpeg_place(paths), _search_path())) {
-        set_status(important_text(FFMPEG_MISSING_STATUS));
+    if (std::string refusal = ffmpeg_refusal(ffmpeg_place(paths), _search_path()); !refusal.empty()) {
+        set_status(important_text(refusal));
         return;
     }
     if (std::string problem = cookie_file_problem(_get_cookies_from_browser(), utf8_text(cookie_picker->GetPath()));
