@@ -192,7 +192,7 @@ def run_all(base):
         run.append(bench("run", feed20)["elapsed"])
         bare_one.append(bare(links20, True))
         bare_each.append(bare(links20, False))
-    report("run of 20 short videos vs one bare yt-dlp with the 20 links", median(run), median(bare_one), 1.3, " s")
+    report("run of 20 short videos vs one bare yt-dlp with the 20 links", median(run), median(bare_one), 1.2, " s")
     report("run of 20 short videos vs 20 bare yt-dlp processes", median(run), median(bare_each), 0.5, " s")
 
     long_run, bare_long = [], []

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "jobs/texts/delivery_texts.h"
 
 namespace vt {
 
@@ -52,8 +53,9 @@ std::optional<StatusText> progress_update(const nlohmann::json& d, int pos, int 
     return t;
 }
 
-StatusText finished_update(int pos, int total, const std::string& title) {
-    StatusText t{"Video " + std::to_string(pos) + " von " + std::to_string(total) + " fertig: " + title,
+StatusText finished_update(int pos, int total, const std::string& title, bool without_sound) {
+    StatusText t{"Video " + std::to_string(pos) + " von " + std::to_string(total) + " fertig" +
+                     (without_sound ? WITHOUT_SOUND : "") + ": " + title,
                  StatusKind::finished};
     t.position = pos;
     t.gauge = drop_fraction(pos * 100.0 / std::max(total, 1));

@@ -30,7 +30,10 @@ std::variant<DownloadRun, StatusText> prepare_run(const Job& job, const RunReque
     const fs::path out = resolve_target_folder(request.output_dir, request.root_dir);
     if (std::string refusal = target_folder_refusal(request.output_dir, out); !refusal.empty())
         return important_text(refusal);
-    if (!ffmpeg_available(request.ffmpeg, request.search_path)) return important_text(FFMPEG_MISSING_STATUS);
+    // FFprobe is started once (-version): one that cannot run is named now,
+    // before anything is downloaded.
+    if (std::string refusal = ffmpeg_refusal(request.ffmpeg, request.search_path); !refusal.empty())
+        return important_text(refusal);
     if (std::string refusal = cookie_file_refusal(request.browser_cookies, request.cookie_file); !refusal.empty())
         return important_text(refusal);
     std::error_code ec;

@@ -26,6 +26,9 @@
 #include "engine/ytdlp_args.h"
 #include "engine/ytdlp_output.h"
 #include "tests/temp_folder.h"
+#ifdef _WIN32
+#include "tests/windows/fake_engine.h"
+#endif
 
 namespace vt {
 namespace {
@@ -395,8 +398,13 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
 #else
     const std::string exe;
 #endif
-    for (const std::string name : {"ffmpeg", "ffprobe"})
-        fs::permissions(d.file("ff/" + name + exe), fs::perms::owner_all);
+    fs::permissions(d.file("ff/ffmpeg" + exe), fs::perms::owner_all);
+    // An FFprobe that runs: the preparation starts it once.
+#ifdef _WIN32
+    fs::copy_file(test::fake_engine_exe(), d.path / "ff" / "ffprobe.exe");
+#else
+    fs::permissions(d.file("ff/ffprobe", "#!/bin/sh\necho 'ffprobe version 5.1.6'\n"), fs::perms::owner_all);
+#endif
     d.file("ff/.ffmpeg_ready", "");
     RunRequest request;
     request.root_dir = d.path;

@@ -17,6 +17,9 @@
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "app/app.h"
 #include "engine/locate.h"
@@ -25,6 +28,7 @@
 #include "jobs/archive.h"
 #include "jobs/cookie_file.h"
 #include "jobs/paths.h"
+#include "jobs/texts/delivery_texts.h"
 #include "base/utf8.h"
 #include "settings/ini.h"
 #include "jobs/texts/engine_fetch_texts.h"
@@ -829,6 +833,63 @@ TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
         std::vector<std::string> labels;
         for (unsigned i = 0; i < t.frame->video_list->GetCount(); ++i) labels.push_back(utf8(t.frame->video_list->GetString(i)));
         EXPECT_EQ(labels, c.labels);
+    }
+}
+#endif
+
+#ifndef _WIN32
+// A stand-in engine that changes its file after naming it: a symbolic link
+// in its place, writing on through a descriptor it kept, or a hard link to
+// a private file of the user's as its file. What lands is what was checked,
+// or nothing: never a link, never a changed or private file.
+TEST(WindowHostileEngine, WhatWasCheckedIsWhatLands) {
+    TempRoot root;
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path media = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vt-fake-media-" + std::to_string(::getuid()) + ".mp4");
+    auto bytes = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* name : {"swap-symlink", "write-on", "hard-link"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = root.root / name / "ziel";
+        const fs::path away = root.root / name / "draussen";
+        fs::create_directories(out);
+        fs::create_directories(away);
+        std::ofstream(away / "fremd.mp4") << "fremd";
+        ProcessResult made = run_process({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                          "color=c=red:s=32x32:d=0.2", "-c:v", "mpeg4",
+                                          (away / "privat.mp4").string()});
+        ASSERT_EQ(made.exit_code, 0) << made.std_err;
+        const std::string private_bytes = bytes(away / "privat.mp4");
+        fs::remove(archive_file(root.paths()));
+        FrameUnderTest t(fake_engine_context({{"VT_FAKE_CASE", name}, {"VT_FAKE_OUTSIDE", away.string()}}));
+        start_analysis(t, "hostile");
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        t.frame->output_picker->SetPath(wx_path(out));
+        t.click(t.frame->download_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }, std::chrono::seconds(60)));
+        pump();
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(out)) {
+            EXPECT_FALSE(e.is_symlink()) << e.path();
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        const std::string label = utf8(t.frame->video_list->GetString(0));
+        if (std::string(name) == "hard-link") {
+            EXPECT_EQ(label, "A \u2013 Fehler: " + linked_file_text());
+            EXPECT_EQ(names, (std::vector<std::string>{"B.mp4", "C.mp4"}));
+        } else if (fs::exists(out / "A.mp4")) {
+            EXPECT_EQ(label, "A \u2013 fertig");
+            EXPECT_EQ(bytes(out / "A.mp4"), bytes(media)) << "the file as it was checked";
+        } else {
+            EXPECT_EQ(label.rfind("A \u2013 Fehler: ", 0), 0u) << label;
+        }
+        EXPECT_EQ(utf8(t.frame->video_list->GetString(1)), "B \u2013 fertig");
+        EXPECT_EQ(bytes(away / "fremd.mp4"), "fremd");
+        EXPECT_EQ(bytes(away / "privat.mp4"), private_bytes);
+        EXPECT_EQ(fs::hard_link_count(away / "privat.mp4"), 1u) << "its other name went with the work folder";
     }
 }
 #endif
