@@ -320,6 +320,7 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     update_btn->Disable();
     video_list->Clear();
     video_entries.clear();
+    row_reasons_.clear();
     set_status("Analysiere Link, bitte warten...");
     job_running_ = true;
     std::thread(&MainFrame::_fetch_info_worker, ui_, this, jobs.start_job(), ffmpeg_place(paths), url,
@@ -345,12 +346,14 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     video_entries = std::move(entries);
     known.resize(video_entries.size(), false);
     video_list->Clear();
+    row_reasons_.assign(video_entries.size(), std::string());
     wxArrayString labels;
     labels.reserve(video_entries.size());
     std::size_t known_count = 0;
     for (std::size_t i = 0; i < video_entries.size(); ++i) {
         known_count += known[i];
-        labels.Add(wx_text(entry_label(video_entries[i]) + (known[i] ? KNOWN_SUFFIX : "")));
+        if (known[i]) row_reasons_[i] = KNOWN_REASON;
+        labels.Add(wx_text(row_label(video_entries[i], row_reasons_[i])));
     }
     {
         // One batch: no redraw per item.
@@ -432,10 +435,11 @@ void MainFrame::on_download(wxCommandEvent&) {
     weiter_btn->Disable();
     update_btn->Disable();
     status_->set_gauge(0);
-    // Each run's outcomes are its own: the endings of an earlier run go.
-    for (unsigned i = 0; i < video_list->GetCount() && i < video_entries.size(); ++i) _show_outcome(int(i), "");
-
     std::sort(checked.begin(), checked.end());
+    // The items of this run get its outcomes; every other item keeps why it
+    // is unchecked ("fertig" from an earlier run, "schon geladen").
+    for (int i : checked) _show_outcome(i, "");
+
     for (int i : checked)
         if (i >= 0 && static_cast<size_t>(i) < video_entries.size()) {
             run.checked_entries.push_back(video_entries[i]);
@@ -469,14 +473,13 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
 
 void MainFrame::_show_outcome(int position, const std::string& outcome) {
     if (position < 0 || static_cast<size_t>(position) >= video_entries.size() ||
-        static_cast<unsigned>(position) >= video_list->GetCount())
+        static_cast<size_t>(position) >= row_reasons_.size() || static_cast<unsigned>(position) >= video_list->GetCount())
         return;
+    if (row_reasons_[position] == outcome) return;
+    row_reasons_[position] = outcome;
     // SetString keeps the item's check mark.
     const bool checked = video_list->IsChecked(position);
-    const std::string label = entry_label(video_entries[position]);
-    const wxString text = wx_text(outcome.empty() ? label : label + " \u2013 " + outcome);
-    if (video_list->GetString(position) == text) return;
-    video_list->SetString(position, text);
+    video_list->SetString(position, wx_text(row_label(video_entries[position], outcome)));
     video_list->Check(position, checked);
 }
 

@@ -4,8 +4,6 @@
 // line), never by touching a control.
 #include "ui/main_frame.h"
 
-#include <future>
-
 #include "base/utf8.h"
 #include "jobs/analysis.h"
 #include "jobs/archive.h"
@@ -18,16 +16,18 @@ void MainFrame::_fetch_info_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame
                                    std::string url, BrowserCookies browser_cookies, std::string cookie_file,
                                    std::filesystem::path archive) {
     // The remembered downloads are read while the engine works, which takes
-    // far longer: the analysis does not wait for them.
-    std::future<ArchiveIndex> remembered =
-        std::async(std::launch::async | std::launch::deferred, read_archive, archive);
+    // far longer; an archive that does not answer in time is left unused.
+    ArchiveLookup remembered(archive);
     FetchResult r = fetch_info(job.engine, url, browser_cookies, cookie_file, ffmpeg);
     if (job.was_ended()) {
         ui->post([frame]() { frame->_on_fetch_ended(); });
     } else if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
         auto shared = std::make_shared<std::vector<VideoEntry>>(std::move(*entries));
-        auto known = std::make_shared<std::vector<bool>>(known_entries(*shared, remembered.get()));
-        ui->post([frame, shared, known]() { frame->_populate_list(std::move(*shared), std::move(*known)); });
+        auto known = std::make_shared<std::vector<bool>>(remembered.known(*shared, [&job] { return job.was_ended(); }));
+        if (job.was_ended())
+            ui->post([frame]() { frame->_on_fetch_ended(); });
+        else
+            ui->post([frame, shared, known]() { frame->_populate_list(std::move(*shared), std::move(*known)); });
     } else {
         std::string message = std::get<std::string>(r);
         ui->post([frame, message]() { frame->_on_fetch_error(message); });
@@ -46,7 +46,7 @@ void MainFrame::_download_worker(std::shared_ptr<UiQueue> ui, std::shared_ptr<St
                      delivered.push_back(position);
                      for (std::size_t i = 0; i < run.positions.size() && i < run.checked_entries.size(); ++i)
                          if (run.positions[i] == position)
-                             remembered.remember(archive_link(run.checked_entries[i]), file);
+                             remembered.remember(run.checked_entries[i], file);
                  }};
     RunResult result = run_downloads(job, run, ffmpeg, sink);
     ui->post([frame, result, delivered]() { frame->_on_download_finished(result, delivered); });
