@@ -344,6 +344,12 @@ TEST(Archive, PathsComparedAsThePlatformDoes) {
 #endif
     EXPECT_TRUE(same_archive_path(kDir + "a.mp4", kDir + "a.mp4"));
     EXPECT_FALSE(same_archive_path(kDir + "a.mp4", kDir + "b.mp4"));
+    // The key the archive hashes by says the same.
+    const std::pair<std::string, std::string> pairs[] = {
+        {kDir + "Älter.mp4", kDir + "älter.MP4"}, {kDir + "a.mp4", kDir + "a.mp4"}, {kDir + "a.mp4", kDir + "b.mp4"},
+        {kDir + "Straße.mp4", kDir + "STRASSE.mp4"}};
+    for (const auto& [a, b] : pairs)
+        EXPECT_EQ(archive_path_key(a) == archive_path_key(b), same_archive_path(a, b)) << a << " / " << b;
 }
 
 TEST(Archive, AnUnwritableFileCostsNothing) {
