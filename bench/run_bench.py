@@ -245,6 +245,20 @@ def run_archive(base):
     report("Weiter on 10,000 items with a 100,000-line archive vs without", median(remembered), median(plain),
            1.05, " s")
 
+    def one_link(f, root):
+        # One item remembered 100,000 times, each time in another file that
+        # is gone: every line is of the same link.
+        for i in range(100000):
+            f.write("%s/clip.mp4?n=1\t%s\n" % (base, os.path.join(root, "weg", "%d.mp4" % i)))
+
+    again = []
+    for _ in range(5):
+        r = bench("list", big, archive=one_link)
+        assert r["status"].startswith("10000 Video(s) gefunden und"), r
+        again.append(r["elapsed"])
+    report("Weiter on 10,000 items, one of them remembered 100,000 times, vs no archive", median(again),
+           median(plain), 1.05, " s")
+
 
 class latency_server:
     """bench/latency_server.py on the bench media, with streamed videos of

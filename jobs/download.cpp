@@ -438,7 +438,7 @@ std::vector<Batch> batches_of(const DownloadRun& run) {
     std::vector<Batch> batches;
     for (std::size_t i = 0; i < run.checked_entries.size(); ++i) {
         const VideoEntry& e = run.checked_entries[i];
-        std::optional<int> item = playlist_item_for(e, download_link(e, run.source_url), run.source_url);
+        std::optional<int> item = playlist_item_for(e);
         if (!item && !batches.empty() && !batches.back().playlist_item)
             ++batches.back().count;
         else

@@ -168,11 +168,48 @@ TEST(Analysis, LabelsAndFallbacks) {
     EXPECT_EQ(found_status(3), "3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.");
 }
 
-TEST(Analysis, OnlyItemsOfTheAnalysedPageAreRestricted) {
-    VideoEntry embedded = entry_from_record(json::parse(R"({"webpage_url":"http://h/seite.html","playlist_index":2})"));
-    EXPECT_EQ(playlist_item_for(embedded, "http://h/seite.html", "http://h/seite.html"), 2);
-    EXPECT_EQ(playlist_item_for(embedded, "http://h/seite.html", "http://h/andere.html"), std::nullopt);
-    EXPECT_EQ(playlist_item_for(entry_from_record(json::parse(R"({"webpage_url":"x"})")), "x", "x"), std::nullopt);
+// A video is picked out of its page by its place whenever its link leads to
+// a page of several videos. The answers are yt-dlp 2025.04.30's (--flat-playlist,
+// cut to the keys read) against the loopback server.
+TEST(Analysis, AVideoOfAPageOfSeveralIsPickedByItsPlace) {
+    const std::string B = "http://127.0.0.1:44917";
+    struct Case { std::string analysed; std::string answer; std::string items; const char* why; };
+    const Case cases[] = {
+        {B + "/redirect/embed3.html",
+         R"({"_type":"playlist","id":"embed3","webpage_url":")" + B + R"(/embed3.html","entries":[)"
+         R"({"id":"embed3-1","webpage_url":")" + B + R"(/embed3.html","url":")" + B + R"(/a.mp4","playlist_index":1,"extractor_key":"HTML5MediaEmbed"},)"
+         R"({"id":"embed3-2","webpage_url":")" + B + R"(/embed3.html","url":")" + B + R"(/b.mp4","playlist_index":2,"extractor_key":"HTML5MediaEmbed"},)"
+         R"({"id":"embed3-3","webpage_url":")" + B + R"(/embed3.html","url":")" + B + R"(/c.mp4","playlist_index":3,"extractor_key":"HTML5MediaEmbed"}]})",
+         "1,2,3", "a redirect to a page of three: the entries share the resolved page's link"},
+        {B + "/embed2.html",
+         R"({"_type":"playlist","entries":[{"id":"embed2-1","webpage_url":")" + B + R"(/embed2.html","playlist_index":1},)"
+         R"({"id":"embed2-2","webpage_url":")" + B + R"(/embed2.html","playlist_index":2}]})",
+         "1,2", "the page of two itself"},
+        {B + "/seite.html",
+         R"({"_type":"playlist","entries":[{"id":"x","webpage_url":")" + B + R"(/seite.html"}]})",
+         "1", "the analysed page with one video and no place of its own: its place in the list"},
+        {B + "/kurz",
+         R"({"_type":"playlist","entries":[null,{"id":"x","webpage_url":")" + B + R"(/p.html"},)"
+         R"({"id":"y","webpage_url":")" + B + R"(/p.html"}]})",
+         "2,3", "places without a playlist_index of their own count the null, as the engine does"},
+        {B + "/feed.rss",
+         R"({"_type":"playlist","entries":[{"_type":"url_transparent","url":")" + B + R"(/a.mp4"},)"
+         R"({"_type":"url_transparent","url":")" + B + R"(/b.mp4"}]})",
+         "-,-", "a feed: each entry has a link of its own"},
+        {B + "/single.html", R"({"_type":"video","id":"single-1","webpage_url":")" + B + R"(/single.html"})", "-",
+         "one video: no list to pick from"},
+    };
+    for (const Case& c : cases) {
+        std::string items;
+        for (const VideoEntry& e : entries_from_answer(json::parse(c.answer), c.analysed)) {
+            const auto item = playlist_item_for(e);
+            items += (items.empty() ? "" : ",") + (item ? std::to_string(*item) : "-");
+        }
+        EXPECT_EQ(items, c.items) << c.why;
+    }
+    EXPECT_EQ(entry_from_record(json::parse(R"({"extractor_key":"Twitter","ie_key":"X"})")).extractor, "Twitter");
+    EXPECT_EQ(entry_from_record(json::parse(R"({"ie_key":"Twitter"})")).extractor, "Twitter")
+        << "a flat entry names the extractor it would use";
 }
 
 TEST(Failures, AGermanSentenceWithItsNextStepElseTheCleanedEngineTextMarkedEnglish) {
@@ -581,6 +618,7 @@ TEST(OneEngineProcess, OnlyAVideoPickedOutOfItsPageGetsAProcessOfItsOwn) {
     };
     run.checked_entries = {entry("http://h/1", 1), entry("http://h/2", 2), entry("http://h/seite.html", 3),
                            entry("http://h/4", 4), entry("http://h/5", 5)};
+    mark_shared_links(run.checked_entries, run.source_url);
     std::vector<std::string> got;
     for (const Batch& b : batches_of(run))
         got.push_back(std::to_string(b.first) + "+" + std::to_string(b.count) +

@@ -340,6 +340,7 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     update_btn->Disable();
     video_list->Clear();
     video_entries.clear();
+    row_reasons_.clear();
     set_status("Analysiere Link, bitte warten...");
     job_running_ = true;
     // The sink's functions reach the window only through the queue.
@@ -374,12 +375,14 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     video_entries = std::move(entries);
     known.resize(video_entries.size(), false);
     video_list->Clear();
+    row_reasons_.assign(video_entries.size(), std::string());
     wxArrayString labels;
     labels.reserve(video_entries.size());
     std::size_t known_count = 0;
     for (std::size_t i = 0; i < video_entries.size(); ++i) {
         known_count += known[i];
-        labels.Add(wx_text(entry_label(video_entries[i]) + (known[i] ? KNOWN_SUFFIX : "")));
+        if (known[i]) row_reasons_[i] = KNOWN_REASON;
+        labels.Add(wx_text(row_label(video_entries[i], row_reasons_[i])));
     }
     {
         // One batch: no redraw per item.
@@ -446,7 +449,9 @@ void MainFrame::on_download(wxCommandEvent&) {
     // (the run's texts and outcomes through the status line, in order).
     DownloadSink sink{
         [ui = ui_, this](StatusText refusal) { ui->post([this, refusal] { _on_run_refused(refusal); }); },
-        [status = status_, this] { status->after_texts([this] { _on_run_started(); }); },
+        [status = status_, this, positions = request.positions] {
+            status->after_texts([this, positions] { _on_run_started(positions); });
+        },
         RunSink{[status = status_](StatusText text) { status->post(std::move(text)); },
                 [status = status_, this](int position, const std::string& text) {
                     status->after_texts([this, position, text] { _show_outcome(position, text); });
@@ -465,10 +470,11 @@ void MainFrame::_on_run_refused(const StatusText& refusal) {
     set_status(refusal);
 }
 
-void MainFrame::_on_run_started() {
+void MainFrame::_on_run_started(const std::vector<int>& positions) {
     status_->set_gauge(0);
-    // Each run's outcomes are its own: the endings of an earlier run go.
-    for (unsigned i = 0; i < video_list->GetCount() && i < video_entries.size(); ++i) _show_outcome(int(i), "");
+    // The items of this run get its outcomes; every other item keeps why it
+    // is unchecked ("fertig" from an earlier run, "schon geladen").
+    for (int i : positions) _show_outcome(i, "");
 }
 
 void MainFrame::_on_download_finished(const RunResult& result, const std::vector<int>& delivered) {
@@ -489,14 +495,13 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
 
 void MainFrame::_show_outcome(int position, const std::string& outcome) {
     if (position < 0 || static_cast<size_t>(position) >= video_entries.size() ||
-        static_cast<unsigned>(position) >= video_list->GetCount())
+        static_cast<size_t>(position) >= row_reasons_.size() || static_cast<unsigned>(position) >= video_list->GetCount())
         return;
+    if (row_reasons_[position] == outcome) return;
+    row_reasons_[position] = outcome;
     // SetString keeps the item's check mark.
     const bool checked = video_list->IsChecked(position);
-    const std::string label = entry_label(video_entries[position]);
-    const wxString text = wx_text(outcome.empty() ? label : label + " \u2013 " + outcome);
-    if (video_list->GetString(position) == text) return;
-    video_list->SetString(position, text);
+    video_list->SetString(position, wx_text(row_label(video_entries[position], outcome)));
     video_list->Check(position, checked);
 }
 

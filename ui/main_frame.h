@@ -96,7 +96,8 @@ private:
     // The download job refused the run before it started anything.
     void _on_run_refused(const StatusText& refusal);
     // The download job's checks passed: a new run begins.
-    void _on_run_started();
+    // `positions`: the run's list items.
+    void _on_run_started(const std::vector<int>& positions);
     // `delivered`: the list items whose files are in the target folder.
     void _on_download_finished(const RunResult& result, const std::vector<int>& delivered);
     // Asks the engine for its version in the background.
@@ -109,12 +110,17 @@ private:
     void _on_engine_fetched(const EngineFetchResult& result);
     // Any thread: queues a text that is announced as important.
     void _set_important_status(const std::string& text);
-    // Appends how its video ended to a list item's label.
+    // Sets why a list item is as it is (how its video ended in a run, or
+    // that it is delivered already; empty: nothing) and shows it in its
+    // label, which is also the name a screen reader says.
     void _show_outcome(int position, const std::string& outcome);
     void _play_done_sound();
 
     IniDocument cfg;
     std::vector<VideoEntry> video_entries;
+    // Each list item's reason (see _show_outcome): kept until a new analysis
+    // replaces the list, and replaced only for the items of a new run.
+    std::vector<std::string> row_reasons_;
     std::string source_url;
     const AppPaths paths;
     // The engine and the processes of the running job.
