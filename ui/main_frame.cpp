@@ -51,10 +51,19 @@ MainFrame::MainFrame(const FrameContext& context)
     weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
     url_ctrl->Bind(wxEVT_TEXT_ENTER, &MainFrame::on_url_enter, this);
     Bind(wxEVT_CHAR_HOOK, &MainFrame::on_char_hook, this);
+    // Where no control has the focus, the toolkit hands keys to no window
+    // of ours; Escape still ends the job.
+    watch_escape_without_focus(this, [this] { _end_job_by_escape(); });
     select_all_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_all, this);
     select_none_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_none, this);
     download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);
     update_btn->Bind(wxEVT_BUTTON, &MainFrame::on_update, this);
+
+    // Each outcome stays in view at the list's width.
+    video_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (!row_endings_.empty()) CallAfter([this] { _fit_rows(); });
+    });
 
     panel->SetSizer(main_column);
     // 720 x 640 where the content fits in it, else (larger fonts, another
@@ -315,11 +324,13 @@ void MainFrame::on_weiter(wxCommandEvent&) {
         return;
     }
     source_url = url;
+    video_list->Clear();
+    video_entries.clear();
+    row_endings_.clear();
+    _keep_focus_for_job();
     weiter_btn->Disable();
     download_btn->Disable();
     update_btn->Disable();
-    video_list->Clear();
-    video_entries.clear();
     set_status("Analysiere Link, bitte warten...");
     job_running_ = true;
     std::thread(&MainFrame::_fetch_info_worker, ui_, this, jobs.start_job(), ffmpeg_place(paths), url,
@@ -336,8 +347,46 @@ void MainFrame::on_char_hook(wxKeyEvent& event) {
         event.Skip();
         return;
     }
+    _end_job_by_escape();
+}
+
+void MainFrame::_end_job_by_escape() {
     // The job's engine ends at once; its thread then reports the end.
-    jobs.end_job();
+    if (job_running_) jobs.end_job();
+}
+
+// ---- Keyboard focus around jobs ------------------------------------------------
+
+wxWindow* MainFrame::_job_focus_place() const {
+    if (video_list->GetCount() > 0) return video_list;
+    return url_ctrl;
+}
+
+// The control of this window that has the focus, else nullptr.
+static wxWindow* focus_in(wxWindow* frame) {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && (focus == frame || frame->IsDescendant(focus)) ? focus : nullptr;
+}
+
+void MainFrame::_keep_focus_for_job() {
+    wxWindow* focus = focus_in(this);
+    // GTK moves the focus nowhere when the control that has it is
+    // disabled, and keys then reach no control.
+    if (focus && focus != weiter_btn && focus != download_btn && focus != update_btn && focus != this) return;
+    wxWindow* place = _job_focus_place();
+    place->SetFocus();
+    if (place == video_list && video_list->GetSelection() == wxNOT_FOUND) video_list->SetSelection(0);
+}
+
+void MainFrame::_focus_after_job(bool found_videos) {
+    wxWindow* focus = focus_in(this);
+    const bool nowhere = !focus || focus == this || !focus->IsEnabled();
+    if (found_videos && (nowhere || focus == url_ctrl)) {
+        video_list->SetFocus();
+        if (video_list->GetSelection() == wxNOT_FOUND) video_list->SetSelection(0);
+    } else if (nowhere) {
+        _job_focus_place()->SetFocus();
+    }
 }
 
 void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known) {
@@ -345,12 +394,14 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     video_entries = std::move(entries);
     known.resize(video_entries.size(), false);
     video_list->Clear();
+    row_endings_.assign(video_entries.size(), std::string());
     wxArrayString labels;
     labels.reserve(video_entries.size());
     std::size_t known_count = 0;
     for (std::size_t i = 0; i < video_entries.size(); ++i) {
         known_count += known[i];
-        labels.Add(wx_text(entry_label(video_entries[i]) + (known[i] ? KNOWN_SUFFIX : "")));
+        if (known[i]) row_endings_[i] = KNOWN_SUFFIX;
+        labels.Add(_row_text(static_cast<int>(i)));
     }
     {
         // One batch: no redraw per item.
@@ -366,6 +417,7 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     } else {
         set_status("Keine Videos zu diesem Link gefunden.");
     }
+    _focus_after_job(!video_entries.empty());
 }
 
 void MainFrame::_on_fetch_error(const std::string& message) {
@@ -373,6 +425,7 @@ void MainFrame::_on_fetch_error(const std::string& message) {
     weiter_btn->Enable();
     update_btn->Enable();
     set_status(important_text("Fehler beim Analysieren: " + message));
+    _focus_after_job(false);
 }
 
 void MainFrame::_on_fetch_ended() {
@@ -380,6 +433,7 @@ void MainFrame::_on_fetch_ended() {
     weiter_btn->Enable();
     update_btn->Enable();
     set_status(important_text("Analyse abgebrochen."));
+    _focus_after_job(false);
 }
 
 // ---- Download run ----------------------------------------------------------
@@ -428,6 +482,7 @@ void MainFrame::on_download(wxCommandEvent&) {
         return;
     }
     run.ffprobe = locate_ffprobe(ffmpeg_place(paths), _search_path());
+    _keep_focus_for_job();
     download_btn->Disable();
     weiter_btn->Disable();
     update_btn->Disable();
@@ -464,6 +519,7 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
     update_btn->Enable();
     wxArrayInt still_checked;
     set_status(important_text(with_retry_hint(finished_status(result), video_list->GetCheckedItems(still_checked) > 0)));
+    _focus_after_job(false);
     if (!result.ended) _play_done_sound();
 }
 
@@ -471,13 +527,36 @@ void MainFrame::_show_outcome(int position, const std::string& outcome) {
     if (position < 0 || static_cast<size_t>(position) >= video_entries.size() ||
         static_cast<unsigned>(position) >= video_list->GetCount())
         return;
+    row_endings_.resize(video_entries.size());
+    row_endings_[position] = outcome.empty() ? std::string() : " \u2013 " + outcome;
+    const wxString text = _row_text(position);
+    if (video_list->GetString(position) == text) return;
     // SetString keeps the item's check mark.
     const bool checked = video_list->IsChecked(position);
-    const std::string label = entry_label(video_entries[position]);
-    const wxString text = wx_text(outcome.empty() ? label : label + " \u2013 " + outcome);
-    if (video_list->GetString(position) == text) return;
     video_list->SetString(position, text);
     video_list->Check(position, checked);
+}
+
+wxString MainFrame::_row_text(int position) const {
+    const std::string title = entry_label(video_entries[position]);
+    const std::string& ending = row_endings_[position];
+    if (ending.empty()) return wx_text(title);
+    const int width = check_list_text_width(video_list);
+    return wx_text(fit_row_text(title, ending, width, [this](const std::string& text) {
+        return video_list->GetTextExtent(wx_text(text)).x;
+    }));
+}
+
+void MainFrame::_fit_rows() {
+    const unsigned rows = std::min<unsigned>(video_list->GetCount(), static_cast<unsigned>(row_endings_.size()));
+    for (unsigned i = 0; i < rows; ++i) {
+        if (row_endings_[i].empty()) continue;
+        const wxString text = _row_text(static_cast<int>(i));
+        if (video_list->GetString(i) == text) continue;
+        const bool checked = video_list->IsChecked(i);
+        video_list->SetString(i, text);
+        video_list->Check(i, checked);
+    }
 }
 
 void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
@@ -513,6 +592,7 @@ void MainFrame::_set_engine_version(const std::string& answer) {
 
 void MainFrame::on_update(wxCommandEvent&) {
     if (job_running_) return;
+    _keep_focus_for_job();
     weiter_btn->Disable();
     download_btn->Disable();
     update_btn->Disable();
@@ -532,6 +612,7 @@ void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
     weiter_btn->Enable();
     download_btn->Enable(!video_entries.empty());
     update_btn->Enable();
+    _focus_after_job(false);
     if (ended) {
         _set_important_status("Aktualisierung abgebrochen.");
         return;

@@ -114,10 +114,29 @@ private:
     void _set_important_status(const std::string& text);
     // Appends how its video ended to a list item's label.
     void _show_outcome(int position, const std::string& outcome);
+    // A row's text on screen: its title, shortened where the ending (its
+    // outcome) would otherwise lie beyond the list's visible width.
+    wxString _row_text(int position) const;
+    // Shows every row's text again for the list's present width.
+    void _fit_rows();
+
+    // Keyboard focus while a job runs and after it. A job disables the
+    // buttons that start jobs; a focus on one of them (or on no control)
+    // first moves to the list where it holds rows, else to the link field,
+    // so that a screen reader always has a control to speak and Escape
+    // reaches the window.
+    wxWindow* _job_focus_place() const;
+    void _keep_focus_for_job();
+    // After a job: an analysis with results moves the focus from the link
+    // field to the list; a focus on no control returns as above.
+    void _focus_after_job(bool found_videos);
+    // Escape: ends the running job, if any.
+    void _end_job_by_escape();
     void _play_done_sound();
 
     IniDocument cfg;
     std::vector<VideoEntry> video_entries;
+    std::vector<std::string> row_endings_;  // per row: " – fertig", " – schon geladen", or empty
     std::string source_url;
     const AppPaths paths;
     // The engine and the processes of the running job.
