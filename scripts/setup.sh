@@ -16,7 +16,7 @@ RUN_PACKAGES="g++ cmake make pkg-config python3 libwxgtk3.2-dev libgtk-3-dev lib
 yt-dlp ffmpeg wx3.2-i18n"
 # On top of those, for the tests and the benchmarks only.
 TEST_PACKAGES="libgtest-dev xvfb xauth xdotool python3-xlib pulseaudio pulseaudio-utils sox \
-python3-pyatspi at-spi2-core dbus libatk-adaptor orca fonts-dejavu-core"
+python3-pyatspi at-spi2-core dbus libatk-adaptor orca fonts-dejavu-core openbox x11-utils"
 
 case "${1:-}" in
     run) packages=$RUN_PACKAGES tests=OFF ;;
