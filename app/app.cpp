@@ -30,8 +30,9 @@ bool plain_c_locale(const char* name) {
 // GTK's own texts (a file chooser button's "(Keine)", its dialogs'
 // "Abbrechen" and "Öffnen") come through gettext, which takes the language
 // from LANGUAGE, but passes over LANGUAGE while the messages locale is "C" or
-// "POSIX" (glibc's rule); the locale is the one GTK sets from the
-// environment when it starts. So the messages locale must be a real one:
+// "POSIX" (glibc's rule). wxWidgets keeps GTK from setting the locale from
+// the environment, so the messages locale is set here, and it must be a
+// real one:
 // where the environment's is the plain C locale, or names one the system
 // does not have, C.UTF-8 (always there on Debian) stands in; number formats
 // and the other categories stay as they were.
@@ -43,17 +44,18 @@ void german_gettext_environment() {
     const bool plain = plain_c_locale(messages);
     std::setlocale(LC_ALL, "C");
     if (!whole_locale_exists) {
-        // GTK's setlocale would fail as a whole and leave everything "C".
+        // A locale the system does not have: setlocale would fail as a whole.
         wxSetEnv("LC_ALL", "C.UTF-8");
-        return;
+    } else if (plain) {
+        if (all && *all) {
+            // LC_ALL overrides LC_MESSAGES: it becomes LANG, its fallback.
+            wxSetEnv("LANG", all);
+            wxUnsetEnv("LC_ALL");
+        }
+        wxSetEnv("LC_MESSAGES", "C.UTF-8");
     }
-    if (!plain) return;
-    if (all && *all) {
-        // LC_ALL overrides LC_MESSAGES: it becomes LANG, its fallback.
-        wxSetEnv("LANG", all);
-        wxUnsetEnv("LC_ALL");
-    }
-    wxSetEnv("LC_MESSAGES", "C.UTF-8");
+    // Messages only: numbers and the rest stay in the C locale.
+    std::setlocale(LC_MESSAGES, "");
 }
 
 }  // namespace

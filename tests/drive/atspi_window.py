@@ -182,7 +182,8 @@ def german_toolkit(app, p):
     """Under LANG=C.UTF-8: GTK's texts in German."""
     button = [n for n in walk(app) if label_of(n) == COOKIE_FILE and n.getRoleName() == "push button"]
     name = button[0].name if button else None
-    check(name == "(Keine)", "the empty cookie-file button is named (Keine) (got %r)" % name)
+    # GTK's German catalog writes it in lower case.
+    check(name == "(keine)", "the empty cookie-file button is named (keine), not (None) (got %r)" % name)
     p.keys("alt+c", "space")
     dialog = []
     wait_for(lambda: dialog.extend(n for n in app if n and n.getRoleName() in ("file chooser", "dialog")) or dialog, 10)
