@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <wx/checklst.h>
+#include <wx/clntdata.h>
 #include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
@@ -23,7 +24,8 @@ struct WrappedLabel {
     int width = -1;  // the width it is wrapped to
 };
 
-struct WrappedColumn {
+struct WrappedColumn : wxClientData {
+    WrappedColumn(wxWindow* p, wxSizer* c, int b) : panel(p), column(c), border(b) {}
     wxWindow* panel;
     wxSizer* column;
     int border;
@@ -61,13 +63,26 @@ struct WrappedColumn {
 }  // namespace
 
 void wrap_to_column(wxWindow* panel, wxSizer* column, int border, std::vector<wxStaticText*> labels) {
-    auto wrapped = std::make_shared<WrappedColumn>(WrappedColumn{panel, column, border, {}});
+    // The panel owns it.
+    auto* wrapped = new WrappedColumn(panel, column, border);
+    panel->SetClientObject(wrapped);
     for (wxStaticText* label : labels) wrapped->labels.push_back({label, label->GetLabel()});
     panel->Bind(wxEVT_SIZE, [wrapped](wxSizeEvent& event) {
         wrapped->rewrap();
         event.Skip();  // the panel lays itself out again
     });
 }
+
+namespace {
+
+// Wraps the labels of `panel` (wrap_to_column) to its present size at once:
+// the size must be measured with the labels wrapped, and not every toolkit
+// delivers a size event to a window not yet shown before it is asked.
+void rewrap_now(wxWindow* panel) {
+    if (auto* wrapped = dynamic_cast<WrappedColumn*>(panel->GetClientObject())) wrapped->rewrap();
+}
+
+}  // namespace
 
 void show_rows(wxCheckListBox* list, int rows) {
     const int height = list->ClientToWindowSize(wxSize(0, rows * check_list_row_height(list))).y;
@@ -134,6 +149,7 @@ wxSize content_size(wxScrolledWindow* panel, wxSize client) {
     for (int pass = 0; pass < 3; ++pass) {
         panel->SetSize(client);
         panel->SendSizeEvent();
+        rewrap_now(panel);
         const wxSize needed = panel->GetSizer()->GetMinSize();
         const wxSize fits(std::max(client.x, needed.x), std::max(client.y, needed.y));
         if (fits == client) break;
