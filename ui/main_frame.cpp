@@ -645,6 +645,7 @@ void MainFrame::_on_engine_fetched(const EngineFetchResult& result) {
     weiter_btn->Enable();
     download_btn->Enable(!video_entries.empty());
     update_btn->Enable();
+    _focus_after_job(false);
     if (result.placed) {
         // From now on the engine in the program's folder: Alt+M renews it
         // with its own update.
