@@ -14,6 +14,7 @@
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stockitem.h>
+#include <wx/uiaction.h>
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
@@ -673,6 +674,110 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
 #ifndef _WIN32
     EXPECT_TRUE(wait_until([&] { return !process_running_with("environ", marker); }, std::chrono::seconds(5)));
 #endif
+}
+
+// The control that has the keyboard focus as the toolkit sees it; nullptr
+// where no control of the window has it, or a disabled one has it.
+wxWindow* focused_control(MainFrame* f) {
+#ifdef __WXGTK__
+    GtkWidget* native = gtk_window_get_focus(GTK_WINDOW(f->GetHandle()));
+    if (!native || !gtk_widget_is_sensitive(native)) return nullptr;
+#endif
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || !f->IsDescendant(focus) || !focus->IsEnabled()) return nullptr;
+    return focus;
+}
+
+std::string name_of(wxWindow* w) { return w ? utf8(w->GetLabel().empty() ? w->GetName() : w->GetLabel()) : "(none)"; }
+
+// Each job started from the keyboard as screen-reader users start it: Tab
+// to its button and Space, or its mnemonic. A control has the focus while
+// the job runs and after it, and Escape ends the job wherever the focus is:
+// on that control, on the list, on no control at all, after a click on the
+// status line.
+TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
+    TempRoot root;
+    FrameUnderTest t(fake_engine_context());
+    MainFrame* f = t.frame;
+    f->output_picker->SetPath(wx_path(root.root / "ziel"));
+    f->Raise();
+    wxUIActionSimulator keys;
+    auto focus_on = [&](wxWindow* w) {
+        w->SetFocus();
+        ASSERT_TRUE(wait_until([&] { return focused_control(f) == w; }, std::chrono::seconds(5))) << name_of(w);
+    };
+    auto space_on = [&](wxButton* b) {
+        focus_on(b);
+        keys.Char(' ');
+    };
+    auto escape_from = [&](const char* where) {
+        if (std::string(where) == "list") {
+            focus_on(f->video_list);
+        } else if (std::string(where) == "nothing") {
+#ifdef __WXGTK__
+            gtk_window_set_focus(GTK_WINDOW(f->GetHandle()), nullptr);
+            pump();
+#endif
+        } else if (std::string(where) == "status line") {
+            keys.MouseMove(f->status_label->GetScreenRect().GetPosition() + wxPoint(4, 4));
+            keys.MouseClick();
+            pump();
+        }
+        keys.Char(WXK_ESCAPE);
+    };
+    // An analysis with results leaves the focus on the list.
+    set_fake_mode("no-newline-list");
+    f->url_ctrl->SetValue("http://127.0.0.1:9/liste");
+    space_on(f->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return f->download_btn->IsEnabled(); })) << t.status();
+    EXPECT_EQ(focused_control(f), f->video_list) << name_of(focused_control(f));
+
+    struct Job {
+        const char* name;
+        const char* mode;
+        wxButton* button;
+        char mnemonic;
+        const char* running;  // the beginning of the status text while it runs
+        const char* ended;
+    };
+    const Job jobs[] = {
+        {"analysis", "hang", f->weiter_btn, 'w', "Analysiere Link", "Analyse abgebrochen."},
+        {"download", "second-hangs", f->download_btn, 'd', "Video 2 von", "Download abgebrochen."},
+        {"update", "hang", f->update_btn, 'm', "Modul wird aktualisiert", "Aktualisierung abgebrochen."},
+    };
+    const char* escape_places[] = {"button's place", "list", "nothing", "status line"};
+    int round = 0;
+    for (bool by_mnemonic : {false, true}) {
+#ifdef _WIN32
+        if (by_mnemonic) break;  // a mnemonic simulated under wine does not reach the window
+#endif
+        for (const Job& job : jobs) {
+            const char* where = escape_places[round++ % 4];
+            SCOPED_TRACE(std::string(job.name) + (by_mnemonic ? " by its mnemonic" : " by Space") +
+                         ", Escape with the focus on " + where);
+            if (!f->download_btn->IsEnabled()) {  // the analysis ended with an empty list
+                set_fake_mode("no-newline-list");
+                t.click(f->weiter_btn);
+                ASSERT_TRUE(wait_until([&] { return f->download_btn->IsEnabled(); })) << t.status();
+            }
+            if (job.button == f->download_btn) f->video_list->Check(0), f->video_list->Check(1);
+            set_fake_mode(job.mode);
+            if (by_mnemonic) {
+                focus_on(f->url_ctrl);
+                keys.Char(job.mnemonic, wxMOD_ALT);
+            } else {
+                space_on(job.button);
+            }
+            ASSERT_TRUE(wait_until([&] { return t.status().rfind(job.running, 0) == 0; })) << t.status();
+            pump(std::chrono::milliseconds(200));
+            EXPECT_NE(focused_control(f), nullptr) << "while it runs";
+            escape_from(where);
+            ASSERT_TRUE(wait_until([&] { return t.status().rfind(job.ended, 0) == 0; })) << t.status();
+            ASSERT_TRUE(wait_until([&] { return f->weiter_btn->IsEnabled(); }));
+            pump(std::chrono::milliseconds(200));
+            EXPECT_NE(focused_control(f), nullptr) << "after it";
+        }
+    }
 }
 
 TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {

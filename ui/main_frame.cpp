@@ -57,6 +57,9 @@ MainFrame::MainFrame(const FrameContext& context)
     weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
     url_ctrl->Bind(wxEVT_TEXT_ENTER, &MainFrame::on_url_enter, this);
     Bind(wxEVT_CHAR_HOOK, &MainFrame::on_char_hook, this);
+    // Where no control has the focus, the toolkit hands keys to no window
+    // of ours; Escape still ends the job.
+    watch_escape_without_focus(this, [this] { _end_job_by_escape(); });
     select_all_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_all, this);
     select_none_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_none, this);
     download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);
@@ -64,6 +67,12 @@ MainFrame::MainFrame(const FrameContext& context)
     browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         if (std::string text = browser_choice_text(utf8_text(browser_choice->GetStringSelection())); !text.empty())
             set_status(important_text(std::move(text)));
+    });
+
+    // Each outcome stays in view at the list's width.
+    video_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (!row_reasons_.empty()) CallAfter([this] { _fit_rows(); });
     });
 
     panel->SetSizer(main_column);
@@ -335,12 +344,13 @@ void MainFrame::on_weiter(wxCommandEvent&) {
         return;
     }
     source_url = url;
-    weiter_btn->Disable();
-    download_btn->Disable();
-    update_btn->Disable();
     video_list->Clear();
     video_entries.clear();
     row_reasons_.clear();
+    _keep_focus_for_job();
+    weiter_btn->Disable();
+    download_btn->Disable();
+    update_btn->Disable();
     set_status("Analysiere Link, bitte warten...");
     job_running_ = true;
     // The sink's functions reach the window only through the queue.
@@ -366,8 +376,46 @@ void MainFrame::on_char_hook(wxKeyEvent& event) {
         event.Skip();
         return;
     }
+    _end_job_by_escape();
+}
+
+void MainFrame::_end_job_by_escape() {
     // The job's engine ends at once; its thread then reports the end.
-    jobs.end_job();
+    if (job_running_) jobs.end_job();
+}
+
+// ---- Keyboard focus around jobs ------------------------------------------------
+
+wxWindow* MainFrame::_job_focus_place() const {
+    if (video_list->GetCount() > 0) return video_list;
+    return url_ctrl;
+}
+
+// The control of this window that has the focus, else nullptr.
+static wxWindow* focus_in(wxWindow* frame) {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && (focus == frame || frame->IsDescendant(focus)) ? focus : nullptr;
+}
+
+void MainFrame::_keep_focus_for_job() {
+    wxWindow* focus = focus_in(this);
+    // GTK moves the focus nowhere when the control that has it is
+    // disabled, and keys then reach no control.
+    if (focus && focus != weiter_btn && focus != download_btn && focus != update_btn && focus != this) return;
+    wxWindow* place = _job_focus_place();
+    place->SetFocus();
+    if (place == video_list && video_list->GetSelection() == wxNOT_FOUND) video_list->SetSelection(0);
+}
+
+void MainFrame::_focus_after_job(bool found_videos) {
+    wxWindow* focus = focus_in(this);
+    const bool nowhere = !focus || focus == this || !focus->IsEnabled();
+    if (found_videos && (nowhere || focus == url_ctrl)) {
+        video_list->SetFocus();
+        if (video_list->GetSelection() == wxNOT_FOUND) video_list->SetSelection(0);
+    } else if (nowhere) {
+        _job_focus_place()->SetFocus();
+    }
 }
 
 void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known) {
@@ -382,7 +430,7 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     for (std::size_t i = 0; i < video_entries.size(); ++i) {
         known_count += known[i];
         if (known[i]) row_reasons_[i] = KNOWN_REASON;
-        labels.Add(wx_text(row_label(video_entries[i], row_reasons_[i])));
+        labels.Add(_row_text(static_cast<int>(i)));
     }
     {
         // One batch: no redraw per item.
@@ -398,6 +446,7 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     } else {
         set_status(no_videos_found_text());
     }
+    _focus_after_job(!video_entries.empty());
 }
 
 void MainFrame::_on_fetch_error(const std::string& message) {
@@ -405,6 +454,7 @@ void MainFrame::_on_fetch_error(const std::string& message) {
     weiter_btn->Enable();
     update_btn->Enable();
     set_status(important_text("Fehler beim Analysieren: " + message));
+    _focus_after_job(false);
 }
 
 void MainFrame::_on_fetch_ended() {
@@ -412,6 +462,7 @@ void MainFrame::_on_fetch_ended() {
     weiter_btn->Enable();
     update_btn->Enable();
     set_status(important_text("Analyse abgebrochen."));
+    _focus_after_job(false);
 }
 
 // ---- Download run ----------------------------------------------------------
@@ -439,6 +490,7 @@ void MainFrame::on_download(wxCommandEvent&) {
         return;
     }
     if (!_find_engine()) return;
+    _keep_focus_for_job();
     download_btn->Disable();
     weiter_btn->Disable();
     update_btn->Disable();
@@ -468,6 +520,7 @@ void MainFrame::_on_run_refused(const StatusText& refusal) {
     weiter_btn->Enable();
     update_btn->Enable();
     set_status(refusal);
+    _focus_after_job(false);
 }
 
 void MainFrame::_on_run_started(const std::vector<int>& positions) {
@@ -490,6 +543,7 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
     update_btn->Enable();
     wxArrayInt still_checked;
     set_status(important_text(with_retry_hint(finished_status(result), video_list->GetCheckedItems(still_checked) > 0)));
+    _focus_after_job(false);
     if (!result.ended) _play_done_sound();
 }
 
@@ -499,10 +553,36 @@ void MainFrame::_show_outcome(int position, const std::string& outcome) {
         return;
     if (row_reasons_[position] == outcome) return;
     row_reasons_[position] = outcome;
+    const wxString text = _row_text(position);
+    if (video_list->GetString(position) == text) return;
     // SetString keeps the item's check mark.
     const bool checked = video_list->IsChecked(position);
-    video_list->SetString(position, wx_text(row_label(video_entries[position], outcome)));
+    video_list->SetString(position, text);
     video_list->Check(position, checked);
+}
+
+wxString MainFrame::_row_text(int position) const {
+    const std::string& reason = row_reasons_[position];
+    if (reason.empty()) return wx_text(row_label(video_entries[position], reason));
+    // The whole label's ending: what row_label() puts after the title.
+    const std::string title = row_label(video_entries[position], "");
+    const std::string ending = row_label(video_entries[position], reason).substr(title.size());
+    const int width = check_list_text_width(video_list);
+    return wx_text(fit_row_text(title, ending, width, [this](const std::string& text) {
+        return video_list->GetTextExtent(wx_text(text)).x;
+    }));
+}
+
+void MainFrame::_fit_rows() {
+    const unsigned rows = std::min<unsigned>(video_list->GetCount(), static_cast<unsigned>(row_reasons_.size()));
+    for (unsigned i = 0; i < rows; ++i) {
+        if (row_reasons_[i].empty()) continue;
+        const wxString text = _row_text(static_cast<int>(i));
+        if (video_list->GetString(i) == text) continue;
+        const bool checked = video_list->IsChecked(i);
+        video_list->SetString(i, text);
+        video_list->Check(i, checked);
+    }
 }
 
 void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
@@ -541,6 +621,7 @@ void MainFrame::_set_engine_version(const std::string& answer) {
 
 void MainFrame::on_update(wxCommandEvent&) {
     if (job_running_) return;
+    _keep_focus_for_job();
     weiter_btn->Disable();
     download_btn->Disable();
     update_btn->Disable();
@@ -568,6 +649,7 @@ void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
     weiter_btn->Enable();
     download_btn->Enable(!video_entries.empty());
     update_btn->Enable();
+    _focus_after_job(false);
     if (ended) {
         _set_important_status("Aktualisierung abgebrochen.");
         return;
@@ -603,6 +685,7 @@ void MainFrame::_on_engine_fetched(const EngineFetchResult& result) {
     weiter_btn->Enable();
     download_btn->Enable(!video_entries.empty());
     update_btn->Enable();
+    _focus_after_job(false);
     if (result.placed) {
         // From now on the engine in the program's folder: Alt+M renews it
         // with its own update.

@@ -114,6 +114,24 @@ private:
     // that it is delivered already; empty: nothing) and shows it in its
     // label, which is also the name a screen reader says.
     void _show_outcome(int position, const std::string& outcome);
+    // A row's text on screen: its title, shortened where the ending (its
+    // outcome) would otherwise lie beyond the list's visible width.
+    wxString _row_text(int position) const;
+    // Shows every row's text again for the list's present width.
+    void _fit_rows();
+
+    // Keyboard focus while a job runs and after it. A job disables the
+    // buttons that start jobs; a focus on one of them (or on no control)
+    // first moves to the list where it holds rows, else to the link field,
+    // so that a screen reader always has a control to speak and Escape
+    // reaches the window.
+    wxWindow* _job_focus_place() const;
+    void _keep_focus_for_job();
+    // After a job: an analysis with results moves the focus from the link
+    // field to the list; a focus on no control returns as above.
+    void _focus_after_job(bool found_videos);
+    // Escape: ends the running job, if any.
+    void _end_job_by_escape();
     void _play_done_sound();
 
     IniDocument cfg;
