@@ -110,7 +110,10 @@ def linux_packets(path):
 
 
 def streams_of(info):
-    return [(s.get("codec_name"), int(s.get("nb_read_packets", -1))) for s in info.get("streams", [])]
+    # Chapters in MP4 come with a text track of their own ("bin_data" to
+    # ffprobe), which yt-dlp's "-dn" leaves out of later copies.
+    return [(s.get("codec_name"), int(s.get("nb_read_packets", -1))) for s in info.get("streams", [])
+            if s.get("codec_name") != "bin_data"]
 
 
 def expect_read(case, bundled, out, expected_streams=None, codecs=None):
@@ -200,9 +203,11 @@ def check(ffmpeg_bin, media):
     # FFmpeg as the downloader of an HLS playlist (yt-dlp's FFmpegFD, used
     # for live streams and playlists its own downloader cannot take), over
     # HTTP from a loopback server.
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=media)
-    handler.log_message = lambda *a: None
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=media))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     try:
         out = os.path.join(out_dir, "hls geladen.mp4")
