@@ -10,11 +10,15 @@ JobControl::~JobControl() { shutdown(); }
 Job JobControl::start_job() {
     group_ = std::make_shared<ChildGroup>();
     ended_ = std::make_shared<std::atomic<bool>>(false);
+    http_stop_ = std::make_shared<HttpStop>();
     work_folders_.clear();  // the previous job removed its own
     // After shutdown the group is ended before the job starts: the job's
     // engine then refuses to start any child.
-    if (shut_down_) end_child_group(group_);
-    Job job{engine_, ended_};
+    if (shut_down_) {
+        end_child_group(group_);
+        http_stop_->stop();
+    }
+    Job job{engine_, ended_, http_stop_};
     job.engine.group = group_;
     return job;
 }
@@ -27,6 +31,7 @@ std::shared_ptr<WorkFolder> JobControl::make_work_folder(const std::filesystem::
 
 void JobControl::end_job() {
     if (ended_) ended_->store(true);
+    if (http_stop_) http_stop_->stop();
     end_child_group(group_);
 }
 

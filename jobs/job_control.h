@@ -13,15 +13,18 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/http.h"
 #include "jobs/work_folder.h"
 
 namespace vt {
 
 // What a job's thread gets: the engine bound to the job's child group, and
-// the flag that tells it the user ended the job.
+// the flag that tells it the user ended the job; ending the job also stops
+// its transfer, if it has one.
 struct Job {
     Engine engine;
     std::shared_ptr<const std::atomic<bool>> ended;
+    std::shared_ptr<HttpStop> http_stop;
     bool was_ended() const { return ended && ended->load(); }
 };
 
@@ -71,6 +74,7 @@ private:
     std::shared_ptr<ChildGroup> group_;
     std::shared_ptr<ChildGroup> query_group_;
     std::shared_ptr<std::atomic<bool>> ended_;
+    std::shared_ptr<HttpStop> http_stop_;
     std::vector<std::weak_ptr<WorkFolder>> work_folders_;
     bool shut_down_ = false;
 };

@@ -43,7 +43,7 @@ say "Packages"
 # shellcheck disable=SC2086
 scripts/install_packages.sh $PACKAGES
 
-mkdir -p "$deps_dir" "$prefix"
+mkdir -p "$build_dir" "$deps_dir" "$prefix"
 
 # --- Source packages (libpng, wxWidgets) ---------------------------------
 # Debian ships neither for mingw; their source packages build as they are.

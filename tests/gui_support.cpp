@@ -37,6 +37,12 @@ TempRoot::TempRoot(bool with_engine) {
     fs::create_directories(root / "programm");
     context.paths = compute_paths(root / "programm" / "vintaro-downloader");
     fs::create_directories(context.paths.DEFAULT_DOWNLOAD_DIR);
+    // A test never fetches from the internet: the release lies where nothing
+    // listens on loopback, unless a test names its own server.
+    EngineRelease nowhere = official_release();
+    nowhere.file_url = "https://127.0.0.1:9/" + nowhere.file_name;
+    nowhere.sums_url = "https://127.0.0.1:9/SHA2-256SUMS";
+    context.engine_release = nowhere;
 #ifdef _WIN32
     // No yt-dlp.exe on a test machine's PATH: the stand-in answers instead.
     if (with_engine) context.engine.exe = fake_engine_exe();

@@ -7,6 +7,7 @@
 
 #include "jobs/engine_age.h"
 #include "jobs/engine_update.h"
+#include "jobs/texts/engine_fetch_texts.h"
 #include "tests/gui_support.h"
 
 namespace vt::test {
@@ -31,16 +32,15 @@ TEST(EndToEndEngine, UpdatingDebiansEngineWithoutNetwork) {
     t.click(t.frame->update_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->update_btn->IsEnabled(); }, std::chrono::seconds(60)));
     pump();
-    ASSERT_EQ(t.statuses.size(), 2u);
-    EXPECT_EQ(t.statuses[0], "Modul wird aktualisiert, bitte warten...");
-    // Debian's engine asks the server first, and names its package only
-    // when it could reach it.
-    const std::vector<std::string> expected = {
-        "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut versuchen.",
-        "Dieses Modul kann sich nicht selbst aktualisieren, weil es über die Paketverwaltung oder als eigener Build "
-        "installiert wurde. Ein aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des "
-        "Programms gelegt werden."};
-    EXPECT_NE(std::find(expected.begin(), expected.end(), t.statuses[1]), expected.end()) << t.statuses[1];
+    // Debian's engine cannot replace itself and is not asked to: the button
+    // fetches a release into the program's folder instead (here from an
+    // address where nothing listens).
+    EngineFetchResult offline;
+    offline.folder = root.paths().BASE_DIR;
+    offline.failure = FetchFailure::download;
+    offline.http.failure = HttpFailure::no_connection;
+    EXPECT_EQ(t.statuses, (std::vector<std::string>{engine_fetch_start_text(), engine_fetch_outcome_text(offline)}));
+    EXPECT_FALSE(std::filesystem::exists(root.paths().BASE_DIR / "yt-dlp"));
 }
 
 TEST(EndToEndEngine, AnXLinkIsSupported) {

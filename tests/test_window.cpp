@@ -25,6 +25,7 @@
 #include "jobs/paths.h"
 #include "base/utf8.h"
 #include "settings/ini.h"
+#include "jobs/texts/engine_fetch_texts.h"
 #include "tests/gui_support.h"
 #include "ui/platform.h"
 #include "ui/sound.h"
@@ -409,13 +410,13 @@ TEST(WindowEngine, MissingEngineIsReportedAndFoundWhenItArrives) {
     FrameUnderTest t(context);
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
     EXPECT_EQ(t.status(), "Bereit.") << "replaced only once the event loop runs";
-    ASSERT_TRUE(wait_until([&] { return t.status() == missing_engine_text(); }));
+    ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text(); }));
     EXPECT_EQ(t.status().rfind("Fehler: Das Modul yt-dlp ist nicht installiert. ", 0), 0u);
 
     t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
     t.statuses.clear();
     t.click(t.frame->weiter_btn);
-    ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{missing_engine_text()}; }));
+    ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{engine_missing_text()}; }));
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
 
 #ifndef _WIN32  // Windows: tests/windows/test_window_win.cpp, with yt-dlp.exe

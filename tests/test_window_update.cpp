@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <optional>
 
 #include "base/utf8.h"
 #include "engine/locate.h"
+#include "jobs/texts/engine_fetch_texts.h"
 #include "tests/gui_support.h"
 #ifdef _WIN32
 #include "tests/windows/fake_engine.h"
@@ -41,10 +45,18 @@ bool job_buttons_enabled(const MainFrame* f) {
 
 std::string today_version() { return utf8(wxDateTime::Today().Format("%Y.%m.%d")); }
 
+// The stand-in as an engine in the program's own folder, the one engine
+// that is asked to update itself.
+fs::path engine_beside_program(const TempRoot& root) {
+    const fs::path beside = root.paths().BASE_DIR / official_release().file_name;
+    if (!fs::exists(beside)) fs::copy_file(fake_engine(), beside);
+    return beside;
+}
+
 // The window's context with the stand-in engine and `env` for its children.
 FrameContext stand_in_context(const TempRoot& root, std::map<std::string, std::string> env = {}) {
     FrameContext context = root.context;
-    context.engine.exe = fake_engine();
+    context.engine.exe = engine_beside_program(root);
     context.engine.env = std::move(env);
     return context;
 }
@@ -86,7 +98,7 @@ TEST(WindowUpdate, EveryOutcomeOfTheEnginesUpdate) {
         EXPECT_EQ(f->update_btn->GetContainingSizer(), f->download_btn->GetContainingSizer())
             << "in the row of the download button";
     }
-    const std::string engine = u8string_of(fake_engine());
+    const std::string engine = u8string_of(engine_beside_program(root));
     const std::string no_write = "Keine Schreibrechte für das Modul (" + engine +
                                  "). Bitte das Programm in einen Ordner legen, in dem es schreiben darf.";
     const std::string packaged =
@@ -143,11 +155,138 @@ TEST(WindowUpdate, EveryOutcomeOfTheEnginesUpdate) {
         EXPECT_EQ(update_with(root, c.output, c.status), (std::vector<std::string>{UPDATING, c.shown}));
     }
 
-    // No engine at all.
+    // No engine at all: the button fetches one. Here nothing can be fetched:
+    // on Linux there is no python3 on this PATH either, and on Windows the
+    // release lies where nothing listens.
+    fs::remove(engine_beside_program(root));
     FrameContext missing = root.context;
     missing.engine.exe = root.root / "programm" / "yt-dlp-fehlt";
     missing.search_path = "";  // nor one on this machine's PATH
-    EXPECT_EQ(update_with(root, missing), (std::vector<std::string>{UPDATING, missing_engine_text()}));
+    EngineFetchResult cannot;
+    cannot.folder = root.paths().BASE_DIR;
+#ifdef _WIN32
+    cannot.failure = FetchFailure::download;
+    cannot.http.failure = HttpFailure::no_connection;
+#else
+    cannot.failure = FetchFailure::runtime_missing;
+#endif
+    EXPECT_EQ(update_with(root, missing),
+              (std::vector<std::string>{engine_fetch_start_text(), engine_fetch_outcome_text(cannot)}));
+}
+
+// The loopback release server's layout under `prefix` (started by CTest).
+std::optional<EngineRelease> loopback_release(const std::string& prefix) {
+    const char* dir = std::getenv("VT_RELEASE_SERVER_DIR");
+    if (!dir) return std::nullopt;
+    int port = 0;
+    std::ifstream(u8path_of(dir) / "ports") >> port;
+    EngineRelease r = official_release();
+    const std::string at = "https://127.0.0.1:" + std::to_string(port) + "/" + prefix + "/";
+    r.file_url = at + r.file_name;
+    r.sums_url = at + "SHA2-256SUMS";
+    r.test_ca_file = u8path_of(dir) / "cert.pem";
+    return r;
+}
+
+// A window without an engine, whose PATH holds python3 but no yt-dlp.
+FrameContext without_engine(const TempRoot& root, const EngineRelease& release) {
+    FrameContext context = root.context;
+    context.engine.exe.clear();
+    context.engine.env = {{"VT_FAKE_VERSION", "2026.01.02"}, {"VT_FAKE_MODE", "slow-probe"}};
+    context.engine_release = release;
+#ifdef _WIN32
+    context.search_path = "";
+#else
+    const fs::path bin = root.root / "bin";
+    fs::create_directories(bin);
+    fs::create_symlink("/usr/bin/python3", bin / "python3");
+    context.search_path = u8string_of(bin);
+#endif
+    return context;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(u8string_of(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(WindowUpdate, WithoutAnEngineTheButtonFetchesOneThatWeiterThenUses) {
+    const std::optional<EngineRelease> release = loopback_release("redirect");
+    if (!release) GTEST_SKIP() << "no release server (VT_RELEASE_SERVER_DIR)";
+    TempRoot root(false);
+    const std::vector<std::string> before = names_in(root.paths().BASE_DIR);
+    FrameUnderTest t(without_engine(root, *release));
+    MainFrame* f = t.frame;
+    ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text(); })) << t.status();
+
+    t.statuses.clear();
+    t.given.clear();
+    t.click(f->update_btn);
+    EXPECT_FALSE(f->weiter_btn->IsEnabled());
+    EXPECT_FALSE(f->download_btn->IsEnabled());
+    ASSERT_TRUE(wait_until([&] { return job_buttons_enabled(f); })) << t.status();
+    pump();
+    ASSERT_GE(t.given.size(), 2u);
+    EXPECT_EQ(t.given.front().text, engine_fetch_start_text());
+    EXPECT_EQ(t.given.back().text, "Modul geladen: yt-dlp 2026.01.02.");
+    EXPECT_EQ(t.given.back().kind, StatusKind::important);
+    for (std::size_t i = 1; i + 1 < t.given.size(); ++i) {
+        EXPECT_EQ(t.given[i].kind, StatusKind::progress) << t.given[i].text;
+        EXPECT_EQ(t.given[i].text, engine_fetch_progress_text(int(t.given[i].percent)));
+    }
+    EXPECT_EQ(t.given[t.given.size() - 2].percent, 100) << "the file came whole";
+    EXPECT_EQ(f->gauge->GetValue(), 100);
+    const std::string engine_name = release->file_name;
+    std::vector<std::string> after = before;
+    after.push_back(engine_name);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(names_in(root.paths().BASE_DIR), after) << "the engine and nothing else";
+
+    // "&Weiter" finds it without a restart.
+    f->url_ctrl->SetValue("https://vimeo.com/1");
+    t.click(f->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return f->video_list->GetCount() == 1; })) << t.status();
+    ASSERT_TRUE(wait_until([&] { return job_buttons_enabled(f); }));
+
+    // From now on the button runs that engine's own update.
+    t.statuses.clear();
+    t.click(f->update_btn);
+    ASSERT_TRUE(wait_until([&] { return job_buttons_enabled(f); }));
+    pump();
+    ASSERT_FALSE(t.statuses.empty());
+    EXPECT_EQ(t.statuses.front(), UPDATING);
+}
+
+TEST(WindowUpdate, EscapeAndClosingEndTheFetchAndLeaveNothing) {
+    const std::optional<EngineRelease> release = loopback_release("stall");
+    if (!release) GTEST_SKIP() << "no release server (VT_RELEASE_SERVER_DIR)";
+    TempRoot root(false);
+    const std::vector<std::string> before = names_in(root.paths().BASE_DIR);
+    FrameUnderTest t(without_engine(root, *release));
+    MainFrame* f = t.frame;
+    auto transferring = [&] {
+        return std::any_of(t.given.begin(), t.given.end(),
+                           [](const StatusText& s) { return s.kind == StatusKind::progress && s.percent > 0; });
+    };
+
+    t.given.clear();
+    t.click(f->update_btn);
+    // The server sends a third of the file and then nothing for minutes.
+    ASSERT_TRUE(wait_until(transferring)) << t.status();
+    press_escape(t);
+    ASSERT_TRUE(wait_until([&] { return job_buttons_enabled(f); })) << "Escape did not end the transfer";
+    pump();
+    EXPECT_EQ(t.given.back().text, "Laden des Moduls abgebrochen. Es wurde nichts abgelegt.");
+    EXPECT_EQ(names_in(root.paths().BASE_DIR), before);
+
+    t.given.clear();
+    t.click(f->update_btn);
+    ASSERT_TRUE(wait_until(transferring)) << t.status();
+    t.close();
+    EXPECT_TRUE(t.closed());
+    EXPECT_TRUE(wait_until([&] { return names_in(root.paths().BASE_DIR) == before; })) << "closing left the file";
 }
 
 TEST(WindowUpdate, EscapeAndClosingEndTheUpdate) {

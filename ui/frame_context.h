@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "jobs/engine_fetch.h"
 #include "jobs/paths.h"
 #include "ui/status_line.h"
 
@@ -20,6 +21,9 @@ struct FrameContext {
     // The PATH on which each job looks for the engine and FFmpeg again;
     // unset: the process's own at that moment.
     std::optional<std::string> search_path;
+    // Where "&Modul aktualisieren" fetches the engine from; unset: the
+    // official release. Tests point it at a loopback server.
+    std::optional<EngineRelease> engine_release;
 };
 
 }  // namespace vt

@@ -11,6 +11,8 @@
 #include "jobs/archive.h"
 #include "jobs/cookie_file.h"
 #include "jobs/engine_age.h"
+#include "jobs/engine_fetch.h"
+#include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/delivery.h"
 #include "jobs/failures.h"
 #include "jobs/retry.h"
@@ -37,6 +39,7 @@ MainFrame::MainFrame(const FrameContext& context)
     cfg = std::move(loaded.doc);
     keep_config_as_backup_ = loaded.keep_as_backup;
     engine_search_path_ = context.search_path;
+    engine_release_ = context.engine_release.value_or(official_release());
 
     // The content scrolls where the screen is too small for it (large
     // fonts, high DPI, a small laptop screen).
@@ -64,7 +67,7 @@ MainFrame::MainFrame(const FrameContext& context)
     fit_to_screen(this, panel, 2 * check_list_row_height(video_list));
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
     // "&Weiter" stays usable: the engine is looked for again at every job.
-    if (!jobs.engine_available()) set_status(important_text(missing_engine_text()));
+    if (!jobs.engine_available()) set_status(important_text(engine_missing_text()));
     Show();
     // In the background: the window is usable at once.
     if (jobs.engine_available()) _ask_engine_version();
@@ -267,7 +270,7 @@ bool MainFrame::_find_engine() {
         if (!had_engine) _ask_engine_version();  // one put in place since: how old is it?
         return true;
     }
-    set_status(important_text(missing_engine_text()));
+    set_status(important_text(engine_missing_text()));
     return false;
 }
 
@@ -516,14 +519,18 @@ void MainFrame::on_update(wxCommandEvent&) {
     weiter_btn->Disable();
     download_btn->Disable();
     update_btn->Disable();
-    set_status("Modul wird aktualisiert, bitte warten...");
-    // The engine may replace its own file (Windows: while it runs): no other
-    // engine process may hold it then.
+    // The engine's file may be replaced (Windows: not while it runs): no
+    // other engine process may hold it then.
     jobs.end_query();
     ++version_question_;
     // An engine put in place since the window opened is the one to update.
     jobs.set_engine_exe(engine_for_job(jobs.engine_exe(), paths.BASE_DIR, _search_path()));
     job_running_ = true;
+    if (update_way(jobs.engine_exe(), paths.BASE_DIR) == UpdateWay::fetch) {
+        _start_engine_fetch();
+        return;
+    }
+    set_status("Modul wird aktualisiert, bitte warten...");
     std::thread(&MainFrame::_update_worker, ui_, this, jobs.start_job(), engine_version_).detach();
 }
 
@@ -542,6 +549,29 @@ void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
     else if (outcome.updated)
         _ask_engine_version();
     _set_important_status(outcome.status);
+}
+
+void MainFrame::_start_engine_fetch() {
+    set_status(engine_fetch_start_text());
+    status_->set_gauge(0);
+    std::thread(&MainFrame::_engine_fetch_worker, ui_, status_, this, jobs.start_job(), engine_release_,
+                paths.BASE_DIR, _search_path(), -++engine_fetches_)
+        .detach();
+}
+
+void MainFrame::_on_engine_fetched(const EngineFetchResult& result) {
+    job_running_ = false;
+    weiter_btn->Enable();
+    download_btn->Enable(!video_entries.empty());
+    update_btn->Enable();
+    if (result.placed) {
+        // From now on the engine in the program's folder: Alt+M renews it
+        // with its own update.
+        jobs.set_engine_exe(result.engine);
+        if (!result.version.empty()) _set_engine_version(result.version);
+        else _ask_engine_version();
+    }
+    _set_important_status(engine_fetch_outcome_text(result));
 }
 
 }  // namespace vt

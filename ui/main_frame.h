@@ -68,7 +68,8 @@ public:
     // Escape anywhere in the window ends a running analysis or download run.
     void on_char_hook(wxKeyEvent& event);
     void on_download(wxCommandEvent& event);
-    // "&Modul aktualisieren": the engine's own update, as a job.
+    // "&Modul aktualisieren", as a job: an engine in the program's own
+    // folder updates itself; else the engine is fetched into that folder.
     void on_update(wxCommandEvent& event);
     void on_select_all(wxCommandEvent& event);
     void on_select_none(wxCommandEvent& event);
@@ -97,6 +98,9 @@ private:
                                  Job job, FfmpegPlace ffmpeg, DownloadRun run, std::filesystem::path archive);
     static void _version_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Engine engine, unsigned question);
     static void _update_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Job job, std::string known_version);
+    static void _engine_fetch_worker(std::shared_ptr<UiQueue> ui, std::shared_ptr<StatusLine> status,
+                                     MainFrame* frame, Job job, EngineRelease release, std::filesystem::path base_dir,
+                                     std::string search_path, int position);
 
     // `known`: the entries delivered already (listed unchecked).
     void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known);
@@ -110,6 +114,8 @@ private:
     // What the program knows of the engine's version and age from now on.
     void _set_engine_version(const std::string& answer);
     void _on_update_finished(const UpdateOutcome& outcome, bool ended);
+    void _start_engine_fetch();
+    void _on_engine_fetched(const EngineFetchResult& result);
     // Any thread: queues a text that is announced as important.
     void _set_important_status(const std::string& text);
     // Appends how its video ended to a list item's label.
@@ -132,6 +138,8 @@ private:
     std::atomic<bool> status_changed_{false};  // a text has replaced "Bereit." (any thread)
     std::string engine_version_;   // "2023.03.04"; empty while unknown
     unsigned version_question_ = 0;  // the version question whose answer counts
+    EngineRelease engine_release_;   // where the engine is fetched from
+    int engine_fetches_ = 0;         // each fetch's progress is spoken from its first quarter
     bool keep_config_as_backup_ = false;  // the settings file was there but unreadable
     // The PATH on which a job looks for the engine and FFmpeg; unset: the
     // process's own.

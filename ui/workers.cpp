@@ -11,6 +11,7 @@
 #include "jobs/archive.h"
 #include "jobs/engine_age.h"
 #include "jobs/engine_update.h"
+#include "jobs/texts/engine_fetch_texts.h"
 
 namespace vt {
 
@@ -66,6 +67,21 @@ void MainFrame::_update_worker(std::shared_ptr<UiQueue> ui, MainFrame* frame, Jo
     const UpdateOutcome outcome = update_outcome(answer, known_version, u8string_of(job.engine.exe));
     const bool ended = job.was_ended();
     ui->post([frame, outcome, ended]() { frame->_on_update_finished(outcome, ended); });
+}
+
+void MainFrame::_engine_fetch_worker(std::shared_ptr<UiQueue> ui, std::shared_ptr<StatusLine> status,
+                                     MainFrame* frame, Job job, EngineRelease release, std::filesystem::path base_dir,
+                                     std::string search_path, int position) {
+    // Every percentage moves the gauge; the status road speaks the quarters.
+    auto progress = [status, position](int percent) {
+        StatusText text(engine_fetch_progress_text(percent), StatusKind::progress);
+        text.position = position;
+        text.percent = percent;
+        text.gauge = percent;
+        status->post(std::move(text));
+    };
+    const EngineFetchResult result = run_engine_fetch(job, release, base_dir, search_path, progress);
+    ui->post([frame, result]() { frame->_on_engine_fetched(result); });
 }
 
 }  // namespace vt

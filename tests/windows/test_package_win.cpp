@@ -313,7 +313,7 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
     EXPECT_EQ(readme.substr(0, 3), "\xEF\xBB\xBF") << "UTF-8 with BOM";
     EXPECT_TRUE(crlf_only(readme));
     EXPECT_EQ(sanitize_utf8(readme), readme);
-    for (const char* must : {"yt-dlp.exe", "ffmpeg.exe", "ffprobe.exe", "ffmpeg_bin", ".ffmpeg_ready", "PATH",
+    for (const char* must : {"yt-dlp.exe", "ffmpeg.exe", "ffprobe.exe", "ffmpeg_bin", "PATH",
                              "VT-Config.ini", "Alt+L", "Alt+W", "Alt+A", "Alt+K", "Alt+Q", "Alt+F", "Alt+Z", "Alt+B",
                              "Alt+C", "Alt+D", "Alt+M", "Eingabetaste", "Escape"})
         EXPECT_NE(readme.find(must), std::string::npos) << must;
@@ -327,7 +327,8 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
         pos = end == std::string::npos ? readme.size() : end + 2;
     }
     auto line_of = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
-    for (const char* heading : {"Wohin entpacken:", "FFmpeg:", "Kein Neustart nötig:", "Tasten:",
+    for (const char* heading : {"Wohin entpacken:", "Der erste Start:", "Hinter einem Proxy oder ohne Internet:",
+                                "Kein Neustart nötig:", "Tasten:",
                                 "Was Escape behält und was es entfernt:", "Wenn etwas nicht klappt:", "Einstellungen:"})
         EXPECT_TRUE(line_of(heading)) << heading;
     for (const std::string& line : lines) {
@@ -346,8 +347,8 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
     }
     // The new sections say what they must.
     for (const char* must : {"C:\\Programme", "Alt+M", "NVDA+End", "Insert+Bild ab", "' \xE2\x80\x93 fertig'",
-                             "' \xE2\x80\x93 Fehler'", "'Keine (manuell/kein Login)'", "bin", "Eingabeaufforderung",
-                             "type nul > .ffmpeg_ready", "jeden Download", "einmal am Ende", "bleiben dort"})
+                             "' \xE2\x80\x93 Fehler'", "'Keine (manuell/kein Login)'", "bin", "netsh winhttp",
+                             "Modul geladen: yt-dlp", "jeden Download", "einmal am Ende", "bleiben dort"})
         EXPECT_NE(readme.find(must), std::string::npos) << must;
 }
 
@@ -405,9 +406,8 @@ TEST_F(Package, OpensNamesItsControlsAndClosesWritingTheSettings) {
     HWND frame = nullptr;
     ASSERT_TRUE(eventually([&] { return (frame = find_frame(p.id())) != nullptr; })) << "no window";
 
-    const std::string missing = "Fehler: Das Modul yt-dlp ist nicht installiert. "
-                                "Bitte yt-dlp.exe herunterladen und in den Ordner 'programm' neben "
-                                "vintaro-downloader.exe legen.";
+    const std::string missing = "Fehler: Das Modul yt-dlp ist nicht installiert. Mit Alt+M wird es aus dem "
+                                "Internet in den Ordner des Programms geladen.";
     EXPECT_TRUE(eventually([&] { return listener.heard(missing); }));
 
     std::vector<std::string> names;

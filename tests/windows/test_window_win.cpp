@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "jobs/paths.h"
 #include "base/utf8.h"
+#include "jobs/texts/engine_fetch_texts.h"
 #include "tests/gui_support.h"
 #include "tests/windows/fake_engine.h"
 
@@ -44,14 +45,14 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
         FrameContext context = without.context;
         context.search_path = "";
         FrameUnderTest t(context);
-        ASSERT_TRUE(wait_until([&] { return t.status() == missing_engine_text(); }));
+        ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text(); }));
         EXPECT_NE(t.status().find("'programm'"), std::string::npos);
         // "Weiter" looks again, and finds the engine put beside the program
         // while the window is open.
         t.frame->url_ctrl->SetValue("https://vimeo.com/liste");
         t.statuses.clear();
         t.click(t.frame->weiter_btn);
-        ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{missing_engine_text()}; }));
+        ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{engine_missing_text()}; }));
         fs::copy_file(fake_engine_exe(), root.root / "programm" / "yt-dlp.exe");
         t.click(t.frame->weiter_btn);
         ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();

@@ -1,0 +1,285 @@
+// http_get with WinHTTP: the proxy WinHTTP is set to (netsh winhttp), the
+// system's certificate store, timeouts. Redirects are followed here, not by
+// WinHTTP, so that each next address is checked to be https. The requests
+// run in WinHTTP's asynchronous mode: the calling thread waits for the
+// request's event or the stop's, so a stop ends even a stalled read at once
+// (closing a handle from another thread does not break a synchronous read
+// under every WinHTTP, wine's among them).
+#include <windows.h>
+#include <wincrypt.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "base/utf8.h"
+#include "engine/http.h"
+
+namespace vt {
+
+namespace {
+
+// What one request's callbacks report. Held on the heap: it must outlive
+// the request handle, whose last callback (HANDLE_CLOSING) may come after
+// the wait for it has given up, and then it is left to that callback.
+struct Call {
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD error = 0;
+    bool failed = false;
+    DWORD bytes = 0;
+    std::vector<char> buffer = std::vector<char>(64 * 1024);
+    ~Call() {
+        CloseHandle(done);
+        CloseHandle(closed);
+    }
+};
+
+void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+    auto* call = reinterpret_cast<Call*>(context);
+    if (!call) return;
+    switch (status) {
+        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: SetEvent(call->done); break;
+        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+            call->bytes = length;
+            SetEvent(call->done);
+            break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+            call->error = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
+            call->failed = true;
+            SetEvent(call->done);
+            break;
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: SetEvent(call->closed); break;
+        default: break;
+    }
+}
+
+// One request and its call; closing waits for WinHTTP to let go of the call.
+struct Request {
+    HINTERNET handle = nullptr;
+    Call* call = new Call;
+    ~Request() {
+        if (handle) {
+            WinHttpCloseHandle(handle);
+            // A read that is still pending (a stop) may hold the call a while:
+            // it is then left to the callback rather than waited for.
+            if (WaitForSingleObject(call->closed, 500) != WAIT_OBJECT_0) return;
+        }
+        delete call;
+    }
+};
+
+HttpFailure failure_of(DWORD error) {
+    switch (error) {
+        case ERROR_WINHTTP_TIMEOUT: return HttpFailure::timeout;
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+        case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+        case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE: return HttpFailure::tls;
+        case ERROR_WINHTTP_OPERATION_CANCELLED:
+        case ERROR_INVALID_HANDLE: return HttpFailure::stopped;
+        default: return HttpFailure::no_connection;
+    }
+}
+
+std::string error_detail(const char* step, DWORD error) {
+    return std::string(step) + " failed, error " + std::to_string(error);
+}
+
+DWORD query_number(HINTERNET request, DWORD what, bool& found) {
+    DWORD value = 0, size = sizeof value;
+    found = WinHttpQueryHeaders(request, what | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX, &value, &size,
+                                WINHTTP_NO_HEADER_INDEX);
+    return value;
+}
+
+std::wstring query_text(HINTERNET request, DWORD what) {
+    DWORD size = 0;
+    WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                        WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    if (!WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size, WINHTTP_NO_HEADER_INDEX))
+        return {};
+    text.resize(size / sizeof(wchar_t));
+    return text;
+}
+
+// Tests only: whether the server's certificate is the test certificate
+// (its DER file beside the PEM one). WinHTTP has no per-request trust
+// anchor; the request then ignores an unknown issuer and this check takes
+// its place.
+bool is_test_certificate(HINTERNET request, const std::filesystem::path& ca_file) {
+    std::filesystem::path der = ca_file;
+    der.replace_extension(".der");
+    std::ifstream in(der, std::ios::binary);
+    const std::vector<char> expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PCCERT_CONTEXT cert = nullptr;
+    DWORD size = sizeof cert;
+    if (expected.empty() || !WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &cert, &size) || !cert)
+        return false;
+    const bool same = cert->cbCertEncoded == expected.size() &&
+                      std::equal(expected.begin(), expected.end(), reinterpret_cast<const char*>(cert->pbCertEncoded));
+    CertFreeCertificateContext(cert);
+    return same;
+}
+
+}  // namespace
+
+HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, HttpStop& stop, const HttpSink& sink,
+                    const HttpProgress& progress) {
+    if (!is_https_url(url_utf8)) return {HttpFailure::not_https, 0, url_utf8};
+    HANDLE stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!stop_event) return {HttpFailure::no_connection, 0, "CreateEvent failed"};
+    struct Closer {
+        HttpStop& stop;
+        HANDLE event;
+        ~Closer() {
+            stop.end_transfer();
+            CloseHandle(event);
+        }
+    };
+    if (!stop.begin_transfer([stop_event] { SetEvent(stop_event); })) {
+        CloseHandle(stop_event);
+        return {HttpFailure::stopped, 0, {}};
+    }
+    Closer closer{stop, stop_event};
+
+    struct Internet {
+        HINTERNET h = nullptr;
+        ~Internet() {
+            if (h) WinHttpCloseHandle(h);
+        }
+    } session;
+    session.h = WinHttpOpen(L"Vintaro-Downloader", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                            WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+    if (!session.h) return {HttpFailure::no_connection, 0, error_detail("WinHttpOpen", GetLastError())};
+    const int stall_ms = options.stall_timeout_s * 1000;
+    WinHttpSetTimeouts(session.h, options.connect_timeout_s * 1000, options.connect_timeout_s * 1000, stall_ms,
+                       stall_ms);
+    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+#ifdef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
+    protocols |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+#endif
+    WinHttpSetOption(session.h, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(options.total_timeout_s) * 1000;
+
+    // Waits for the request's next callback, the stop, or the stall time
+    // (WinHTTP's own timeouts normally come first).
+    enum class Waited { done, stopped, timeout };
+    auto wait = [&](Call& call) {
+        HANDLE events[2] = {stop_event, call.done};
+        const DWORD r = WaitForMultipleObjects(2, events, FALSE, DWORD(stall_ms) + 5000);
+        if (r == WAIT_OBJECT_0) return Waited::stopped;
+        if (r == WAIT_OBJECT_0 + 1) return Waited::done;
+        return Waited::timeout;
+    };
+    // The outcome of an asynchronous step: none when it went well.
+    auto step = [&](Request& request, BOOL started, const char* name, int status) -> std::optional<HttpResult> {
+        if (!started) {
+            const DWORD error = GetLastError();
+            return HttpResult{failure_of(error), status, error_detail(name, error)};
+        }
+        switch (wait(*request.call)) {
+            case Waited::stopped: return HttpResult{HttpFailure::stopped, status, {}};
+            case Waited::timeout: return HttpResult{HttpFailure::timeout, status, name};
+            case Waited::done: break;
+        }
+        if (request.call->failed)
+            return HttpResult{failure_of(request.call->error), status, error_detail(name, request.call->error)};
+        return std::nullopt;
+    };
+
+    std::wstring url = utf8_to_wide(url_utf8);
+    int status = 0;
+    for (int hops = 0;; ++hops) {
+        if (hops > 10) return {HttpFailure::no_connection, status, "too many redirects"};
+        URL_COMPONENTS parts{};
+        parts.dwStructSize = sizeof parts;
+        parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
+        parts.dwSchemeLength = DWORD(-1);
+        if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return {HttpFailure::no_connection, 0, "bad address"};
+        if (parts.nScheme != INTERNET_SCHEME_HTTPS)
+            return {hops ? HttpFailure::redirect_not_https : HttpFailure::not_https, status, wide_to_utf8(url)};
+        const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+        const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                                  std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+        Internet connection;
+        connection.h = WinHttpConnect(session.h, host.c_str(), parts.nPort, 0);
+        if (!connection.h) return {HttpFailure::no_connection, 0, error_detail("WinHttpConnect", GetLastError())};
+        Request request;
+        request.handle = WinHttpOpenRequest(connection.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                            WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
+        if (!request.handle)
+            return {HttpFailure::no_connection, 0, error_detail("WinHttpOpenRequest", GetLastError())};
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(request.call);
+        WinHttpSetOption(request.handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
+        WinHttpSetStatusCallback(request.handle, on_status,
+                                 WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0);
+        DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
+        WinHttpSetOption(request.handle, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects);
+        if (!options.test_ca_file.empty()) {
+            // Checked below against the test certificate itself, byte for byte.
+            DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
+                          SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
+            WinHttpSetOption(request.handle, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
+        }
+        if (auto r = step(request,
+                          WinHttpSendRequest(request.handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
+                                             0, 0, context),
+                          "WinHttpSendRequest", 0))
+            return *r;
+        if (auto r = step(request, WinHttpReceiveResponse(request.handle, nullptr), "WinHttpReceiveResponse", 0))
+            return *r;
+        if (!options.test_ca_file.empty() && !is_test_certificate(request.handle, options.test_ca_file))
+            return {HttpFailure::tls, 0, "not the test certificate"};
+        bool found = false;
+        status = int(query_number(request.handle, WINHTTP_QUERY_STATUS_CODE, found));
+        if (status >= 300 && status < 400) {
+            std::wstring location = query_text(request.handle, WINHTTP_QUERY_LOCATION);
+            if (location.empty()) return {HttpFailure::http_status, status, "redirect without Location"};
+            if (location[0] == L'/') location = L"https://" + host + L":" + std::to_wstring(parts.nPort) + location;
+            url = location;
+            continue;
+        }
+        if (status != 200) return {HttpFailure::http_status, status, {}};
+
+        // The length header as text: a body over 4 GB does not fit the number query.
+        const std::wstring length_text = query_text(request.handle, WINHTTP_QUERY_CONTENT_LENGTH);
+        const bool has_length = !length_text.empty();
+        const std::uint64_t total = has_length ? std::wcstoull(length_text.c_str(), nullptr, 10) : 0;
+        if (options.max_bytes && total > options.max_bytes) return {HttpFailure::too_large, status, {}};
+        std::uint64_t received = 0;
+        Call& call = *request.call;
+        for (;;) {
+            if (GetTickCount64() > deadline) return {HttpFailure::timeout, status, "total time"};
+            if (auto r = step(request,
+                              WinHttpReadData(request.handle, call.buffer.data(), DWORD(call.buffer.size()), nullptr),
+                              "WinHttpReadData", status)) {
+                // A connection closed before the announced length.
+                if (r->failure == HttpFailure::no_connection && has_length) r->failure = HttpFailure::cut_short;
+                return *r;
+            }
+            const DWORD got = call.bytes;
+            if (got == 0) break;
+            if (options.max_bytes && received + got > options.max_bytes) return {HttpFailure::too_large, status, {}};
+            if (!sink(call.buffer.data(), got)) return {HttpFailure::write_failed, status, {}};
+            received += got;
+            if (progress) progress(received, total);
+        }
+        if (has_length && received < total) return {HttpFailure::cut_short, status, {}};
+        return {HttpFailure::none, status, {}};
+    }
+}
+
+}  // namespace vt

@@ -1,0 +1,21 @@
+// What the user reads while and after the engine is fetched into the
+// program's folder: pure functions from the typed results to German, each
+// naming the next step.
+#pragma once
+
+#include <string>
+
+#include "jobs/engine_fetch.h"
+
+namespace vt {
+
+// The job's first text.
+std::string engine_fetch_start_text();
+// The file's progress at a quarter: "Modul yt-dlp wird geladen: 25 %".
+std::string engine_fetch_progress_text(int percent);
+// The job's last text, for every outcome.
+std::string engine_fetch_outcome_text(const EngineFetchResult& result);
+// No engine anywhere: what Alt+M then does.
+std::string engine_missing_text();
+
+}  // namespace vt

@@ -1,0 +1,184 @@
+// The engine fetched over real HTTPS from a loopback server in the release
+// host's layout (tests/fixtures/release_server.py, started by CTest; its
+// self-signed certificate is the only one trusted here): what is placed,
+// and that nothing is left behind on any failure or stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <random>
+
+#include "base/utf8.h"
+#include "jobs/engine_fetch.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReleaseServer {
+    fs::path state;
+    int main_port = 0, second_port = 0, plain_port = 0;
+    ReleaseServer() {
+        const char* dir = std::getenv("VT_RELEASE_SERVER_DIR");
+        if (!dir) return;
+        state = u8path_of(dir);
+        std::ifstream(state / "ports") >> main_port >> second_port >> plain_port;
+    }
+    // The release under `prefix` ("ok", "redirect", ...) on the main port.
+    EngineRelease release(const std::string& prefix, bool trusted = true) const {
+        EngineRelease r = official_release();
+        const std::string at = "https://127.0.0.1:" + std::to_string(main_port) + "/" + prefix + "/";
+        r.file_url = at + r.file_name;
+        r.sums_url = at + "SHA2-256SUMS";
+        if (trusted) r.test_ca_file = state / "cert.pem";
+        return r;
+    }
+};
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(u8string_of(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Folder {
+    fs::path path;
+    Folder() {
+        std::random_device rd;
+        path = fs::temp_directory_path() / ("vt-fetch-" + std::to_string(rd()));
+        fs::create_directories(path);
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+class EngineFetch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (server.main_port == 0) GTEST_SKIP() << "VT_RELEASE_SERVER_DIR names no running release server";
+    }
+    ReleaseServer server;
+};
+
+TEST_F(EngineFetch, PlacesOnlyAFileThatMatchesItsChecksum) {
+    const std::string served = read_all(u8path_of(std::getenv("VT_RELEASE_SERVED_FILE")));
+    ASSERT_GT(served.size(), 8192u);
+    struct Case {
+        const char* why;
+        EngineRelease release;
+        FetchFailure failure;
+        HttpFailure http = HttpFailure::none;
+        int status = 0;
+    };
+    EngineRelease small = server.release("ok");
+    small.max_bytes = 4096;  // the file is larger: stands for 200 MB
+    const Case cases[] = {
+        {"the file and its sums", server.release("ok"), FetchFailure::none},
+        {"sent on to another https host, as the release host does", server.release("redirect"), FetchFailure::none},
+        {"a file that is not the one the sums name", server.release("bad-sum"), FetchFailure::checksum_mismatch},
+        {"sums without a line for the file", server.release("no-name"), FetchFailure::not_in_sums},
+        {"the file is gone", server.release("gone"), FetchFailure::download, HttpFailure::http_status, 404},
+        {"the body ends before its length", server.release("cut"), FetchFailure::download, HttpFailure::cut_short},
+        {"over the size limit", small, FetchFailure::download, HttpFailure::too_large},
+        {"sent on to plain http", server.release("to-http"), FetchFailure::download, HttpFailure::redirect_not_https},
+        {"a certificate nobody vouches for", server.release("ok", false), FetchFailure::download, HttpFailure::tls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Folder folder;
+        // An engine already there is replaced only by a checked file.
+        std::ofstream(folder.path / c.release.file_name) << "the old engine";
+        HttpStop stop;
+        std::vector<int> percents;
+        const EngineFetchResult r = fetch_engine(c.release, folder.path, stop, [&](int p) { percents.push_back(p); });
+        EXPECT_EQ(r.failure, c.failure) << r.http.detail;
+        EXPECT_EQ(r.http.failure, c.http) << r.http.detail;
+        if (c.status) {
+            EXPECT_EQ(r.http.status, c.status);
+        }
+        EXPECT_EQ(names_in(folder.path), std::vector<std::string>{c.release.file_name}) << "nothing else is left";
+        const fs::path engine = folder.path / c.release.file_name;
+        if (c.failure == FetchFailure::none) {
+            EXPECT_TRUE(r.placed);
+            EXPECT_EQ(r.engine, engine);
+            EXPECT_EQ(read_all(engine), served);
+            EXPECT_FALSE(percents.empty());
+            EXPECT_EQ(percents.back(), 100);
+#ifndef _WIN32
+            EXPECT_EQ(fs::status(engine).permissions() & fs::perms::all,
+                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec);
+#endif
+        } else {
+            EXPECT_FALSE(r.placed);
+            EXPECT_EQ(read_all(engine), "the old engine");
+        }
+    }
+}
+
+TEST_F(EngineFetch, AFolderThatCannotBeWrittenChangesNothing) {
+    Folder folder;
+    // Root may write anywhere: a folder below a file cannot be written by anyone.
+    std::ofstream(folder.path / "eine-datei") << "x";
+    const fs::path base = folder.path / "eine-datei" / "programm";
+    HttpStop stop;
+    const EngineFetchResult r = fetch_engine(server.release("ok"), base, stop, {});
+    EXPECT_EQ(r.failure, FetchFailure::folder_not_writable);
+    EXPECT_EQ(r.folder, base);
+    EXPECT_FALSE(r.system_reason.empty());
+    EXPECT_EQ(names_in(folder.path), std::vector<std::string>{"eine-datei"});
+}
+
+TEST_F(EngineFetch, AStopEndsAStalledTransferAtOnceAndLeavesNothing) {
+    Folder folder;
+    HttpStop stop;
+    std::promise<void> started;
+    bool told = false;
+    auto fetch = std::async(std::launch::async, [&] {
+        return fetch_engine(server.release("stall"), folder.path, stop, [&](int percent) {
+            if (percent > 0 && !told) {
+                told = true;
+                started.set_value();
+            }
+        });
+    });
+    // A third of the file arrives, then the server says nothing for ten minutes;
+    // the transfer itself would give up only after a minute.
+    ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(names_in(folder.path).empty()) << "the temporary file is being written";
+    stop.stop();
+    ASSERT_EQ(fetch.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "the stop did not end it";
+    const EngineFetchResult r = fetch.get();
+    EXPECT_EQ(r.failure, FetchFailure::stopped);
+    EXPECT_TRUE(names_in(folder.path).empty());
+
+    // A stopped job starts no transfer at all.
+    EXPECT_EQ(fetch_engine(server.release("ok"), folder.path, stop, {}).failure, FetchFailure::stopped);
+    EXPECT_TRUE(names_in(folder.path).empty());
+}
+
+TEST_F(EngineFetch, AnOldTemporaryFileIsRemovedByTheNextFetch) {
+    Folder folder;
+    std::ofstream(folder.path / ".yt-dlp-12345.part") << "left by a killed program";
+    std::ofstream(folder.path / "notizen.txt") << "the user's";
+    HttpStop stop;
+    const EngineFetchResult r = fetch_engine(server.release("ok"), folder.path, stop, {});
+    EXPECT_TRUE(r.ok()) << r.http.detail;
+    EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"notizen.txt", r.engine.filename().string()}));
+}
+
+}  // namespace
+}  // namespace vt
