@@ -43,7 +43,7 @@ public:
     // UI thread: puts a text into the status line at once.
     void show_status(const StatusText& text);
     // The queue through which the window's background work reaches it.
-    std::shared_ptr<UiQueue> ui_queue() const { return ui_; }
+    std::shared_ptr<UiQueue> ui_queue() const { return queue; }
 
     // The controls, whose names are fixed.
     wxTextCtrl* url_ctrl = nullptr;
@@ -138,27 +138,27 @@ private:
     std::vector<VideoEntry> video_entries;
     // Each list item's reason (see _show_outcome): kept until a new analysis
     // replaces the list, and replaced only for the items of a new run.
-    std::vector<std::string> row_reasons_;
+    std::vector<std::string> row_reasons;
     std::string source_url;
     const AppPaths paths;
     // The engine and the processes of the running job.
     JobControl jobs;
-    std::shared_ptr<UiQueue> ui_;
+    std::shared_ptr<UiQueue> queue;
     // Held by the workers too: they post to it from their threads, and it
     // reaches the window only through the queue.
-    std::shared_ptr<StatusLine> status_;
-    std::unique_ptr<StatusArea> status_area_;
-    wxTimer line_pacer_;  // wakes status_ when the line may change again
-    bool job_running_ = false;  // an analysis, a download run or an update, until its last step
-    std::atomic<bool> status_changed_{false};  // a text has replaced "Bereit." (any thread)
-    std::string engine_version_;   // "2023.03.04"; empty while unknown
-    unsigned version_question_ = 0;  // the version question whose answer counts
-    EngineRelease engine_release_;   // where the engine is fetched from
-    int engine_fetches_ = 0;         // each fetch's progress is spoken from its first quarter
-    bool keep_config_as_backup_ = false;  // the settings file was there but unreadable
+    std::shared_ptr<StatusLine> status_line;
+    std::unique_ptr<StatusArea> status_area;
+    wxTimer line_pacer;  // wakes status_line when the line may change again
+    bool job_running = false;  // an analysis, a download run or an update, until its last step
+    std::atomic<bool> status_changed{false};  // a text has replaced "Bereit." (any thread)
+    std::string engine_version;   // "2023.03.04"; empty while unknown
+    unsigned version_question = 0;  // the version question whose answer counts
+    EngineRelease engine_release;   // where the engine is fetched from
+    int engine_fetches = 0;         // each fetch's progress is spoken from its first quarter
+    bool keep_config_as_backup = false;  // the settings file was there but unreadable
     // The PATH on which a job looks for the engine and FFmpeg; unset: the
     // process's own.
-    std::optional<std::string> engine_search_path_;
+    std::optional<std::string> engine_search_path;
 };
 
 }  // namespace vt
