@@ -1,5 +1,8 @@
 #include "app/app.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include <wx/msgdlg.h>
@@ -17,9 +20,51 @@ namespace vt {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+namespace {
+
+bool plain_c_locale(const char* name) {
+    return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+}
+
+// GTK's own texts (a file chooser button's "(Keine)", its dialogs'
+// "Abbrechen" and "Öffnen") come through gettext, which takes the language
+// from LANGUAGE, but passes over LANGUAGE while the messages locale is "C" or
+// "POSIX" (glibc's rule). wxWidgets keeps GTK from setting the locale from
+// the environment, so the messages locale is set here, and it must be a
+// real one:
+// where the environment's is the plain C locale, or names one the system
+// does not have, C.UTF-8 (always there on Debian) stands in; number formats
+// and the other categories stay as they were.
+void german_gettext_environment() {
+    wxSetEnv("LANGUAGE", "de");
+    const char* all = std::getenv("LC_ALL");
+    const bool whole_locale_exists = std::setlocale(LC_ALL, "") != nullptr;
+    const char* messages = whole_locale_exists ? std::setlocale(LC_MESSAGES, nullptr) : nullptr;
+    const bool plain = plain_c_locale(messages);
+    std::setlocale(LC_ALL, "C");
+    if (!whole_locale_exists) {
+        // A locale the system does not have: setlocale would fail as a whole.
+        wxSetEnv("LC_ALL", "C.UTF-8");
+    } else if (plain) {
+        if (all && *all) {
+            // LC_ALL overrides LC_MESSAGES: it becomes LANG, its fallback.
+            wxSetEnv("LANG", all);
+            wxUnsetEnv("LC_ALL");
+        }
+        wxSetEnv("LC_MESSAGES", "C.UTF-8");
+    }
+    // Messages only: numbers and the rest stay in the C locale.
+    std::setlocale(LC_MESSAGES, "");
+}
+
+}  // namespace
+#endif
+
 void prepare_toolkit_environment() {
 #ifndef _WIN32
     if (!wxGetEnv("G_FILENAME_ENCODING", nullptr)) wxSetEnv("G_FILENAME_ENCODING", "UTF-8");
+    german_gettext_environment();
 #endif
 }
 

@@ -19,7 +19,9 @@ public:
 
 // Before the toolkit starts: file names are UTF-8 whatever the locale. GTK
 // (GLib) already assumes UTF-8 names; wxWidgets would otherwise take the
-// locale's code set, which under the plain C locale cannot hold "ü".
+// locale's code set, which under the plain C locale cannot hold "ü". And
+// GTK's own texts are German whatever the system's language (gettext's
+// LANGUAGE, with a messages locale that lets gettext use it).
 void prepare_toolkit_environment();
 
 // wxWidgets' own texts (message box buttons, the pickers' "Browse" button

@@ -23,6 +23,10 @@ struct StatusText {
 
     std::string text;
     StatusKind kind = StatusKind::message;
+    // What a screen reader hears, when it is shorter than what the line
+    // shows (a running percentage without the title the video's start
+    // already said); empty: the text itself.
+    std::string spoken;
     int position = 0;          // progress, finished: the video's place in the run (1-based)
     double percent = 0;        // progress: the video's own percentage
     std::optional<int> gauge;  // the bar's overall value the text goes with, not clamped

@@ -192,7 +192,7 @@ def run_all(base):
         run.append(bench("run", feed20)["elapsed"])
         bare_one.append(bare(links20, True))
         bare_each.append(bare(links20, False))
-    report("run of 20 short videos vs one bare yt-dlp with the 20 links", median(run), median(bare_one), 1.3, " s")
+    report("run of 20 short videos vs one bare yt-dlp with the 20 links", median(run), median(bare_one), 1.2, " s")
     report("run of 20 short videos vs 20 bare yt-dlp processes", median(run), median(bare_each), 0.5, " s")
 
     long_run, bare_long = [], []
@@ -244,6 +244,20 @@ def run_archive(base):
         remembered.append(r["elapsed"])
     report("Weiter on 10,000 items with a 100,000-line archive vs without", median(remembered), median(plain),
            1.05, " s")
+
+    def one_link(f, root):
+        # One item remembered 100,000 times, each time in another file that
+        # is gone: every line is of the same link.
+        for i in range(100000):
+            f.write("%s/clip.mp4?n=1\t%s\n" % (base, os.path.join(root, "weg", "%d.mp4" % i)))
+
+    again = []
+    for _ in range(5):
+        r = bench("list", big, archive=one_link)
+        assert r["status"].startswith("10000 Video(s) gefunden und"), r
+        again.append(r["elapsed"])
+    report("Weiter on 10,000 items, one of them remembered 100,000 times, vs no archive", median(again),
+           median(plain), 1.05, " s")
 
 
 class latency_server:

@@ -5,6 +5,18 @@
 
 namespace vt {
 
+namespace {
+
+// A failed run: the engine's own line when it printed one, else its exit.
+void set_exit_failure(EngineResult& r, const ProcessResult& pr, const std::string& said) {
+    r.engine_text = failure_message(said);
+    r.failure = r.engine_text.empty() ? EngineFailure::exited : EngineFailure::engine_error;
+    r.exit_code = pr.exit_code;
+    r.term_signal = pr.term_signal;
+}
+
+}  // namespace
+
 EngineResult Engine::run(std::vector<std::string> args, ProcessOptions po, ProcessResult& pr) const {
     EngineResult r;
     args.insert(args.begin(), u8string_of(exe));
@@ -13,23 +25,21 @@ EngineResult Engine::run(std::vector<std::string> args, ProcessOptions po, Proce
     try {
         pr = run_process(args, po);
     } catch (const OutputTooLarge&) {
-        r.message = TOO_LARGE_MESSAGE;
         r.failure = EngineFailure::too_large;
         return r;
     }
     if (!pr.started) {
-        r.message = pr.start_error;
+        r.start_error = pr.start_error;
         r.failure = EngineFailure::not_started;
     } else if (pr.exit_code != 0) {
-        r.message = failure_message(pr.std_err, pr.exit_code, pr.term_signal);
-        r.failure = has_engine_message(pr.std_err) ? EngineFailure::engine_error : EngineFailure::exited;
+        set_exit_failure(r, pr, pr.std_err);
     } else {
         r.ok = true;
     }
     return r;
 }
 
-ProcessResult Engine::run_plain(const std::vector<std::string>& args) const {
+Engine::PlainResult Engine::run_plain(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{u8string_of(exe)};
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions po;
@@ -38,14 +48,14 @@ ProcessResult Engine::run_plain(const std::vector<std::string>& args) const {
     po.merge_stderr = true;
     // A few lines are expected; anything near the limit is not an answer.
     po.max_output = std::size_t(1) << 20;
+    PlainResult pr;
     try {
-        return run_process(argv, po);
+        static_cast<ProcessResult&>(pr) = run_process(argv, po);
     } catch (const OutputTooLarge&) {
-        ProcessResult pr;
         pr.started = true;
-        pr.std_out = TOO_LARGE_MESSAGE;
-        return pr;
+        pr.too_large = true;
     }
+    return pr;
 }
 
 EngineResult Engine::probe(const std::string& url, const EngineOptions& opts, const KeepMember& keep) const {
@@ -54,8 +64,7 @@ EngineResult Engine::probe(const std::string& url, const EngineOptions& opts, co
     if (!r.ok) return r;
     ProbeAnswer a = parse_probe_output(pr.std_out, keep);
     r.ok = a.ok;
-    r.message = a.message;
-    if (!a.ok) r.failure = EngineFailure::bad_answer;
+    r.failure = a.failure;
     r.info = std::move(a.info);
     return r;
 }
@@ -81,10 +90,8 @@ EngineResult Engine::download(const std::vector<std::string>& urls, const Engine
     EngineResult r = run(download_args(opts, urls), std::move(po), pr);
     // Standard error came through the output pipe: the message is among the
     // other lines.
-    if (r.failure == EngineFailure::exited || r.failure == EngineFailure::engine_error) {
-        r.message = failure_message(others, pr.exit_code, pr.term_signal);
-        r.failure = has_engine_message(others) ? EngineFailure::engine_error : EngineFailure::exited;
-    }
+    if (r.failure == EngineFailure::exited || r.failure == EngineFailure::engine_error)
+        set_exit_failure(r, pr, others);
     return r;
 }
 

@@ -1,6 +1,6 @@
 // The boundary to the media engine: one yt-dlp process per operation.
-// probe: link + options -> information record, nothing (null), or a failure
-// with a message; download: link + options -> files on disk, with every
+// probe: link + options -> information record, nothing (null), or a typed
+// failure (the engine's own text, a system code, an exit status); download: link + options -> files on disk, with every
 // progress report handed to the caller's callback while it runs.
 #pragma once
 
@@ -10,38 +10,31 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/failure.h"
 #include "engine/options.h"
 #include "engine/process.h"
 #include "engine/ytdlp_output.h"
 
 namespace vt {
 
-// Why an engine operation failed, and so what its message is.
-enum class EngineFailure {
-    none,          // it did not fail
-    not_started,   // the process could not start: the system's reason
-    too_large,     // its output outgrew what the program takes: TOO_LARGE_MESSAGE
-    exited,        // it failed without an ERROR line of its own: our German text
-    engine_error,  // it failed with an ERROR line: the engine's own (English) text
-    bad_answer,    // a probe's answer was not what was asked: our German text
-};
-
 struct EngineResult {
     bool ok = false;
-    std::string message;  // failure text when !ok
     EngineFailure failure = EngineFailure::none;
+    // engine_error: the engine's line as printed ("ERROR: [twitter] 1: ..."),
+    // without colour codes.
+    std::string engine_text;
+    std::error_code start_error;  // not_started (see ProcessResult)
+    int exit_code = 0;            // exited
+    int term_signal = 0;          // exited, POSIX
     std::optional<nlohmann::json> info;  // probe only; nullopt for a null answer
 };
 
 using EngineEventCallback = std::function<void(const EngineEvent&)>;
-
-// German text for an engine whose output outgrew what the program takes.
-inline constexpr const char* TOO_LARGE_MESSAGE =
-    "Die Antwort von yt-dlp ist zu groß. Bitte mit Alt+M das Modul yt-dlp aktualisieren.";
 
 struct Engine {
     std::filesystem::path exe;               // yt-dlp executable
@@ -62,11 +55,15 @@ struct Engine {
     EngineResult download(const std::vector<std::string>& urls, const EngineOptions& opts,
                           const EngineEventCallback& on_event, const std::filesystem::path& work_dir = {}) const;
     // Runs the engine with `args` alone (no engine options: "--version",
-    // "--update"); standard error comes in the output, in order.
-    ProcessResult run_plain(const std::vector<std::string>& args) const;
+    // "--update"); standard error comes in the output, in order. Output
+    // beyond 1 MiB ends the child, and the result then has `too_large`.
+    struct PlainResult : ProcessResult {
+        bool too_large = false;
+    };
+    PlainResult run_plain(const std::vector<std::string>& args) const;
 
 private:
-    // Runs the engine; a result that is not ok carries the failure's text.
+    // Runs the engine; a result that is not ok says why.
     EngineResult run(std::vector<std::string> args, ProcessOptions po, ProcessResult& pr) const;
 };
 

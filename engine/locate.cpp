@@ -56,15 +56,4 @@ fs::path engine_for_job(const fs::path& current, const fs::path& base_dir, const
     if (!current.empty() && is_runnable_file(current)) return current;
     return locate_program(ENGINE_NAME, {}, path_var);
 }
-
-std::string missing_engine_text() {
-#ifdef _WIN32
-    return "Fehler: Das Modul yt-dlp ist nicht installiert. "
-           "Bitte yt-dlp.exe herunterladen und in den Ordner 'programm' neben vintaro-downloader.exe legen.";
-#else
-    return "Fehler: Das Modul yt-dlp ist nicht installiert. "
-           "Bitte das Paket yt-dlp installieren, zum Beispiel mit 'sudo apt install yt-dlp'.";
-#endif
-}
-
 }  // namespace vt

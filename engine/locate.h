@@ -25,8 +25,4 @@ std::filesystem::path locate_program(const std::string& name, const std::filesys
 std::filesystem::path engine_for_job(const std::filesystem::path& current, const std::filesystem::path& base_dir,
                                      const std::string& path_var);
 
-// "Fehler: Das Modul yt-dlp ist nicht installiert." and how to install it
-// (on Windows: into the folder 'programm', named as the user sees it).
-std::string missing_engine_text();
-
 }  // namespace vt

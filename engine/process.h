@@ -29,14 +29,22 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vt {
 
 struct ProcessResult {
     bool started = false;        // false: the child could not be started
-    std::string start_error;     // German reason when !started
-    int exit_code = -1;          // exit status; -1 when killed by a signal
+    // Why it could not: the system's code (errno on POSIX, GetLastError() on
+    // Windows, both in std::system_category()), or errc::operation_canceled
+    // when the program is shutting down or the child's group has ended, or
+    // errc::invalid_argument for an empty argument vector.
+    std::error_code start_error;
+    // Exit status; -1 when the child was killed, on every platform: by a
+    // signal (POSIX), or ended by shutdown_children(), end_child_group() or
+    // a failing callback.
+    int exit_code = -1;
     int term_signal = 0;         // POSIX: the signal that ended the child, else 0
     std::string std_out;         // everything printed on standard output
     std::string std_err;         // everything printed on standard error

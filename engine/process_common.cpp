@@ -49,10 +49,6 @@ void end_child_group(const std::shared_ptr<ChildGroup>& group) {
 
 namespace detail {
 
-std::string start_error_text(const std::string& program, const std::string& reason) {
-    return "Das Programm '" + program + "' konnte nicht gestartet werden: " + reason;
-}
-
 bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id,
                       const std::shared_ptr<ChildGroup>& group) {
     id = 0;
@@ -157,24 +153,24 @@ void LineSplitter::emit() {
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& opts) {
     ProcessResult result;
     if (argv.empty()) {
-        result.start_error = "Es wurde kein Programm zum Starten angegeben.";
+        result.start_error = std::make_error_code(std::errc::invalid_argument);
         return result;
     }
     detail::Child child;
-    std::string spawn_error;
+    std::error_code spawn_error;
     std::uint64_t id = 0;
     bool allowed = detail::start_registered(
         [&]() -> std::function<void()> {
             spawn_error = child.start(argv, opts.env, opts.cwd, opts.merge_stderr);
-            return spawn_error.empty() ? child.killer() : std::function<void()>();
+            return spawn_error ? std::function<void()>() : child.killer();
         },
         id, opts.group);
     if (!allowed) {
-        result.start_error = detail::kShuttingDownMessage;
+        result.start_error = std::make_error_code(std::errc::operation_canceled);
         return result;
     }
-    if (!spawn_error.empty()) {
-        result.start_error = detail::start_error_text(argv[0], spawn_error);
+    if (spawn_error) {
+        result.start_error = spawn_error;
         return result;
     }
     result.started = true;

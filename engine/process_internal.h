@@ -10,14 +10,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/process.h"
 
 namespace vt::detail {
-
-inline constexpr const char* kShuttingDownMessage = "Das Programm wird beendet.";
-std::string start_error_text(const std::string& program, const std::string& reason);
 
 // Calls `start` under the registry lock unless shutdown_children() has been
 // called or `group` has ended (then returns false without calling it).
@@ -79,8 +77,8 @@ public:
     Child& operator=(const Child&) = delete;
 
     // Runs under the registry lock. Empty on success, else the system's
-    // reason why the child could not be started.
-    std::string start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+    // code for why the child could not be started.
+    std::error_code start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                       const std::filesystem::path& cwd, bool merge_stderr);
     // Ends the child and everything it started; valid once start() succeeded.
     std::function<void()> killer() const;

@@ -267,14 +267,14 @@ struct Child::Impl {
 Child::Child() : impl_(std::make_unique<Impl>()) {}
 Child::~Child() = default;
 
-std::string Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                         const std::filesystem::path& cwd, bool merge_stderr) {
+std::error_code Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                             const std::filesystem::path& cwd, bool merge_stderr) {
     std::vector<std::string> args = argv;
     std::vector<char*> c_args = c_strings(args);
     std::vector<std::string> env_strings = child_environment(env);
     std::vector<char*> c_env = c_strings(env_strings);
     int e = spawn_child(argv[0], c_args, c_env, cwd, merge_stderr, impl_->child);
-    return e ? std::generic_category().message(e) : std::string();
+    return e ? std::error_code(e, std::system_category()) : std::error_code();
 }
 
 std::function<void()> Child::killer() const {

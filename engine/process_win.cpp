@@ -8,6 +8,7 @@
 #include "engine/win_args.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <exception>
 #include <thread>
@@ -38,20 +39,6 @@ public:
 private:
     HANDLE h_ = nullptr;
 };
-
-std::string system_message(DWORD error) {
-    wchar_t* buffer = nullptr;
-    DWORD len = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = len && buffer ? std::wstring(buffer, len) : std::wstring();
-    if (buffer) ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
-                             text.back() == L'.'))
-        text.pop_back();
-    if (text.empty()) return "Fehler " + std::to_string(error);
-    return wide_to_utf8(text);
-}
 
 // Variable names compare case-insensitively on Windows.
 int compare_names(const std::wstring& a, const std::wstring& b) {
@@ -203,20 +190,26 @@ namespace detail {
 
 struct Child::Impl {
     Spawned child;
+    // Set by the killer before it ends the job: a killed child reads -1, as
+    // on POSIX, whatever code TerminateJobObject gave it.
+    std::shared_ptr<std::atomic<bool>> killed = std::make_shared<std::atomic<bool>>(false);
 };
 
 Child::Child() : impl_(std::make_unique<Impl>()) {}
 Child::~Child() = default;
 
-std::string Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                         const std::filesystem::path& cwd, bool merge_stderr) {
+std::error_code Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                             const std::filesystem::path& cwd, bool merge_stderr) {
     DWORD e = spawn_child(argv, env, cwd, merge_stderr, impl_->child);
-    return e ? system_message(e) : std::string();
+    return e ? std::error_code(static_cast<int>(e), std::system_category()) : std::error_code();
 }
 
 std::function<void()> Child::killer() const {
     HANDLE job = impl_->child.job.get();
-    return [job] { ::TerminateJobObject(job, 1); };
+    return [job, killed = impl_->killed] {
+        killed->store(true);
+        ::TerminateJobObject(job, 1);
+    };
 }
 
 void Child::collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, ProcessResult& result) {
@@ -243,6 +236,7 @@ void Child::collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, Proc
     ::WaitForSingleObject(child.process.get(), INFINITE);
     DWORD code = 0;
     if (::GetExitCodeProcess(child.process.get(), &code)) result.exit_code = static_cast<int>(code);
+    if (impl_->killed->load()) result.exit_code = -1;
     unregister_child(id);  // before the job handle closes
     child.job.reset();
 

@@ -16,7 +16,7 @@ ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& kee
     size_t begin = std_out.rfind('\n', end == 0 ? 0 : end - 1);
     begin = (begin == std::string::npos) ? 0 : begin + 1;
     if (end <= begin) {
-        a.message = std::string("Die Antwort von yt-dlp war leer. ") + ENGINE_UPDATE_STEP;
+        a.failure = EngineFailure::empty_answer;
         return a;
     }
     nlohmann::json::parser_callback_t filter = nullptr;
@@ -36,7 +36,7 @@ ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& kee
         j = nlohmann::json::parse(repaired, filter, false);
     }
     if (j.is_discarded()) {
-        a.message = std::string("Die Antwort von yt-dlp ist kein gültiges JSON. ") + ENGINE_UPDATE_STEP;
+        a.failure = EngineFailure::invalid_answer;
         return a;
     }
     if (j.is_null()) {
@@ -44,7 +44,7 @@ ProbeAnswer parse_probe_output(const std::string& std_out, const KeepMember& kee
         return a;
     }
     if (!j.is_object()) {
-        a.message = std::string("Die Antwort von yt-dlp hat ein unerwartetes Format. ") + ENGINE_UPDATE_STEP;
+        a.failure = EngineFailure::unexpected_answer;
         return a;
     }
     a.ok = true;
@@ -117,11 +117,7 @@ EngineEvent parse_download_line(const std::string& line) {
     return e;
 }
 
-bool has_engine_message(const std::string& std_err) {
-    return std_err.find_first_not_of(" \t\r\n") != std::string::npos;
-}
-
-std::string failure_message(const std::string& std_err, int exit_code, int term_signal) {
+std::string failure_message(const std::string& std_err) {
     std::string last_error, last_line;
     size_t pos = 0;
     while (pos < std_err.size()) {
@@ -134,11 +130,7 @@ std::string failure_message(const std::string& std_err, int exit_code, int term_
         }
         pos = nl + 1;
     }
-    if (!last_error.empty()) return last_error;
-    if (!last_line.empty()) return last_line;
-    if (term_signal != 0)
-        return "yt-dlp wurde durch das Signal " + std::to_string(term_signal) + " beendet. " + ENGINE_UPDATE_STEP;
-    return "yt-dlp wurde mit dem Fehlercode " + std::to_string(exit_code) + " beendet. " + ENGINE_UPDATE_STEP;
+    return last_error.empty() ? last_line : last_error;
 }
 
 }  // namespace vt

@@ -8,16 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/failure.h"
+
 namespace vt {
 
-// The next step after a failure of the engine itself: a newer yt-dlp (the
-// window's "Modul aktualisieren" button) is what helps most often.
-inline constexpr const char* ENGINE_UPDATE_STEP = "Bitte mit Alt+M das Modul yt-dlp aktualisieren.";
-
 struct ProbeAnswer {
-    bool ok = false;                   // false: message holds the reason
+    bool ok = false;                   // false: failure says why
     std::optional<nlohmann::json> info;  // nullopt: the engine answered null
-    std::string message;
+    EngineFailure failure = EngineFailure::none;  // empty_, invalid_ or unexpected_answer
 };
 
 // Decides, while the answer is parsed, whether an object member is kept:
@@ -46,13 +44,9 @@ struct EngineEvent {
 };
 EngineEvent parse_download_line(const std::string& line);
 
-// Whether standard error holds a message of the engine's own (a non-empty
-// line), which failure_message() then returns.
-bool has_engine_message(const std::string& std_err);
-
-// The message of a failed run: the last line that begins with "ERROR:" (as
-// printed, minus colour codes and trailing blanks), else the last non-empty
-// line of standard error, else a German text with the exit code and the next step.
-std::string failure_message(const std::string& std_err, int exit_code, int term_signal = 0);
+// The engine's own message in what a failed run printed: the last line that
+// begins with "ERROR:" (as printed, minus colour codes and trailing blanks),
+// else the last non-empty line; empty when it printed nothing.
+std::string failure_message(const std::string& std_err);
 
 }  // namespace vt

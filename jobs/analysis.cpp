@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <unordered_map>
 
-#include "jobs/failures.h"
+#include "jobs/texts/engine_texts.h"
 
 #include "base/utf8.h"
 
@@ -13,7 +14,8 @@ namespace vt {
 // The keys the program reads from an entry. A list page of tens of
 // thousands of videos would otherwise keep every field the engine sent
 // (a dozen per entry, mostly null) while the answer is parsed.
-static constexpr const char* kEntryKeys[] = {"title", "id", "duration", "webpage_url", "url", "playlist_index"};
+static constexpr const char* kEntryKeys[] = {"title", "id", "extractor_key", "ie_key", "duration",
+                                             "webpage_url", "url", "playlist_index"};
 
 bool is_entry_member(int depth, const std::string& key) {
     if (depth == 1 && (key == "entries" || key == "_type")) return true;
@@ -67,6 +69,11 @@ VideoEntry entry_from_record(const nlohmann::json& record) {
     // carry it, and a NUL or U+202E in it must reach none of them.
     e.title = clean_title(text_of(record, "title"));
     e.id = text_of(record, "id");
+    // A video's record names its extractor "extractor_key"; a link the
+    // engine has not followed yet (a list's flat entry) names the one it
+    // would use "ie_key".
+    e.extractor = text_of(record, "extractor_key");
+    if (e.extractor.empty()) e.extractor = text_of(record, "ie_key");
     e.duration = duration_of(record);
     e.webpage_url = text_of(record, "webpage_url");
     e.url = text_of(record, "url");
@@ -74,22 +81,39 @@ VideoEntry entry_from_record(const nlohmann::json& record) {
     return e;
 }
 
-std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer) {
+std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer, const std::string& source_url) {
     std::vector<VideoEntry> out;
     if (answer.is_object()) {
         auto it = answer.find("entries");
         if (it != answer.end() && it->is_array() && !it->empty()) {
             out.reserve(it->size());
-            for (const auto& e : *it)
-                if (!e.is_null()) out.push_back(entry_from_record(e));
+            int place = 0;
+            for (const auto& e : *it) {
+                ++place;
+                if (e.is_null()) continue;
+                out.push_back(entry_from_record(e));
+                if (!out.back().playlist_index) out.back().playlist_index = place;
+            }
+            mark_shared_links(out, source_url);
             return out;
         }
         // A list page without entries is an empty list, not a video.
         auto type = answer.find("_type");
         if (type != answer.end() && type->is_string() && *type == "playlist") return out;
     }
+    // One video: it shares its link with no other.
     out.push_back(entry_from_record(answer));
     return out;
+}
+
+void mark_shared_links(std::vector<VideoEntry>& entries, const std::string& source_url) {
+    std::unordered_map<std::string, std::size_t> uses;
+    uses.reserve(entries.size());
+    for (const VideoEntry& e : entries) ++uses[download_link(e, source_url)];
+    for (VideoEntry& e : entries) {
+        const std::string link = download_link(e, source_url);
+        e.shares_link = uses[link] > 1 || link == source_url;
+    }
 }
 
 std::string entry_label(const VideoEntry& e) {
@@ -102,6 +126,10 @@ std::string entry_label(const VideoEntry& e) {
     return title + buf;
 }
 
+std::string row_label(const VideoEntry& e, const std::string& reason) {
+    return reason.empty() ? entry_label(e) : entry_label(e) + " \u2013 " + reason;
+}
+
 std::string entry_title(const VideoEntry& e) { return title_or(e, "Video"); }
 
 std::string download_link(const VideoEntry& e, const std::string& source_url) {
@@ -109,8 +137,8 @@ std::string download_link(const VideoEntry& e, const std::string& source_url) {
     return e.url.empty() ? source_url : e.url;
 }
 
-std::optional<int> playlist_item_for(const VideoEntry& e, const std::string& link, const std::string& source_url) {
-    if (link != source_url) return std::nullopt;
+std::optional<int> playlist_item_for(const VideoEntry& e) {
+    if (!e.shares_link) return std::nullopt;
     return e.playlist_index;
 }
 
@@ -125,11 +153,9 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
         opts.set(opt::ExtractFlatInPlaylist{});
         EngineResult r = engine.probe(url, opts, is_entry_member);
-        if (!r.ok)
-            return with_engine_age_hint(explain_failure(r.message, r.failure == EngineFailure::engine_error, url),
-                                        r.message, r.failure == EngineFailure::engine_error, engine.outdated);
+        if (!r.ok) return engine_failure(r, u8string_of(engine.exe), url, engine.outdated).text;
         if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
-        return entries_from_answer(*r.info);
+        return entries_from_answer(*r.info, url);
     } catch (const std::exception& e) {
         return std::string(e.what());
     }

@@ -19,29 +19,47 @@ namespace vt {
 struct VideoEntry {
     std::string title;        // empty when missing; clean_title() applied
     std::string id;           // numeric ids in decimal
+    std::string extractor;    // the engine's extractor key ("HTML5MediaEmbed"); empty when missing
     double duration = 0;      // whole length in seconds; 0 when missing or not a real length
     std::string webpage_url;  // the video's own page
     std::string url;          // another address of the video
     std::optional<int> playlist_index;  // its place in the analysed page's list (1-based)
+    // Its download link leads to a page of several videos: another entry of
+    // the list has the same link, or it is the analysed link, a list. Such a
+    // video is told apart from the others only by its place in that page's
+    // list (see playlist_item_for).
+    bool shares_link = false;
 };
 
 // For parsing the engine's answer (parse_probe_output): keeps "entries" and
 // "_type" of the answer and the keys the program reads from an entry (title,
-// id, duration, webpage_url, url, playlist_index), at the answer's level and
-// in its entries, and drops everything else before it takes memory.
+// id, extractor_key, ie_key, duration, webpage_url, url, playlist_index), at
+// the answer's level and in its entries, and drops everything else before it
+// takes memory.
 bool is_entry_member(int depth, const std::string& key);
 
 // One record of the engine as an entry.
 VideoEntry entry_from_record(const nlohmann::json& record);
 
-// A non-empty "entries" list gives its non-null elements in order; a list
-// ("_type": "playlist") without entries gives none; anything else means the
-// answer itself is the one entry.
-std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer);
+// A non-empty "entries" list gives its non-null elements in order (each
+// without a "playlist_index" of its own takes its place in that list, nulls
+// counted, as the engine numbers items); a list ("_type": "playlist")
+// without entries gives none; anything else means the answer itself is the
+// one entry. `source_url` is the analysed link: the entries of a list that
+// share their link are marked (VideoEntry::shares_link).
+std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer, const std::string& source_url = {});
+
+// Sets shares_link on each entry of a list whose download link another entry
+// has too, or is `source_url` itself (the analysed page is a list).
+void mark_shared_links(std::vector<VideoEntry>& entries, const std::string& source_url);
 
 // "{title} ({min}:{sec:02} Min.)", or the title alone for no or zero duration;
 // the title falls back to "id", then "Unbenanntes Video".
 std::string entry_label(const VideoEntry& e);
+
+// A list row: the entry's label, and after " – " why the row is as it is (a
+// run's outcome, "fertig" or "Fehler: …", or "schon geladen"), if anything.
+std::string row_label(const VideoEntry& e, const std::string& reason);
 
 // Title for status texts: "title", else "id", else "Video".
 std::string entry_title(const VideoEntry& e);
@@ -49,9 +67,12 @@ std::string entry_title(const VideoEntry& e);
 // Download link: "webpage_url", else "url", else the analysed link.
 std::string download_link(const VideoEntry& e, const std::string& source_url);
 
-// When the link is the analysed page itself and the entry knows its place in
-// the page's list, the download must be restricted to that item.
-std::optional<int> playlist_item_for(const VideoEntry& e, const std::string& link, const std::string& source_url);
+// The item of its page's list to which the download of the entry must be
+// restricted: its place, when its link leads to a page of several videos
+// (whatever link the user pasted: after a redirect or a short link the
+// entries share the resolved page's link, not the pasted one). Without it
+// the engine would fetch every video of the page for each of them.
+std::optional<int> playlist_item_for(const VideoEntry& e);
 
 std::string found_status(size_t count);
 

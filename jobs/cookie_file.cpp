@@ -1,11 +1,18 @@
 #include "jobs/cookie_file.h"
 
+#include "jobs/keys.h"
+
 #include <fstream>
 #include <system_error>
 
 #include "base/utf8.h"
 
 namespace vt {
+
+std::string cookie_file_not_netscape_text() {
+    return "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format. Bitte sie mit einer Browser-Erweiterung neu "
+           "exportieren und mit " + alt_key(Key::CookieFile) + " wählen.";
+}
 
 namespace fs = std::filesystem;
 
@@ -42,7 +49,7 @@ std::string cookie_file_problem(const BrowserCookies& browser_cookies, const std
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
     const bool truncated = head.size() == kHead && in.peek() != std::char_traits<char>::eof();
-    return looks_like_netscape_cookies(head, truncated) ? std::string() : COOKIE_FILE_NOT_NETSCAPE;
+    return looks_like_netscape_cookies(head, truncated) ? std::string() : cookie_file_not_netscape_text();
 }
 
 }  // namespace vt

@@ -11,9 +11,9 @@
 
 namespace vt {
 
-inline constexpr const char* COOKIE_FILE_NOT_NETSCAPE =
-    "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format. Bitte mit einer Browser-Erweiterung neu "
-    "exportieren.";
+// "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format." and how to
+// make and choose one.
+std::string cookie_file_not_netscape_text();
 
 // Pure: whether the first bytes of a file are a Netscape cookie file's: text
 // (UTF-8, no NUL), and among the first 50 lines the header "# Netscape HTTP
@@ -22,7 +22,7 @@ inline constexpr const char* COOKIE_FILE_NOT_NETSCAPE =
 // may be cut.
 bool looks_like_netscape_cookies(std::string_view head, bool truncated);
 
-// COOKIE_FILE_NOT_NETSCAPE when the engine would read `cookie_file` and it
+// cookie_file_not_netscape_text() when the engine would read `cookie_file` and it
 // is no Netscape cookie file, else empty. The engine reads no cookie file
 // when a browser is chosen, and a missing file is passed over without a
 // word (apply_cookie_rule), so neither is checked.

@@ -1,5 +1,7 @@
 #include "jobs/delivery.h"
 
+#include <chrono>
+#include <future>
 #include <regex>
 #include <system_error>
 
@@ -9,6 +11,7 @@
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "jobs/failures.h"
+#include "jobs/texts/delivery_texts.h"
 
 namespace vt {
 
@@ -39,6 +42,57 @@ fs::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::string& path_var) 
 
 bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var) {
     return !locate_beside_ffmpeg("ffmpeg", ffmpeg, path_var).empty() && !locate_ffprobe(ffmpeg, path_var).empty();
+}
+
+std::string ffmpeg_refusal(const FfmpegPlace& ffmpeg, const std::string& path_var) {
+    if (!ffmpeg_available(ffmpeg, path_var)) return FFMPEG_MISSING_STATUS;
+    return checker_refusal(locate_ffprobe(ffmpeg, path_var));
+}
+
+bool checker_did_not_run(const ProcessResult& r, std::string& reason) {
+    reason.clear();
+    if (!r.started) return true;
+    // 127 and 126: the system's loader, not FFprobe, ended it ("error while
+    // loading shared libraries"). Windows: STATUS_DLL_NOT_FOUND,
+    // STATUS_ENTRYPOINT_NOT_FOUND (a DLL of another build), and
+    // STATUS_INVALID_IMAGE_FORMAT.
+    const unsigned code = static_cast<unsigned>(r.exit_code);
+    if (r.exit_code == 127 || code == 0xC0000135u || code == 0xC0000139u) {
+        reason = "es fehlen Programmbibliotheken, die es braucht";
+        return true;
+    }
+    if (r.exit_code == 126 || code == 0xC000007Bu) {
+        reason = "es ist kein ausführbares Programm für dieses System";
+        return true;
+    }
+    return false;
+}
+
+std::string checker_refusal(const fs::path& ffprobe) {
+    auto group = std::make_shared<ChildGroup>();
+    ProcessOptions po;
+    po.group = group;
+    po.merge_stderr = true;
+    po.max_output = std::size_t(1) << 20;
+    std::future<ProcessResult> answer = std::async(std::launch::async, [ffprobe, po] {
+        try {
+            return run_process({u8string_of(ffprobe), "-version"}, po);
+        } catch (const std::exception&) {
+            return ProcessResult{};
+        }
+    });
+    // A checker that hangs is as useless as one that cannot start.
+    const bool hangs = answer.wait_for(std::chrono::seconds(15)) != std::future_status::ready;
+    if (hangs) end_child_group(group);
+    const ProcessResult r = answer.get();
+    std::string reason;
+    if (hangs) reason = "es antwortet nicht";
+    else if (checker_did_not_run(r, reason)) {
+    } else if (r.exit_code != 0 || r.std_out.rfind("ffprobe version", 0) != 0)
+        reason = "es meldet sich nicht als FFprobe";
+    else
+        return {};
+    return checker_refusal_text(u8string_of(ffprobe), reason);
 }
 
 std::optional<fs::path> confined_file(const fs::path& work_dir, const fs::path& process_dir, const std::string& named,
@@ -110,9 +164,18 @@ bool probe_says_complete(const std::string& answer, bool audio) {
     return false;
 }
 
-std::string check_complete(const fs::path& file, bool audio, const fs::path& ffprobe,
-                           const std::shared_ptr<ChildGroup>& group) {
-    if (ffprobe.empty()) return INCOMPLETE_FILE;
+bool probe_has_sound(const std::string& answer) {
+    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+    if (!j.is_object()) return false;
+    if (auto s = j.find("streams"); s != j.end() && s->is_array())
+        for (const auto& stream : *s)
+            if (stream.is_object() && stream.value("codec_type", "") == "audio") return true;
+    return false;
+}
+
+Verdict check_complete(const fs::path& file, bool audio, const fs::path& ffprobe,
+                       const std::shared_ptr<ChildGroup>& group) {
+    if (ffprobe.empty()) return {checker_failed_text(""), false};
     ProcessOptions po;
     po.group = group;
     po.max_output = std::size_t(1) << 20;
@@ -124,12 +187,15 @@ std::string check_complete(const fs::path& file, bool audio, const fs::path& ffp
                                        // Never a protocol or an option, whatever the name.
                                        "file:" + u8string_of(file)},
                                       po);
+        std::string reason;
+        if (checker_did_not_run(r, reason)) return {checker_failed_text(reason), false};
         // "moov atom not found" and its kind come on standard error.
-        if (!r.started || r.exit_code != 0 || r.std_err.find_first_not_of(" \t\r\n") != std::string::npos)
-            return INCOMPLETE_FILE;
-        return probe_says_complete(r.std_out, audio) ? std::string() : INCOMPLETE_FILE;
+        if (r.exit_code != 0 || r.std_err.find_first_not_of(" \t\r\n") != std::string::npos)
+            return {INCOMPLETE_FILE, false};
+        if (!probe_says_complete(r.std_out, audio)) return {INCOMPLETE_FILE, false};
+        return {{}, probe_has_sound(r.std_out)};
     } catch (const OutputTooLarge&) {
-        return INCOMPLETE_FILE;
+        return {INCOMPLETE_FILE, false};
     }
 }
 
@@ -161,12 +227,12 @@ Placed move_into_place(const fs::path& file, const fs::path& dir, const fs::path
         fs::rename(file, placed.path, ec);
         if (!ec) return placed;
         placed.failure = with_system_reason("Die Datei konnte nicht in den Zielordner gelegt werden.", ec) + " " +
-                         TARGET_FOLDER_STEP;
+                         target_folder_step();
         placed.path.clear();
         return placed;
     }
     placed.path.clear();
-    placed.failure = std::string("Im Zielordner ist kein freier Dateiname zu finden. ") + TARGET_FOLDER_STEP;
+    placed.failure = "Im Zielordner ist kein freier Dateiname zu finden. " + target_folder_step();
     return placed;
 }
 

@@ -30,6 +30,18 @@ inline const std::string FFMPEG_MISSING_STATUS =
     std::string("Fehler: FFmpeg wurde nicht gefunden. Es wird zum Zusammenfügen von Bild und Ton und für MP3 "
                 "gebraucht. ") +
     FFMPEG_PLACE_STEP;
+// Why a run cannot start for FFmpeg's sake (German), or empty: FFmpeg or
+// FFprobe is not there (FFMPEG_MISSING_STATUS), or FFprobe, which checks
+// every file, does not run (checker_refusal). Starts FFprobe once.
+std::string ffmpeg_refusal(const FfmpegPlace& ffmpeg, const std::string& path_var);
+// Starts `ffprobe -version` (ended after a while if it hangs): empty when
+// it answers as FFprobe, else the German refusal naming FFprobe and where
+// it belongs.
+std::string checker_refusal(const std::filesystem::path& ffprobe);
+// Why a checker process did not run at all, in German ("" when it ran,
+// whatever it said): it could not be started, or the system could not load
+// it (a missing library: status 127; Windows: a missing DLL).
+bool checker_did_not_run(const ProcessResult& r, std::string& reason);
 
 inline constexpr const char* OUTSIDE_WORK_FOLDER =
     "Das Modul hat eine Datei außerhalb seines Arbeitsordners gemeldet.";
@@ -55,12 +67,18 @@ std::string check_final_file(const std::filesystem::path& file, bool audio);
 // for a complete file: a duration above zero and a video stream (MP4) or an
 // audio stream (MP3).
 bool probe_says_complete(const std::string& answer, bool audio);
+// Whether that answer lists a sound stream.
+bool probe_has_sound(const std::string& answer);
+struct Verdict {
+    std::string failure;  // German; empty when the file is complete
+    bool has_sound = false;
+};
 // Runs FFprobe on `file` (in `group`, so that ending the job ends it too):
-// empty when it reads every packet of the file without an error message and
-// probe_says_complete(),
-// else INCOMPLETE_FILE.
-std::string check_complete(const std::filesystem::path& file, bool audio, const std::filesystem::path& ffprobe,
-                           const std::shared_ptr<ChildGroup>& group);
+// no failure when it reads every packet of the file without an error
+// message and probe_says_complete(); INCOMPLETE_FILE when it read the file
+// and found it wanting; checker_failed_text() when FFprobe did not run.
+Verdict check_complete(const std::filesystem::path& file, bool audio, const std::filesystem::path& ffprobe,
+                       const std::shared_ptr<ChildGroup>& group);
 
 // `name` when no entry of that name is in `dir`, else "Stamm (2).ext",
 // "Stamm (3).ext", ...

@@ -45,6 +45,9 @@ struct RunResult {
     int done = 0;        // videos whose file is in the target folder
     int failed = 0;
     bool ended = false;  // the user ended the run
+    // List items of videos that failed for good (DRM): the window unchecks
+    // them, as trying again cannot help.
+    std::vector<int> not_retried;
 };
 
 // The engine processes of a run: each is a stretch of consecutive videos

@@ -1,5 +1,7 @@
 #include "jobs/engine_age.h"
 
+#include "jobs/keys.h"
+
 #include <chrono>
 #include <cstdio>
 #include <regex>
@@ -37,7 +39,11 @@ std::string engine_age_note(const CivilDate& release) {
     char date[48];
     std::snprintf(date, sizeof date, "%02u.%02u.%04d", release.day, release.month, release.year);
     return std::string("Bereit. Hinweis: Das Modul yt-dlp ist vom ") + date +
-           " und damit älter als 90 Tage. Videoseiten ändern sich oft; mit Alt+M wird es aktualisiert.";
+           " und damit älter als 90 Tage. Videoseiten ändern sich oft; mit " + alt_key(Key::Update) + " wird es aktualisiert.";
+}
+
+std::string engine_age_hint() {
+    return "Das Modul ist älter als 90 Tage; eine Aktualisierung mit " + alt_key(Key::Update) + " hilft oft.";
 }
 
 }  // namespace vt

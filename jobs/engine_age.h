@@ -27,7 +27,6 @@ bool engine_outdated(const CivilDate& release, const CivilDate& today);
 std::string engine_age_note(const CivilDate& release);
 
 // What ends a failure text of an outdated engine.
-inline constexpr const char* ENGINE_AGE_HINT =
-    "Das Modul ist älter als 90 Tage; eine Aktualisierung mit Alt+M hilft oft.";
+std::string engine_age_hint();
 
 }  // namespace vt

@@ -7,9 +7,9 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
-#include "engine/locate.h"
 #include "engine/ytdlp_output.h"
-#include "jobs/failures.h"
+#include "jobs/keys.h"
+#include "jobs/texts/engine_texts.h"
 
 namespace vt {
 
@@ -29,7 +29,10 @@ std::string version_after(const std::string& text, const char* phrase) {
 
 UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& known_version,
                              const std::string& engine_path) {
+    if (!answer.started && answer.start_error) return {engine_start_failure_text(engine_path, answer.start_error), {}};
     if (!answer.started) return {missing_engine_text(), {}};
+    if (answer.too_large) return {"Die Antwort von yt-dlp auf die Aktualisierung ist zu groß. Bitte es später erneut "
+                                  "versuchen.", {}};
     const std::string text = lower(strip_ansi(answer.output));
 
     // Today:      "Current version: stable@2025.04.30 from yt-dlp/yt-dlp" ...
@@ -79,24 +82,48 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
         return {"Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut "
                 "versuchen.",
                 {}};
-    // The engine's failure text ends in the advice to update it, which is
-    // what just failed.
-    std::string reason = clean_engine_text(failure_message(answer.output, answer.exit_code), "");
-    if (reason.ends_with(ENGINE_UPDATE_STEP)) {
-        reason.resize(reason.size() - std::string(ENGINE_UPDATE_STEP).size());
-        while (!reason.empty() && reason.back() == ' ') reason.pop_back();
-    }
-    return {"Fehler beim Aktualisieren des Moduls: " + reason, {}};
+    // update.py 2023.03.04: "ERROR: yt-dlp cannot be updated above 2023.11.16
+    // since you are on an older Python version"; 2025.04.30, 2026.08.19:
+    // "ERROR: yt-dlp cannot be updated to stable@2026.01.01 since you are on
+    // an older Python version or your operating system is not compatible
+    // with the requested build".
+    if (contains_any(text, {"cannot be updated"}))
+        return {"Dieses Modul kann sich nicht weiter aktualisieren: Python oder das Betriebssystem ist dafür zu alt. Ein "
+                "aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des Programms gelegt "
+                "werden.",
+                {}};
+    // update.py, all versions, Windows: "ERROR: Unable to move current
+    // version", "Unable to overwrite current version", "Unable to remove
+    // the old version" -- the file is in use (another yt-dlp still runs, or
+    // a virus scanner holds it).
+    if (contains_any(text, {"Unable to move current version", "Unable to overwrite current version",
+                       "Unable to remove the old version"}))
+        return {"Das Modul konnte seine alte Datei (" + engine_path +
+                    ") nicht ersetzen, weil sie gerade benutzt wird. Bitte laufende Downloads beenden und es mit " +
+                    alt_key(Key::Update) + " erneut versuchen.",
+                {}};
+    const std::string said = clean_engine_text(failure_message(answer.output), "");
+    const std::string english = said.empty() ? std::string() : std::string(" ") + ENGINE_TEXT_LEAD + said + ".";
+    // It ended well, but said nothing the program knows.
+    if (answer.exit_code == 0)
+        return {"Das Modul hat die Aktualisierung ohne bekannte Meldung beendet; ob es neuer ist, zeigt die Version "
+                "beim nächsten Start." + english,
+                {}};
+    if (said.empty())
+        return {"Die Aktualisierung des Moduls ist fehlgeschlagen (Fehlercode " + std::to_string(answer.exit_code) +
+                    "). Bitte es später erneut versuchen.",
+                {}};
+    return {"Die Aktualisierung des Moduls ist fehlgeschlagen." + english + " Bitte es später erneut versuchen.", {}};
 }
 
 UpdateAnswer run_engine_update(const Engine& engine) {
-    const ProcessResult pr = engine.run_plain({"--update"});
-    return {pr.started, pr.std_out, pr.exit_code};
+    const Engine::PlainResult pr = engine.run_plain({"--update"});
+    return {pr.started, pr.std_out, pr.exit_code, pr.start_error, pr.too_large};
 }
 
 std::string ask_engine_version(const Engine& engine) {
-    const ProcessResult pr = engine.run_plain({"--version"});
-    return pr.started && pr.exit_code == 0 ? pr.std_out : std::string();
+    const Engine::PlainResult pr = engine.run_plain({"--version"});
+    return pr.started && !pr.too_large && pr.exit_code == 0 ? pr.std_out : std::string();
 }
 
 }  // namespace vt

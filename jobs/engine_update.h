@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 #include "engine/engine.h"
 
@@ -12,9 +13,16 @@ namespace vt {
 
 // What the engine did when asked to update itself.
 struct UpdateAnswer {
-    bool started = true;  // false: there is no engine to run
+    UpdateAnswer() = default;
+    UpdateAnswer(bool started_, std::string output_, int exit_code_, std::error_code start_error_ = {},
+                 bool too_large_ = false)
+        : started(started_), output(std::move(output_)), exit_code(exit_code_), start_error(start_error_),
+          too_large(too_large_) {}
+    bool started = true;  // false: there is no engine to run, or it could not start
     std::string output;   // standard output and error, in order
     int exit_code = 0;
+    std::error_code start_error;  // why it could not start; none: there is no engine
+    bool too_large = false;       // it printed more than an answer can be
 };
 
 struct UpdateOutcome {

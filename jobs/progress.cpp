@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "jobs/texts/delivery_texts.h"
 
 namespace vt {
 
@@ -43,14 +44,18 @@ std::optional<StatusText> progress_update(const nlohmann::json& d, int pos, int 
     const double overall = ((pos - 1) * 100.0 + percent) / total;
     StatusText t{"Video " + std::to_string(pos) + " von " + std::to_string(total) + " (" + title + "): " + text,
                  StatusKind::progress};
+    // The title is heard with the video's start and its outcome; its
+    // quarters say only how far it is.
+    t.spoken = "Video " + std::to_string(pos) + " von " + std::to_string(total) + ": " + text;
     t.position = pos;
     t.percent = percent;
     t.gauge = drop_fraction(overall);
     return t;
 }
 
-StatusText finished_update(int pos, int total, const std::string& title) {
-    StatusText t{"Video " + std::to_string(pos) + " von " + std::to_string(total) + " fertig: " + title,
+StatusText finished_update(int pos, int total, const std::string& title, bool without_sound) {
+    StatusText t{"Video " + std::to_string(pos) + " von " + std::to_string(total) + " fertig" +
+                     (without_sound ? WITHOUT_SOUND : "") + ": " + title,
                  StatusKind::finished};
     t.position = pos;
     t.gauge = drop_fraction(pos * 100.0 / std::max(total, 1));

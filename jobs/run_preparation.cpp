@@ -7,6 +7,7 @@
 #include "jobs/delivery.h"
 #include "jobs/failures.h"
 #include "jobs/target_folder.h"
+#include "jobs/texts/run_texts.h"
 
 namespace vt {
 
@@ -18,8 +19,8 @@ std::string cookie_file_refusal(const BrowserCookies& browser_cookies, const std
 }
 
 std::optional<StatusText> request_refusal(const RunRequest& request) {
-    if (request.positions.empty()) return message_text("Bitte mindestens ein Video auswaehlen.");
-    if (request.output_dir.empty()) return message_text("Bitte einen Zielordner auswaehlen.");
+    if (request.positions.empty()) return message_text(nothing_checked_text());
+    if (request.output_dir.empty()) return message_text(no_target_folder_text());
     return std::nullopt;
 }
 
@@ -29,7 +30,10 @@ std::variant<DownloadRun, StatusText> prepare_run(const Job& job, const RunReque
     const fs::path out = resolve_target_folder(request.output_dir, request.root_dir);
     if (std::string refusal = target_folder_refusal(request.output_dir, out); !refusal.empty())
         return important_text(refusal);
-    if (!ffmpeg_available(request.ffmpeg, request.search_path)) return important_text(FFMPEG_MISSING_STATUS);
+    // FFprobe is started once (-version): one that cannot run is named now,
+    // before anything is downloaded.
+    if (std::string refusal = ffmpeg_refusal(request.ffmpeg, request.search_path); !refusal.empty())
+        return important_text(refusal);
     if (std::string refusal = cookie_file_refusal(request.browser_cookies, request.cookie_file); !refusal.empty())
         return important_text(refusal);
     std::error_code ec;
@@ -37,13 +41,13 @@ std::variant<DownloadRun, StatusText> prepare_run(const Job& job, const RunReque
     if (ec || !fs::is_directory(out)) {
         const std::string problem = "Der Zielordner '" + request.output_dir + "' konnte nicht angelegt werden.";
         return important_text((ec ? with_system_reason(problem, ec) : problem + " Es ist kein Ordner.") + " " +
-                              TARGET_FOLDER_STEP);
+                              target_folder_step());
     }
     DownloadRun run;
     run.work_folder = job.make_work_folder(out);
     if (!run.work_folder)
         return important_text("Der Zielordner '" + request.output_dir + "' ist nicht beschreibbar. " +
-                              TARGET_FOLDER_STEP);
+                              target_folder_step());
     run.ffprobe = locate_ffprobe(request.ffmpeg, request.search_path);
     // Each video with its list item; an item without a video (never so in
     // a list the analysis made) is left out.

@@ -1,5 +1,7 @@
 #include "jobs/target_folder.h"
 
+#include "jobs/keys.h"
+
 #include <cctype>
 #include <string_view>
 #include <system_error>
@@ -36,7 +38,9 @@ std::vector<std::string_view> parts_of(std::string_view text, PathRules rules) {
     return parts;
 }
 
-std::string choose_another(const std::string& sentence) { return sentence + " Bitte mit Alt+Z einen anderen wählen."; }
+std::string choose_another(const std::string& sentence) {
+    return sentence + " Bitte mit " + alt_key(Key::TargetFolder) + " einen anderen wählen.";
+}
 
 }  // namespace
 
@@ -44,7 +48,7 @@ std::string target_folder_text_refusal(const std::string& text, const fs::path& 
     if (rules != PathRules::windows) return {};
     if (is_drive_relative(text))
         return "Im Zielordner '" + text + "' fehlt nach dem Laufwerk '" + text.substr(0, 2) +
-               "' ein \\. Bitte mit Alt+Z einen vollständigen Pfad wie '" + text.substr(0, 2) + "\\" +
+               "' ein \\. Bitte mit " + alt_key(Key::TargetFolder) + " einen vollständigen Pfad wie '" + text.substr(0, 2) + "\\" +
                text.substr(2) + "' wählen.";
     for (std::string_view part : parts_of(text, rules)) {
         // "C:" itself and the "\\?\" and "\\.\" prefixes are no names.
@@ -56,7 +60,7 @@ std::string target_folder_text_refusal(const std::string& text, const fs::path& 
     while (path.size() > 1 && is_separator(path.back(), rules)) path.pop_back();
     if (utf16_length(path) > MAX_TARGET_FOLDER_LENGTH)
         return "Der Zielordner-Pfad ist zu lang (mehr als " + std::to_string(MAX_TARGET_FOLDER_LENGTH) +
-               " Zeichen). Bitte mit Alt+Z einen kürzeren Zielordner wählen.";
+               " Zeichen). Bitte mit " + alt_key(Key::TargetFolder) + " einen kürzeren Zielordner wählen.";
     return {};
 }
 

@@ -7,8 +7,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/engine.h"
+#include "jobs/texts/failures.h"
 
 namespace vt {
 
@@ -22,10 +26,10 @@ public:
         enum class Kind { Fertig, Failed, TakenBack };
         Kind kind = Kind::Fertig;
         std::size_t index = 0;
-        std::string failure;  // Failed, TakenBack: the German sentence for the status line
-        std::string reason;   // ... and its short form for the list
+        std::string failure;  // Failed, TakenBack: the German sentence for the status line and the list
+        bool retry = true;    // Failed, TakenBack: false when trying again cannot help (DRM)
         bool operator==(const Event& o) const {
-            return kind == o.kind && index == o.index && failure == o.failure && reason == o.reason;
+            return kind == o.kind && index == o.index && failure == o.failure && retry == o.retry;
         }
     };
 
@@ -37,24 +41,24 @@ public:
     std::vector<Event> file_refused(std::size_t i, const std::string& failure);
     // Video `i` has ended, with the "ERROR:" lines the engine printed for it.
     std::vector<Event> video_ended(std::size_t i, const std::vector<std::string>& errors);
-    // The engine process failed with `message` (its own text when
-    // `from_engine`): the reason of every video that ends later without one
-    // of its own.
-    void process_failed(const std::string& message, bool from_engine);
+    // The engine process at `program` failed: the reason of every video that
+    // ends later without one of its own.
+    void process_failed(const EngineResult& result, const std::string& program);
+    // ... or stopped for a reason already in German.
+    void process_failed(const std::string& failure);
 
 private:
     struct State {
-        std::string failure, reason;  // the first file that did not count
+        std::string failure;          // the first file that did not count
         bool told = false;            // its outcome has been told
         bool done = false;            // ... as "fertig", and it still counts so
     };
-    Event failed(Event::Kind kind, std::size_t i, const std::string& message, bool from_engine) const;
+    Event failed(Event::Kind kind, std::size_t i, const FailureText& text) const;
 
     std::vector<std::string> links_;
     std::vector<State> states_;
     bool engine_outdated_ = false;
-    std::string process_failure_;
-    bool process_failure_from_engine_ = false;
+    std::function<FailureText(const std::string& link)> process_failure_;
 };
 
 }  // namespace vt

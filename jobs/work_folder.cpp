@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -29,16 +30,44 @@ bool remove_tree(const fs::path& path) {
     return !fs::exists(fs::symlink_status(path, ec)) && !is_link(path);
 }
 
+// ".vintaro-arbeit-" and eight lower-case hex digits, as create() names them.
+bool is_work_folder_name(const std::string& name) {
+    const std::string prefix = WorkFolder::kPrefix;
+    if (name.size() != prefix.size() + 8 || name.rfind(prefix, 0) != 0) return false;
+    return name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+}
+
+bool has_marker(const fs::path& folder) {
+    const fs::path marker = folder / WorkFolder::kMarkerName;
+    std::error_code ec;
+    if (is_link(marker) || fs::symlink_status(marker, ec).type() != fs::file_type::regular) return false;
+    const std::string want = WorkFolder::kMarkerText;
+    std::ifstream in(marker, std::ios::binary);
+    std::string text(want.size() + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text == want;
+}
+
+bool write_marker(const fs::path& folder) {
+    std::ofstream out(folder / WorkFolder::kMarkerName, std::ios::binary);
+    out << WorkFolder::kMarkerText;
+    out.close();
+    return !out.fail();
+}
+
 }  // namespace
 
 void remove_abandoned_work_folders(const fs::path& target) {
     std::error_code ec;
     for (fs::directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path folder = it->path();
-        if (u8string_of(folder.filename()).rfind(WorkFolder::kPrefix, 0) != 0 || !is_real_folder(folder)) continue;
+        if (!is_work_folder_name(u8string_of(folder.filename())) || !is_real_folder(folder) || !has_marker(folder))
+            continue;
         // Holding its lock, it is ours to remove: its run cannot be alive,
         // and a run starting with this name now fails to lock and takes
-        // another name.
+        // another name. Where the file system keeps no locks, nothing
+        // proves that its run has ended: it stays.
         FileLock lock = FileLock::try_take(folder / WorkFolder::kLockName);
         if (!lock.held()) continue;
 #ifdef _WIN32
@@ -60,10 +89,16 @@ std::shared_ptr<WorkFolder> WorkFolder::create(const fs::path& target) {
             if (ec) return nullptr;
             continue;  // the name is taken
         }
+        // Without locks (NFS without its lock service) the run still gets
+        // its folder: the lock only keeps another run's sweep away, and a
+        // sweep that cannot lock removes nothing.
         FileLock lock = FileLock::try_take(folder / kLockName);
-        if (lock.held() && is_real_folder(folder))
+        if ((lock.held() || lock.unsupported()) && is_real_folder(folder) && write_marker(folder))
             return std::shared_ptr<WorkFolder>(new WorkFolder(folder, std::move(lock)));
-        // Another program's sweep took it between the two steps.
+        // Nothing of a failed attempt stays.
+        lock.release();
+        remove_tree(folder);
+        return nullptr;
     }
     return nullptr;
 }

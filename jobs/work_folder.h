@@ -1,9 +1,12 @@
-// The one owner of a download run's private folder ".vintaro-arbeit-…"
+// The one owner of a download run's private folder ".vintaro-arbeit-1a2b3c4d"
 // inside the target folder: made with a lock file in it that the live run
-// holds, removed exactly once with all it holds, by whichever thread lets
-// go of it last or asks first. Folders of runs whose program was killed
-// (their lock no longer held) are removed when the next run into that
-// target folder starts; a live run's folder is never touched.
+// holds and a marker file that says whose it is, removed exactly once with
+// all it holds, by whichever thread lets go of it last or asks first.
+// Folders of runs whose program was killed are removed when the next run
+// into that target folder starts, but only what the program can prove is
+// its own and dead: a name of exactly that pattern, its marker, and a lock
+// the sweep can take. A live run's folder, a user's folder of a similar
+// name, and any folder on a file system without locks are never touched.
 #pragma once
 
 #include <filesystem>
@@ -16,8 +19,11 @@ namespace vt {
 
 class WorkFolder {
 public:
-    // Removes the abandoned work folders in `target`, then makes a new one
-    // and locks it. Null when none can be made.
+    // Removes the abandoned work folders in `target`, then makes a new one,
+    // locks it where the file system keeps locks (the lock guards against
+    // another run's sweep; it is no condition of writing) and marks it. Null
+    // when none can be made; a folder made for a failed attempt is removed
+    // again.
     static std::shared_ptr<WorkFolder> create(const std::filesystem::path& target);
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;
@@ -31,8 +37,11 @@ public:
     // on the UI thread). True once it is gone; later calls do nothing.
     bool remove(bool patient = true);
 
-    static constexpr const char* kPrefix = ".vintaro-arbeit-";
+    static constexpr const char* kPrefix = ".vintaro-arbeit-";  // then 8 hex digits
     static constexpr const char* kLockName = ".lock";
+    static constexpr const char* kMarkerName = ".vintaro-downloader";
+    static constexpr const char* kMarkerText =
+        "Arbeitsordner von Vintaro-Downloader. Er wird entfernt, sobald sein Download endet.\n";
 
 private:
     explicit WorkFolder(std::filesystem::path path, FileLock lock) : path_(std::move(path)), lock_(std::move(lock)) {}
@@ -43,9 +52,10 @@ private:
     bool removed_ = false;
 };
 
-// Removes each folder "<kPrefix>…" directly in `target` whose lock file no
-// process holds (or that has none). Folders only: a symbolic link of that
-// name is left alone.
+// Removes each folder directly in `target` that is a work folder of a run
+// that has ended: named kPrefix and eight hex digits, holding kMarkerName
+// (a file, with kMarkerText), and a lock file that this sweep can lock
+// (or none). Folders only: a symbolic link of that name is left alone.
 void remove_abandoned_work_folders(const std::filesystem::path& target);
 
 }  // namespace vt

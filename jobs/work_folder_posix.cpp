@@ -1,6 +1,7 @@
 // POSIX: flock() on a descriptor opened close-on-exec.
 #include "jobs/file_lock.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
     if (this != &other) {
         release();
         handle_ = other.handle_;
+        unsupported_ = other.unsupported_;
         other.handle_ = kNone;
     }
     return *this;
@@ -21,6 +23,7 @@ FileLock FileLock::try_take(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return lock;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        lock.unsupported_ = errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
         ::close(fd);
         return lock;
     }

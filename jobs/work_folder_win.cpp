@@ -9,6 +9,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
     if (this != &other) {
         release();
         handle_ = other.handle_;
+        unsupported_ = other.unsupported_;
         other.handle_ = kNone;
     }
     return *this;
@@ -25,6 +26,10 @@ FileLock FileLock::try_take(const std::filesystem::path& file) {
     if (h == INVALID_HANDLE_VALUE) return lock;
     OVERLAPPED at{};
     if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        // A share or file system that keeps no locks (ERROR_LOCK_VIOLATION
+        // is another holder).
+        const DWORD e = ::GetLastError();
+        lock.unsupported_ = e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION;
         ::CloseHandle(h);
         return lock;
     }

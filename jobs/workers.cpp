@@ -1,7 +1,5 @@
 #include "jobs/workers.h"
 
-#include <future>
-
 #include "base/utf8.h"
 #include "jobs/archive.h"
 #include "jobs/engine_age.h"
@@ -12,15 +10,17 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::string& 
                   const BrowserCookies& browser_cookies, const std::string& cookie_file,
                   const std::filesystem::path& archive, const AnalysisSink& sink) {
     // The remembered downloads are read while the engine works, which takes
-    // far longer: the analysis does not wait for them.
-    std::future<ArchiveIndex> remembered =
-        std::async(std::launch::async | std::launch::deferred, read_archive, archive);
+    // far longer; an archive that does not answer in time is left unused.
+    ArchiveLookup remembered(archive);
     FetchResult r = fetch_info(job.engine, url, browser_cookies, cookie_file, ffmpeg);
     if (job.was_ended()) {
         sink.ended();
     } else if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
-        std::vector<bool> known = known_entries(*entries, remembered.get());
-        sink.listed(std::move(*entries), std::move(known));
+        std::vector<bool> known = remembered.known(*entries, [&job] { return job.was_ended(); });
+        if (job.was_ended())
+            sink.ended();
+        else
+            sink.listed(std::move(*entries), std::move(known));
     } else {
         sink.failed(std::get<std::string>(r));
     }
@@ -41,7 +41,7 @@ void download_job(const Job& job, const RunRequest& request, const std::filesyst
     run_sink.delivered = [&](int position, const std::filesystem::path& file) {
         delivered.push_back(position);
         for (std::size_t i = 0; i < run.positions.size() && i < run.checked_entries.size(); ++i)
-            if (run.positions[i] == position) remembered.remember(archive_link(run.checked_entries[i]), file);
+            if (run.positions[i] == position) remembered.remember(run.checked_entries[i], file);
     };
     const RunResult result = run_downloads(job, run, request.ffmpeg, run_sink);
     sink.finished(result, delivered);

@@ -3,7 +3,8 @@
 # downloads (build-win/Vintaro-Downloader-windows-x64.zip) and the tests on
 # Debian 12 with mingw-w64, and runs the tests under wine. From nothing:
 # installs the cross toolchain and wine, builds libpng and wxWidgets (static,
-# wxMSW) from Debian's source packages and GoogleTest from /usr/src/googletest
+# wxMSW), LAME and FFmpeg (static ffmpeg.exe and ffprobe.exe for the zip)
+# from Debian's source packages and GoogleTest from /usr/src/googletest
 # into a cache outside the clone (/var/cache/vintaro-downloader/win, or
 # $VT_WIN_DEPS_DIR), each rebuilt only when its Debian version changes, then
 # the project with cmake/mingw-w64.cmake.
@@ -11,6 +12,8 @@
 #   scripts/build_windows.sh            # unit tests, then the window tests
 #   scripts/build_windows.sh -L unit    # extra arguments go to ctest
 #
+# Beside the zip: build-win/Vintaro-Downloader-quellen.zip, the source
+# packages of the FFmpeg and LAME in it.
 # Build folder: build-win/ (or $VT_WIN_BUILD_DIR). Runs as root or with sudo.
 # Exit status 75 means the mirror serves no source packages (its deb-src
 # indexes fail to load, or list no libpng or wxWidgets); any other non-zero
@@ -35,7 +38,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- Toolchain, wine, X server -------------------------------------------
 PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 \
-cmake make dpkg-dev python3 nlohmann-json3-dev googletest xvfb xauth wx3.2-i18n"
+cmake make dpkg-dev python3 nlohmann-json3-dev googletest xvfb xauth wx3.2-i18n ffmpeg"
 say "Packages"
 # shellcheck disable=SC2086
 scripts/install_packages.sh $PACKAGES
@@ -172,6 +175,104 @@ if ! is_built gtest "$gtest_version"; then
     mark_built gtest "$gtest_version"
 fi
 
+# --- FFmpeg for the zip ------------------------------------------------------
+# ffmpeg.exe and ffprobe.exe for ffmpeg_bin/ in the zip: static (no DLL
+# beside them), from Debian's ffmpeg and lame source packages, in an LGPL
+# configuration (no --enable-gpl, no --enable-nonfree). Only what yt-dlp and
+# the program ask of FFmpeg is built (tests/windows/bundled_ffmpeg.py runs
+# each of those requests): merging separate video and audio into MP4 by
+# copying, MP3 through LAME from AAC, Opus, Vorbis or MP3, the HLS and
+# MPEG-TS fix-ups, FFmpeg as HLS downloader over HTTP(S) (TLS by Windows'
+# own Schannel), chapters and tags, and ffprobe's packet count as JSON.
+# Kept in a prefix of its own, with the licence texts and the source
+# packages it was made from, which the build puts into the zips.
+ff_prefix=$deps_dir/ffmpeg
+lame_version=$(debian_version libmp3lame0)
+# LAME is linked into FFmpeg: a new LAME means a new FFmpeg too.
+ffmpeg_key="$(debian_version ffmpeg) lame $lame_version"
+
+# The source package freshly fetched, and its .dsc with every file it names
+# copied into $ff_prefix/sources (for Vintaro-Downloader-quellen.zip).
+fetch_source_kept() {  # source package -> prints the unpacked folder
+    local pkg=$1 dir dsc
+    rm -rf "$deps_dir/src/$pkg"-[0-9]* "$deps_dir/src/${pkg}"_*
+    dir=$(fetch_source "$pkg" "$pkg-[0-9]*")
+    dsc=$(find "$deps_dir/src" -maxdepth 1 -name "${pkg}_*.dsc" | head -n 1)
+    mkdir -p "$ff_prefix/sources"
+    cp "$dsc" "$ff_prefix/sources/"
+    sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* //p' "$dsc" | while read -r file; do
+        cp "$deps_dir/src/$file" "$ff_prefix/sources/"
+    done
+    echo "$dir"
+}
+dsc_version() { sed -n 's/^Version: //p' "$ff_prefix"/sources/"$1"_*.dsc; }
+
+if ! is_built lame "$lame_version" || [ ! -f "$ff_prefix/lib/libmp3lame.a" ]; then
+    say "Building LAME for Windows"
+    rm -rf "$ff_prefix" "$prefix/.ffmpeg-done"
+    lame_src=$(fetch_source_kept lame)
+    lame_configure=(--host=$host --build="$(gcc -dumpmachine)" --prefix="$ff_prefix"
+                    --disable-shared --enable-static --disable-frontend --disable-decoder
+                    --disable-gtktest --disable-analyzer-hooks)
+    rm -rf "$deps_dir/lame-build"
+    mkdir -p "$deps_dir/lame-build"
+    (
+        cd "$deps_dir/lame-build"
+        "$lame_src/configure" "${lame_configure[@]}" CC=$host-gcc-posix
+        make -j "$jobs"
+        make install
+    ) >"$deps_dir/lame.log" 2>&1 || { tail -n 40 "$deps_dir/lame.log"; exit 1; }
+    mkdir -p "$ff_prefix/licences"
+    cp "$lame_src/COPYING" "$ff_prefix/licences/LAME-COPYING.txt"
+    cp "$lame_src/LICENSE" "$ff_prefix/licences/LAME-LICENSE.txt"
+    echo "configure ${lame_configure[*]} CC=$host-gcc-posix" >"$ff_prefix/licences/lame-configure"
+    mark_built lame "$lame_version"
+fi
+
+if ! is_built ffmpeg "$ffmpeg_key" || [ ! -f "$ff_prefix/bin/ffprobe.exe" ]; then
+    say "Building FFmpeg (ffmpeg.exe, ffprobe.exe) for Windows"
+    rm -rf "$ff_prefix/bin" "$ff_prefix"/sources/ffmpeg_*
+    ffmpeg_src=$(fetch_source_kept ffmpeg)
+    ffmpeg_configure=(--prefix="$ff_prefix" --target-os=mingw32 --arch=x86_64
+        --cross-prefix=$host- --cc=$host-gcc-posix --cxx=$host-g++-posix --pkg-config=false
+        --extra-cflags="-I$ff_prefix/include" --extra-ldflags="-L$ff_prefix/lib" --extra-ldexeflags=-static
+        --enable-static --disable-shared --disable-debug --disable-doc --disable-x86asm
+        --disable-autodetect --enable-w32threads --enable-zlib --enable-schannel
+        --disable-everything --disable-ffplay --disable-avdevice --disable-postproc
+        --enable-libmp3lame --enable-encoder=libmp3lame
+        --enable-decoder=aac,aac_latm,mp3,mp3float,opus,vorbis,flac,ac3,eac3,pcm_s16le,h264,hevc,vp8,vp9
+        --enable-parser=aac,aac_latm,ac3,av1,flac,h264,hevc,mpegaudio,opus,vorbis,vp8,vp9
+        --enable-demuxer=aac,ac3,concat,eac3,ffmetadata,flac,flv,h264,hevc,hls,matroska,mov,mp3,mpegts,ogg,wav
+        --enable-muxer=adts,ffmetadata,ipod,matroska,mov,mp3,mp4,mpegts,null,webm
+        --enable-protocol=crypto,data,file,http,https,pipe,tcp,tls
+        --enable-bsf=aac_adtstoasc,extract_extradata,h264_mp4toannexb,hevc_mp4toannexb,setts,vp9_superframe
+        --enable-filter=aformat,anull,aresample,atrim,format,null,trim)
+    rm -rf "$deps_dir/ffmpeg-build"
+    mkdir -p "$deps_dir/ffmpeg-build"
+    (
+        cd "$deps_dir/ffmpeg-build"
+        "$ffmpeg_src/configure" "${ffmpeg_configure[@]}"
+        make -j "$jobs"
+        make install
+    ) >"$deps_dir/ffmpeg.log" 2>&1 || { tail -n 40 "$deps_dir/ffmpeg.log"; exit 1; }
+    cp "$ffmpeg_src/COPYING.LGPLv2.1" "$ff_prefix/licences/FFmpeg-COPYING.LGPLv2.1.txt"
+    cp "$ffmpeg_src/LICENSE.md" "$ff_prefix/licences/FFmpeg-LICENSE.md.txt"
+    # What the licences ask to be told: which sources, which versions, and
+    # how they were built.
+    {
+        echo "FFmpeg und LAME in diesem Paket:"
+        echo "ffmpeg.exe und ffprobe.exe sind FFmpeg $(cat "$ffmpeg_src/RELEASE") mit LAME für MP3," \
+             "gebaut aus den Quellpaketen von Debian 12."
+        echo "Quellpaket ffmpeg, Version $(dsc_version ffmpeg), Lizenz: GNU Lesser General Public License 2.1 oder später (FFmpeg-COPYING.LGPLv2.1.txt, FFmpeg-LICENSE.md.txt)."
+        echo "Quellpaket lame, Version $(dsc_version lame), Lizenz: GNU Library General Public License 2 oder später (LAME-COPYING.txt, LAME-LICENSE.txt); LAME: https://lame.sourceforge.io (früher www.mp3dev.org)."
+        echo "Die Quellen (die Dateien .dsc, .orig.tar und .debian.tar beider Pakete) liegen in Vintaro-Downloader-quellen.zip neben Vintaro-Downloader-windows-x64.zip."
+        echo "Gebaut mit mingw-w64 ($($host-gcc-posix --version | head -n 1)) auf Debian 12, statisch gelinkt."
+        echo "LAME: $(cat "$ff_prefix/licences/lame-configure")"
+        echo "FFmpeg: configure ${ffmpeg_configure[*]}"
+    } >"$ff_prefix/licences/QUELLEN.txt"
+    mark_built ffmpeg "$ffmpeg_key"
+fi
+
 # nlohmann-json is headers only: Debian's copy, beside the other Windows
 # libraries so that find_package finds it below the cross root.
 if [ ! -f "$prefix/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]; then
@@ -185,6 +286,7 @@ say "Dependencies ready in $prefix"
 say "Building the program and its tests for Windows"
 # shellcheck disable=SC2086
 cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVT_WIN_DEPS_PREFIX="$prefix" \
+    -DVT_WIN_FFMPEG_DIR="$ff_prefix" \
     -DVT_WERROR=ON ${VT_CMAKE_ARGS:-} >"$build_dir/configure.log" || { cat "$build_dir/configure.log"; exit 1; }
 cmake --build "$build_dir" -j "$jobs"
 say "Package: $build_dir/Vintaro-Downloader-windows-x64.zip"

@@ -3,13 +3,19 @@
 // the file's name, and the work folder's one owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "base/utf8.h"
 #include "engine/ytdlp_output.h"
 #include "jobs/delivery.h"
+#include "jobs/download.h"
 #include "jobs/file_name.h"
 #include "jobs/video_outcomes.h"
 #include "jobs/video_tracker.h"
@@ -24,6 +30,29 @@ namespace fs = std::filesystem;
 
 using test::ended_videos;
 namespace marker = test::marker;
+
+struct Scratch {
+    fs::path path;
+    Scratch() {
+        std::random_device rd;
+        path = fs::temp_directory_path() / ("vt-delivery-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path file(const fs::path& rel, const std::string& text = "x") const {
+        fs::create_directories((path / rel).parent_path());
+        std::ofstream(path / rel, std::ios::binary) << text;
+        return path / rel;
+    }
+};
+
+bool has_own_marker(const fs::path& folder) {
+    std::ifstream in(folder / WorkFolder::kMarkerName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {}) == WorkFolder::kMarkerText;
+}
 
 // What yt-dlp 2023.03.04 and 2025.04.30 both printed for a page of two
 // videos, a page of one and a page that is gone, in one process, with the
@@ -107,6 +136,9 @@ TEST(VideoOutcomes, EachVideoIsToldOnceAndAFertigCanBeTakenBack) {
           {"ended", 0, "ERROR: unable to download video data: HTTP Error 404: Not Found",
            {{K::TakenBack, "Die Seite oder das Video wurde nicht gefunden (HTTP 404)."}}}}},
         {"the process failed", {{"process", 0, "ERROR: kaputt", {}}, {"ended", 0, "", {{K::Failed, "kaputt"}}}}},
+        {"the process stopped for a reason in German",
+         {{"stopped", 0, "Das Programm wird beendet.", {}}, {"ended", 0, "", {{K::Failed, "Das Programm wird beendet."}}}}},
+        {"DRM: failed, and no retry", {{"ended", 0, "ERROR: [vimeo] 1: This video is DRM protected", {{K::Failed, "(DRM)"}}}}},
         {"a file after its failure changes nothing", {{"ended", 0, "", {{K::Failed, missing}}}, {"placed", 0, "", {}}}},
         {"another video's file", {{"placed", 1, "", {{K::Fertig, ""}}}, {"ended", 0, "", {{K::Failed, missing}}}, {"ended", 1, "", {}}}},
     };
@@ -119,12 +151,20 @@ TEST(VideoOutcomes, EachVideoIsToldOnceAndAFertigCanBeTakenBack) {
             if (what == "placed") got = o.file_placed(s.i);
             if (what == "refused") got = o.file_refused(s.i, s.arg);
             if (what == "ended") got = o.video_ended(s.i, s.arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{s.arg});
-            if (what == "process") o.process_failed(s.arg, true);
+            if (what == "process") {
+                EngineResult r;
+                r.failure = EngineFailure::engine_error;
+                r.engine_text = s.arg;
+                o.process_failed(r, "/usr/bin/yt-dlp");
+            }
+            if (what == "stopped") o.process_failed(s.arg);
             ASSERT_EQ(got.size(), s.told.size()) << what;
             for (std::size_t k = 0; k < got.size(); ++k) {
                 EXPECT_EQ(got[k].kind, s.told[k].first) << what;
                 EXPECT_EQ(got[k].index, s.i) << what;
                 EXPECT_NE(got[k].failure.find(s.told[k].second), std::string::npos) << what << ": " << got[k].failure;
+                EXPECT_EQ(got[k].retry, got[k].failure.find("(DRM)") == std::string::npos)
+                    << "only what cannot be loaded at all is not tried again";
             }
         }
     }
@@ -244,28 +284,50 @@ TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
     const fs::path target = s.path / "ziel";
     s.file("ziel/Eigenes.mp4", "meins");
     s.file("draussen/bleibt.txt", "bleibt");
+    auto marked = [&](const std::string& folder) {
+        s.file("ziel/" + folder + "/" + WorkFolder::kMarkerName, WorkFolder::kMarkerText);
+    };
     // A run whose program was killed: its lock file is held by no one.
-    s.file("ziel/.vintaro-arbeit-tot/.lock", "");
-    s.file("ziel/.vintaro-arbeit-tot/1/00001/a.mp4.part");
+    s.file("ziel/.vintaro-arbeit-0badc0de/.lock", "");
+    marked(".vintaro-arbeit-0badc0de");
+    s.file("ziel/.vintaro-arbeit-0badc0de/1/00001/a.mp4.part");
     std::error_code no_links;  // Windows: symbolic links need a privilege
-    fs::create_symlink(s.path / "draussen", target / ".vintaro-arbeit-tot" / "verweis", no_links);
-    // One from before the lock file.
-    s.file("ziel/.vintaro-arbeit-alt/1/00001/b.mp4.part");
+    fs::create_symlink(s.path / "draussen", target / ".vintaro-arbeit-0badc0de" / "verweis", no_links);
+    // One killed before it made its lock file.
+    marked(".vintaro-arbeit-000000a1");
+    s.file("ziel/.vintaro-arbeit-000000a1/1/00001/b.mp4.part");
     // A live run of another program.
-    s.file("ziel/.vintaro-arbeit-lebt/1/00001/c.mp4.part");
-    FileLock live = FileLock::try_take(target / ".vintaro-arbeit-lebt" / ".lock");
+    marked(".vintaro-arbeit-11111111");
+    s.file("ziel/.vintaro-arbeit-11111111/1/00001/c.mp4.part");
+    FileLock live = FileLock::try_take(target / ".vintaro-arbeit-11111111" / ".lock");
     ASSERT_TRUE(live.held());
     // A symbolic link of such a name is not ours.
-    fs::create_symlink(s.path / "draussen", target / ".vintaro-arbeit-verweis", no_links);
+    fs::create_symlink(s.path / "draussen", target / ".vintaro-arbeit-22222222", no_links);
+    // Folders the program cannot prove are its own stay, whatever they hold:
+    // the user's own folder of a similar name, names of another pattern,
+    // and folders of the right name without the marker or with another one.
+    const std::vector<std::string> not_ours = {".vintaro-arbeit-meins", ".vintaro-arbeit-0BADC0DE",
+                                               ".vintaro-arbeit-0badc0de1", ".vintaro-arbeit-33333333",
+                                               ".vintaro-arbeit-44444444", ".vintaro-arbeit-55555555"};
+    for (const std::string& folder : not_ours) s.file("ziel/" + folder + "/Wichtig.txt", "wichtig");
+    marked(".vintaro-arbeit-meins");
+    marked(".vintaro-arbeit-0BADC0DE");
+    marked(".vintaro-arbeit-0badc0de1");
+    s.file("ziel/.vintaro-arbeit-44444444/" + std::string(WorkFolder::kMarkerName), "etwas anderes");
+    fs::create_symlink(target / ".vintaro-arbeit-0badc0de" / WorkFolder::kMarkerName,
+                       target / ".vintaro-arbeit-55555555" / WorkFolder::kMarkerName, no_links);
 
     std::shared_ptr<WorkFolder> folder = WorkFolder::create(target);
     ASSERT_TRUE(folder);
-    EXPECT_FALSE(fs::exists(target / ".vintaro-arbeit-tot"));
-    EXPECT_FALSE(fs::exists(target / ".vintaro-arbeit-alt"));
-    EXPECT_TRUE(fs::exists(target / ".vintaro-arbeit-lebt" / "1" / "00001" / "c.mp4.part"));
+    EXPECT_FALSE(fs::exists(target / ".vintaro-arbeit-0badc0de"));
+    EXPECT_FALSE(fs::exists(target / ".vintaro-arbeit-000000a1"));
+    EXPECT_TRUE(fs::exists(target / ".vintaro-arbeit-11111111" / "1" / "00001" / "c.mp4.part"));
     if (!no_links) {
-        EXPECT_TRUE(fs::is_symlink(target / ".vintaro-arbeit-verweis"));
+        EXPECT_TRUE(fs::is_symlink(target / ".vintaro-arbeit-22222222"));
     }
+    for (const std::string& folder : not_ours)
+        EXPECT_TRUE(fs::exists(target / folder / "Wichtig.txt")) << folder;
+    EXPECT_TRUE(has_own_marker(folder->path()));
     EXPECT_TRUE(fs::exists(s.path / "draussen" / "bleibt.txt")) << "a link inside was not followed";
     EXPECT_EQ(folder->path().parent_path(), target);
     EXPECT_FALSE(FileLock::try_take(folder->path() / WorkFolder::kLockName).held()) << "the live run holds its lock";
@@ -287,5 +349,286 @@ TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
     EXPECT_TRUE(fs::exists(target / "Eigenes.mp4"));
 }
 
+// A file system that keeps no locks (NFS without its lock service): flock()
+// fails with ENOLCK through tests/no_locks.cpp, preloaded by the test
+// "work_folder_without_locks". The run still gets its folder, a sweep
+// removes nothing it cannot prove dead, and no attempt leaves a folder.
+TEST(WorkFolderWithoutLocks, ARunStillGetsItsFolderAndLeavesNothingBehind) {
+    Scratch s;
+    const fs::path target = s.path / "ziel";
+    s.file("ziel/Eigenes.mp4", "meins");
+    {
+        FileLock probe = FileLock::try_take(s.path / "probe.lock");
+        if (!probe.unsupported()) GTEST_SKIP() << "locks work here: run as the test work_folder_without_locks";
+    }
+    std::shared_ptr<WorkFolder> first = WorkFolder::create(target);
+    ASSERT_TRUE(first) << "the lock is no condition of writing";
+    EXPECT_TRUE(has_own_marker(first->path()));
+    std::ofstream(first->path() / "datei.mp4") << "x";
+    // Another run into the same folder cannot prove the first one dead.
+    std::shared_ptr<WorkFolder> second = WorkFolder::create(target);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(fs::exists(first->path() / "datei.mp4"));
+    first.reset();
+    second.reset();
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(target)) left.push_back(u8string_of(e.path().filename()));
+    EXPECT_EQ(left, std::vector<std::string>{"Eigenes.mp4"});
+}
+
 }  // namespace
 }  // namespace vt
+
+#ifndef _WIN32
+namespace vt {
+namespace {
+
+// A stand-in FFprobe: answers "-version" as FFprobe does, and for a file
+// logs "start NAME", waits `pause` seconds, logs "end NAME" and answers
+// `answer`; `file_status` other than 0 ends it so instead (127: the loader
+// found no libraries). With `pause` "next", the check of the run's N-th
+// file ("1-N.mp4") waits instead until the stand-in engine has logged its
+// next file or its end (at most 30 s): a check that lasts until the engine
+// has fetched the next video.
+fs::path stand_in_ffprobe(const fs::path& dir, const fs::path& log, const std::string& pause,
+                          const std::string& answer, int file_status = 0) {
+    const std::string wait =
+        pause != "next" ? "sleep " + pause + "\n"
+                        : "n=${last##*-}; n=${n%.*}; i=0\n"
+                          "while [ $i -lt 600 ] && ! grep -qx -e \"datei $((n + 1))\" -e ende '" + log.string() +
+                              "'; do sleep 0.05; i=$((i + 1)); done\n";
+    const fs::path script = dir / "ffprobe";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "if [ \"$1\" = -version ]; then echo 'ffprobe version 5.1.6-0+deb12u1'; exit 0; fi\n"
+                             "for a in \"$@\"; do last=$a; done\n"
+                          << (file_status ? "echo 'ffprobe: error while loading shared libraries' >&2; exit " +
+                                                std::to_string(file_status) + "\n"
+                                          : "")
+                          << "echo \"start ${last##*/}\" >> '" << log.string() << "'\n"
+                          << wait
+                          << "echo \"end ${last##*/}\" >> '" << log.string() << "'\n"
+                          << "echo '" << answer << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+const std::string WITH_SOUND =
+    R"({"streams": [{"codec_type": "video"}, {"codec_type": "audio"}], "format": {"duration": "0.2"}})";
+const std::string PICTURE_ONLY = R"({"streams": [{"codec_type": "video"}], "format": {"duration": "0.2"}})";
+
+// A download run of `count` links through the stand-in engine in `mode`,
+// as the window starts it, with what it tells recorded.
+struct StandInRun {
+    Scratch s;
+    fs::path target = s.path / "ziel";
+    fs::path log = s.path / "ablauf.log";
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    Job job;
+    DownloadRun run;
+    std::mutex mutex;
+    std::vector<StatusText> texts;
+    std::vector<std::string> outcomes;  // "list item:outcome"
+
+    StandInRun(const std::string& mode, int count, std::map<std::string, std::string> env = {}) {
+        fs::create_directories(target);
+        env["VT_FAKE_MODE"] = mode;
+        env["VT_FAKE_LOG"] = log.string();
+        job.engine.exe = fs::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
+        job.engine.env = env;
+        job.engine.group = std::make_shared<ChildGroup>();
+        job.ended = ended;
+        run.source_url = "http://127.0.0.1:9/liste";
+        for (int i = 1; i <= count; ++i) {
+            VideoEntry e;
+            e.title = "V" + std::to_string(i);
+            e.webpage_url = "http://127.0.0.1:9/v" + std::to_string(i);
+            run.checked_entries.push_back(e);
+            run.positions.push_back(i - 1);
+        }
+        run.choices.output_dir = target;
+        run.choices.quality_label = "Beste verfügbare Qualität";
+        run.choices.format_label = "mp4 (Video)";
+        run.work_folder = WorkFolder::create(target);
+    }
+
+    RunResult go() {
+        RunSink sink{[this](StatusText t) {
+                         std::lock_guard<std::mutex> lock(mutex);
+                         texts.push_back(std::move(t));
+                     },
+                     [this](int position, const std::string& outcome) {
+                         std::lock_guard<std::mutex> lock(mutex);
+                         outcomes.push_back(std::to_string(position) + ":" + outcome);
+                     }};
+        return run_downloads(job, run, FfmpegPlace{"/nicht/da", "/nicht/da/.ffmpeg_ready"}, sink);
+    }
+
+    std::vector<std::string> log_lines() const {
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    std::vector<std::string> finished_texts() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::string> v;
+        for (const StatusText& t : texts)
+            if (t.kind == StatusKind::finished) v.push_back(t.text);
+        return v;
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(target)) names.push_back(u8string_of(e.path().filename()));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Ten videos, each checked until the engine has fetched the next one (a
+// run that checked on the thread reading the engine's output would stall
+// the engine at its next 64 KB of progress lines and wait out each check):
+// the checks run while the engine goes on, at most two at once, and only
+// the last ones after the engine has ended; "fertig" comes in the list's
+// order, once each.
+TEST(ChecksBesideTheEngine, TheEngineFetchesTheNextVideoWhileOneIsChecked) {
+    StandInRun r("steady", 10, {{"VT_FAKE_PAUSE", "0.2"}});
+    r.run.ffprobe = stand_in_ffprobe(r.s.path, r.log, "next", WITH_SOUND);
+    const RunResult result = r.go();
+    EXPECT_EQ(result.done, 10);
+    EXPECT_EQ(result.failed, 0);
+    std::vector<std::string> want_outcomes, want_texts, want_files;
+    for (int i = 1; i <= 10; ++i) {
+        want_outcomes.push_back(std::to_string(i - 1) + ":fertig");
+        want_texts.push_back("Video " + std::to_string(i) + " von 10 fertig: V" + std::to_string(i));
+        want_files.push_back("V" + std::to_string(i) + ".mp4");
+    }
+    EXPECT_EQ(r.outcomes, want_outcomes);
+    EXPECT_EQ(r.finished_texts(), want_texts);
+    std::sort(want_files.begin(), want_files.end());
+    EXPECT_EQ(r.files(), want_files) << "the work folder is gone, every file is in place";
+
+    // The engine's "datei N" and "ende", the checks' "start"/"end 1-N.mp4".
+    const std::vector<std::string> log = r.log_lines();
+    SCOPED_TRACE(::testing::PrintToString(log));
+    int running = 0, most = 0, files_during_checks = 0, checks_ended_before_engine = 0, started_after_engine = 0;
+    bool engine_ended = false;
+    for (const std::string& line : log) {
+        if (line.rfind("start ", 0) == 0) {
+            most = std::max(most, ++running);
+            if (engine_ended) ++started_after_engine;
+        } else if (line.rfind("end ", 0) == 0) {
+            --running;
+            if (!engine_ended) ++checks_ended_before_engine;
+        } else if (line.rfind("datei ", 0) == 0) {
+            if (running > 0) ++files_during_checks;
+        } else if (line == "ende") {
+            engine_ended = true;
+        }
+    }
+    EXPECT_LE(most, 2) << "at most two checks at once";
+    EXPECT_GT(files_during_checks, 0) << "the engine named a file while a check ran";
+    EXPECT_GT(checks_ended_before_engine, 0) << "checks ran while the engine was still running";
+    EXPECT_LE(started_after_engine, 2) << "only the last videos are checked after the engine has ended";
+}
+
+// Escape while files are checked: the checks end at once with the engine,
+// no FFprobe stays, nothing is moved, and the run says it was ended.
+TEST(ChecksBesideTheEngine, EndingTheRunEndsItsChecks) {
+    StandInRun r("steady", 3, {{"VT_FAKE_PAUSE", "0.1"}});
+    r.run.ffprobe = stand_in_ffprobe(r.s.path, r.log, "60", WITH_SOUND);
+    std::future<RunResult> result = std::async(std::launch::async, [&r] { return r.go(); });
+    auto any_start = [&r] {
+        for (const std::string& line : r.log_lines())
+            if (line.rfind("start ", 0) == 0) return true;
+        return false;
+    };
+    for (int i = 0; i < 600 && !any_start(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(any_start());
+    r.ended->store(true);
+    end_child_group(r.job.engine.group);
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the run waits for a check";
+    const RunResult ended = result.get();
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(ended.done, 0);
+    EXPECT_TRUE(r.files().empty()) << ::testing::PrintToString(r.files());
+    for (const std::string& line : r.log_lines()) EXPECT_EQ(line.rfind("end ", 0), std::string::npos) << line;
+    // No stand-in FFprobe (or its sleep) is left.
+    const std::string script = r.run.ffprobe.string();
+    bool left = false;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        const std::string cmd(std::istreambuf_iterator<char>(in), {});
+        if (cmd.find(script) != std::string::npos) left = true;
+    }
+    EXPECT_FALSE(left);
+}
+
+// FFprobe that cannot run is named: before the run, and for each video
+// when it stops starting in the middle of one; a picture without sound is
+// "fertig (ohne Ton)".
+TEST(ChecksBesideTheEngine, TheCheckerThatCannotRunAndTheVideoWithoutSound) {
+    Scratch s;
+    struct Case { const char* why; std::string script; std::string reason; };
+    const Case cases[] = {
+        {"answers as FFprobe", "echo 'ffprobe version 5.1.6-0+deb12u1'", ""},
+        {"its libraries are missing",
+         "echo 'ffprobe: error while loading shared libraries: libavdevice.so.59' >&2; exit 127",
+         " (es fehlen Programmbibliotheken, die es braucht)"},
+        {"not a program for this system", "exit 126", " (es ist kein ausführbares Programm für dieses System)"},
+        {"another program", "echo 'Hallo'", " (es meldet sich nicht als FFprobe)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const fs::path script = s.file(std::string("p-") + std::to_string(&c - cases), "#!/bin/sh\n" + c.script + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+        const std::string refusal = checker_refusal(script);
+        if (c.reason.empty()) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_EQ(refusal, "Fehler: FFprobe ('" + script.string() + "') lässt sich nicht starten" + c.reason +
+                                   ". Ohne FFprobe kann keine geladene Datei geprüft werden, deshalb wird nichts "
+                                   "heruntergeladen. " + FFMPEG_PLACE_STEP);
+        }
+    }
+    EXPECT_NE(checker_refusal(s.path / "fehlt" / "ffprobe").find("lässt sich nicht starten"), std::string::npos);
+
+    StandInRun broken("steady", 2, {{"VT_FAKE_PAUSE", "0"}});
+    broken.run.ffprobe = stand_in_ffprobe(broken.s.path, broken.log, "0", WITH_SOUND, 127);
+    EXPECT_EQ(broken.go().failed, 2);
+    const std::string named = "Fehler: FFprobe lässt sich nicht starten (es fehlen Programmbibliotheken, die es "
+                              "braucht); die Datei konnte nicht geprüft werden. " + std::string(FFMPEG_PLACE_STEP);
+    EXPECT_EQ(broken.outcomes, (std::vector<std::string>{"0:" + named, "1:" + named}));
+
+    StandInRun silent("steady", 1, {{"VT_FAKE_PAUSE", "0"}});
+    silent.run.ffprobe = stand_in_ffprobe(silent.s.path, silent.log, "0", PICTURE_ONLY);
+    EXPECT_EQ(silent.go().done, 1);
+    EXPECT_EQ(silent.outcomes, std::vector<std::string>{"0:fertig (ohne Ton)"});
+    EXPECT_EQ(silent.finished_texts(), std::vector<std::string>{"Video 1 von 1 fertig (ohne Ton): V1"});
+}
+
+// The real FFprobe on files ffmpeg makes now: a picture without sound, and
+// one with sound.
+TEST(ChecksBesideTheEngine, FfprobeTellsAPictureWithoutSound) {
+    Scratch s;
+    struct Case { const char* name; std::vector<std::string> inputs; bool sound; };
+    const Case cases[] = {
+        {"stumm.mp4", {"-f", "lavfi", "-i", "color=c=black:s=32x32:d=0.3"}, false},
+        {"ton.mp4",
+         {"-f", "lavfi", "-i", "color=c=black:s=32x32:d=0.3", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono"},
+         true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-y"};
+        argv.insert(argv.end(), c.inputs.begin(), c.inputs.end());
+        for (const char* a : {"-t", "0.3", "-c:v", "mpeg4"}) argv.push_back(a);
+        argv.push_back((s.path / c.name).string());
+        ASSERT_EQ(run_process(argv).exit_code, 0) << c.name;
+        const Verdict v = check_complete(s.path / c.name, false, "/usr/bin/ffprobe", nullptr);
+        EXPECT_EQ(v.failure, "") << c.name;
+        EXPECT_EQ(v.has_sound, c.sound) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vt
+#endif

@@ -17,6 +17,7 @@
 #include "jobs/archive.h"
 #include "jobs/delivery.h"
 #include "jobs/retry.h"
+#include "jobs/texts/run_texts.h"
 #include "tests/gui_support.h"
 
 namespace vt::test {
@@ -209,9 +210,9 @@ TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
     context.engine.env["HOME"] = home.string();
     FrameUnderTest t(context);
     analyse(t, page);
-    EXPECT_EQ(t.status(), "Fehler beim Analysieren: Zugriff verweigert: Das Video ist privat oder nur nach Login "
-                          "sichtbar. Bitte mit Alt+B einen Browser wählen oder mit Alt+C eine Cookie-Datei (Browser "
-                          "dann auf 'Keine (manuell/kein Login)').")
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: Die Seite zeigt dieses Video nur angemeldeten Nutzern. Bitte mit "
+                          "Alt+B den Browser wählen, in dem Sie bei der Seite angemeldet sind, oder mit Alt+C eine "
+                          "Cookie-Datei.")
         << "without cookies (HTTP 403)";
 
     fs::path cookies = root_->root / "cookies.txt";
@@ -329,6 +330,67 @@ TEST_F(EndToEnd, OnlyTheCheckedVideoOfAPageIsDownloaded) {
     auto files = files_in(out_);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(video_height(probe(files[0])), 360) << "the second video is the 640x360 one";
+}
+
+// A short link (a 302 from the loopback server) to a page of three videos:
+// after the redirect the entries share the resolved page's link, never the
+// pasted one. Each checked video is fetched once, by its place, into a file
+// of its own with its own title and its own content.
+TEST_F(EndToEnd, EachVideoOfAPageBehindAShortLinkIsItsOwn) {
+    const std::string page = "drei_" + root_->root.filename().string() + ".html";
+    serve(page, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Drei Videos</title></head><body>"
+                "<video controls><source src=\"{BASE}/a.mp4\" type=\"video/mp4\"></video>"
+                "<video controls><source src=\"{BASE}/b.mp4\" type=\"video/mp4\"></video>"
+                "<video controls><source src=\"{BASE}/c.mp4\" type=\"video/mp4\"></video></body></html>");
+    auto bytes = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Which clip of the page a file holds, by its bytes.
+    auto clip_in = [&](const fs::path& f) {
+        const std::string b = bytes(f);
+        for (const char* clip : {"a", "b", "c"})
+            if (b == bytes(media_ / (std::string(clip) + ".mp4"))) return std::string(clip);
+        return std::string("?");
+    };
+    FrameUnderTest t(recording_context());
+    const std::string short_link = base_ + "/redirect/" + page;
+    analyse(t, short_link);
+    ASSERT_EQ(labels_of(t.frame->video_list),
+              (std::vector<std::string>{"Drei Videos (1)", "Drei Videos (2)", "Drei Videos (3)"}))
+        << t.status();
+
+    struct Case { std::vector<bool> checked; std::vector<std::string> files; const char* why; };
+    const Case cases[] = {
+        {{true, true, true}, {"Drei Videos (1).mp4=a", "Drei Videos (2).mp4=b", "Drei Videos (3).mp4=c"},
+         "all three checked"},
+        {{false, true, false}, {"Drei Videos (2).mp4=b"}, "only video 2 checked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        analyse(t, short_link);
+        for (unsigned i = 0; i < c.checked.size(); ++i) t.frame->video_list->Check(i, c.checked[i]);
+        const fs::path folder = out_ / (c.checked[0] ? "alle" : "zweites");
+        count_engine_starts();
+        const std::size_t log_from = engine_log().size();
+        download(t, folder);
+        std::vector<std::string> files;
+        for (const fs::path& f : files_in(folder)) files.push_back(f.filename().string() + "=" + clip_in(f));
+        EXPECT_EQ(files, c.files);
+        // Told exactly which item to fetch, and each fetched once.
+        const auto log = engine_log();
+        std::vector<std::string> items;
+        for (std::size_t i = log_from; i + 1 < log.size(); ++i)
+            if (log[i] == "--playlist-items") items.push_back(log[i + 1]);
+        std::vector<std::string> want_items;
+        for (unsigned i = 0; i < c.checked.size(); ++i)
+            if (c.checked[i]) want_items.push_back(std::to_string(i + 1));
+        EXPECT_EQ(items, want_items);
+        EXPECT_EQ(engine_starts(), static_cast<int>(want_items.size()));
+    }
+    // Each is remembered as itself: all three are there now.
+    analyse(t, short_link);
+    EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(EndToEnd, FfmpegFromTheSharedFolder) {
@@ -519,6 +581,60 @@ TEST_F(EndToEnd, AVisitedFeedOffersOnlyItsNewVideos) {
     EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{true, true, true}));
 }
 
+// Each row says why it is unchecked until a new analysis replaces the list,
+// and a video is "schon geladen" only while the file it was delivered as is
+// there: not when another video later took that file's name.
+TEST_F(EndToEnd, RowsKeepTheirReasonsAndEachVideoItsOwnFile) {
+    const std::string later = "spaeter_grund_" + root_->root.filename().string();  // not there yet
+    const std::string feed = "feed_gruende_" + root_->root.filename().string() + ".rss";
+    serve(feed, rss({{"Clip", "{BASE}/a.mp4"}, {"Clip", "{BASE}/" + later + "/b.mp4"}, {"Anderes", "{BASE}/c.mp4"}}));
+    FrameUnderTest t;
+    const std::string link = base_ + "/" + feed;
+    struct Step {
+        const char* why;
+        std::function<void()> act;
+        std::vector<std::string> labels;
+        std::vector<bool> checks;
+    };
+    const std::string gone = "Clip \u2013 Fehler: Die Seite oder das Video wurde nicht gefunden (HTTP 404). "
+                             "Bitte den Link im Browser prüfen.";
+    const Step steps[] = {
+        {"only video 1 loaded",
+         [&] {
+             analyse(t, link);
+             t.frame->video_list->Check(1, false);
+             t.frame->video_list->Check(2, false);
+             download(t, out_);
+         },
+         {"Clip \u2013 fertig", "Clip", "Anderes"}, {false, false, false}},
+        {"analysed again: video 1 alone is known", [&] { analyse(t, link); },
+         {"Clip \u2013 schon geladen", "Clip", "Anderes"}, {false, true, true}},
+        {"a run with a failure: the known row keeps its reason", [&] { download(t, out_); },
+         {"Clip \u2013 schon geladen", gone, "Anderes \u2013 fertig"}, {false, true, false}},
+        {"video 1's file deleted, then the retry puts video 2 under its name; the earlier fertig stays",
+         [&] {
+             fs::remove(out_ / "Clip.mp4");
+             fs::create_directories(media_ / later);
+             fs::copy_file(media_ / "b.mp4", media_ / later / "b.mp4");
+             download(t, out_);
+             fs::remove_all(media_ / later);
+         },
+         {"Clip \u2013 schon geladen", "Clip \u2013 fertig", "Anderes \u2013 fertig"}, {false, false, false}},
+        {"analysed again: video 1 is new, its old name holds video 2", [&] { analyse(t, link); },
+         {"Clip", "Clip \u2013 schon geladen", "Anderes \u2013 schon geladen"}, {true, false, false}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        s.act();
+        EXPECT_EQ(labels_of(t.frame->video_list), s.labels) << t.status();
+        EXPECT_EQ(checks_of(t.frame->video_list), s.checks);
+    }
+    std::vector<std::string> names;
+    for (const fs::path& f : files_in(out_)) names.push_back(f.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"Anderes.mp4", "Clip.mp4"}));
+    fs::remove(media_ / feed);
+}
+
 // After a run the delivered videos are unchecked; what failed stays checked,
 // and Alt+D tries exactly that once more.
 TEST_F(EndToEnd, AfterARunAltDTriesExactlyWhatFailed) {
@@ -570,8 +686,7 @@ TEST_F(EndToEnd, FailuresAtBothEndsOfOneEngineProcess) {
                          "Lade 1 von 4: Erstes", "Fehler bei 'Erstes':", "Lade 2 von 4: Zweites",
                          "Video 2 von 4 fertig: Zweites", "Lade 3 von 4: Drittes", "Video 3 von 4 fertig: Drittes",
                          "Lade 4 von 4: Letztes", "Fehler bei 'Letztes':",
-                         "Download abgeschlossen. 4 Video(s) verarbeitet, davon 2 fehlgeschlagen." +
-                             std::string(RETRY_HINT)}));
+                         with_retry_hint("Download abgeschlossen. 4 Video(s) verarbeitet, davon 2 fehlgeschlagen.", true)}));
     EXPECT_EQ(engine_starts(), 1);
     std::vector<std::string> names;
     for (const fs::path& f : files_in(out_ / "raender")) names.push_back(f.filename().string());
@@ -613,7 +728,8 @@ TEST_F(EndToEnd, AFileCutShortIsNotFertig) {
     for (const fs::path& f : files_in(out_ / "kurz")) names.push_back(f.filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"Ganz.mp4"}));
     const auto labels = labels_of(t.frame->video_list);
-    EXPECT_EQ(labels[0], "Abgeschnitten \u2013 Fehler: Die Datei ist unvollständig oder beschädigt.");
+    EXPECT_EQ(labels[0], "Abgeschnitten \u2013 Fehler: Die Datei ist unvollständig oder beschädigt. Bitte mit Alt+D "
+                         "den Download erneut starten.");
     EXPECT_EQ(labels[1].rfind("Ganz", 0), 0u);
     EXPECT_NE(labels[1].find("\u2013 fertig"), std::string::npos) << labels[1];
 }
@@ -675,7 +791,7 @@ TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
 
     // An empty feed is no video.
     analyse(t, base_ + "/empty.rss");
-    EXPECT_EQ(t.status(), "Keine Videos zu diesem Link gefunden.");
+    EXPECT_EQ(t.status(), no_videos_found_text());
     EXPECT_FALSE(t.frame->download_btn->IsEnabled());
 
     // Without FFmpeg (its folder flagged as ready, but empty) nothing starts.

@@ -88,11 +88,15 @@ TEST(EngineOutput, ProbeAnswers) {
     ASSERT_TRUE(broken_letter.ok);
     EXPECT_EQ((*broken_letter.info)["title"], "Caf\xEF\xBF\xBD");
 
-    for (const char* bad : {"", "\n", "{\"title\": \"abgeschnitten", "[1, 2]", "\xff\xfe{}"}) {
-        SCOPED_TRACE(bad);
-        auto a = parse_probe_output(bad);
+    struct Bad { const char* out; EngineFailure kind; };
+    for (const Bad& bad : {Bad{"", EngineFailure::empty_answer}, Bad{"\n", EngineFailure::empty_answer},
+                           Bad{"{\"title\": \"abgeschnitten", EngineFailure::invalid_answer},
+                           Bad{"[1, 2]", EngineFailure::unexpected_answer},
+                           Bad{"\xff\xfe{}", EngineFailure::invalid_answer}}) {
+        SCOPED_TRACE(bad.out);
+        auto a = parse_probe_output(bad.out);
         EXPECT_FALSE(a.ok);
-        EXPECT_FALSE(a.message.empty());
+        EXPECT_EQ(a.failure, bad.kind);
     }
 }
 
@@ -107,23 +111,22 @@ TEST(EngineOutput, ProgressLines) {
 }
 
 TEST(EngineOutput, FailureMessages) {
-    struct Case { const char* std_err; int code; int sig; const char* expected; const char* why; };
+    struct Case { const char* std_err; const char* expected; const char* why; };
     const Case cases[] = {
         {"ERROR: [generic] Unable to download webpage: HTTP Error 404: File not found (caused by "
          "<HTTPError 404: 'File not found'>)\n",
-         1, 0,
          "ERROR: [generic] Unable to download webpage: HTTP Error 404: File not found (caused by "
          "<HTTPError 404: 'File not found'>)",
          "the engine's own error line"},
-        {"\x1b[0;31mERROR:\x1b[0m [generic] kaputt   \n", 1, 0, "ERROR: [generic] kaputt", "colour codes and trailing blanks go"},
-        {"ERROR: erste\nnoch etwas\nERROR: zweite\nTraceback danach\n", 1, 0, "ERROR: zweite", "the last ERROR line wins"},
-        {"Usage: yt-dlp [OPTIONS] URL\n\nyt-dlp: error: no such option: --bogus\n\n", 2, 0,
+        {"\x1b[0;31mERROR:\x1b[0m [generic] kaputt   \n", "ERROR: [generic] kaputt", "colour codes and trailing blanks go"},
+        {"ERROR: erste\nnoch etwas\nERROR: zweite\nTraceback danach\n", "ERROR: zweite", "the last ERROR line wins"},
+        {"Usage: yt-dlp [OPTIONS] URL\n\nyt-dlp: error: no such option: --bogus\n\n",
          "yt-dlp: error: no such option: --bogus", "else the last non-empty line"},
-        {"", 3, 0, "yt-dlp wurde mit dem Fehlercode 3 beendet. Bitte mit Alt+M das Modul yt-dlp aktualisieren.", "else the exit code"},
-        {"", -1, 9, "yt-dlp wurde durch das Signal 9 beendet. Bitte mit Alt+M das Modul yt-dlp aktualisieren.", "a killed engine"},
-        {"line\r\nERROR: windows line ends\r\n", 1, 0, "ERROR: windows line ends", "CR LF"},
+        {"", "", "else nothing: the words for an exit are the jobs layer's"},
+        {" \n\n", "", "blank lines are no message"},
+        {"line\r\nERROR: windows line ends\r\n", "ERROR: windows line ends", "CR LF"},
     };
-    for (const auto& c : cases) EXPECT_EQ(failure_message(c.std_err, c.code, c.sig), c.expected) << c.why;
+    for (const auto& c : cases) EXPECT_EQ(failure_message(c.std_err), c.expected) << c.why;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "engine/ytdlp_output.h"
 #include "jobs/engine_age.h"
 #include "jobs/engine_update.h"
-#include "jobs/failures.h"
+#include "jobs/texts/engine_texts.h"
 #include "ui/announce.h"
 
 namespace vt {
@@ -59,6 +59,12 @@ TEST(EngineUpdate, OutcomeFromTheEnginesWords) {
         "Dieses Modul kann sich nicht selbst aktualisieren, weil es über die Paketverwaltung oder als eigener Build "
         "installiert wurde. Ein aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des "
         "Programms gelegt werden.";
+    const std::string too_old =
+        "Dieses Modul kann sich nicht weiter aktualisieren: Python oder das Betriebssystem ist dafür zu alt. Ein "
+        "aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des Programms gelegt werden.";
+    const std::string in_use =
+        "Das Modul konnte seine alte Datei (/home/nutzer/Vintaro/programm/yt-dlp) nicht ersetzen, weil sie gerade "
+        "benutzt wird. Bitte laufende Downloads beenden und es mit Alt+M erneut versuchen.";
     const std::string offline =
         "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut versuchen.";
     struct Case {
@@ -174,15 +180,41 @@ TEST(EngineUpdate, OutcomeFromTheEnginesWords) {
          "Modul aktualisiert: yt-dlp 2025.04.30 \u2192 2025.09.05.",
          "2025.09.05"},
         {"no engine at all", {false, "", -1}, missing_engine_text(), ""},
-        {"anything else: the engine's own text, cleaned",
+        {"too old a Python, 2023.03.04's wording",
+         {true, "ERROR: yt-dlp cannot be updated above 2023.11.16 since you are on an older Python version\n", 100},
+         too_old,
+         ""},
+        {"too old a Python, today's wording",
+         {true,
+          "ERROR: yt-dlp cannot be updated to stable@2026.08.19 since you are on an older Python version or your "
+          "operating system is not compatible with the requested build\n",
+          100},
+         too_old,
+         ""},
+        {"its file is in use (Windows, all versions)",
+         {true, "Updating to stable@2026.08.19 from yt-dlp/yt-dlp ...\nERROR: Unable to move current version\n", 100},
+         in_use,
+         ""},
+        {"an engine that cannot start names its place and the way out",
+         {false, "", -1, std::error_code(13, std::system_category())},
+         "Das Modul yt-dlp ('/home/nutzer/Vintaro/programm/yt-dlp') konnte nicht gestartet werden. Das System "
+         "verweigert den Zugriff. Bitte mit Alt+M ein frisches yt-dlp in den Ordner des Programms laden; das "
+         "Programm nimmt dann dieses.",
+         ""},
+        {"anything else: the engine's own text, cleaned and marked",
          {true,
           "Current version: stable@2025.04.30\nERROR: Unable to set permissions. Run: sudo chmod a+rx "
           "/x/yt-dlp\n",
           100},
-         "Fehler beim Aktualisieren des Moduls: Unable to set permissions. Run: sudo chmod a+rx /x/yt-dlp",
+         "Die Aktualisierung des Moduls ist fehlgeschlagen. yt-dlp meldet (englisch): Unable to set permissions. "
+         "Run: sudo chmod a+rx /x/yt-dlp. Bitte es später erneut versuchen.",
          ""},
         {"anything else without a word", {true, "", 2},
-         "Fehler beim Aktualisieren des Moduls: yt-dlp wurde mit dem Fehlercode 2 beendet.", ""},
+         "Die Aktualisierung des Moduls ist fehlgeschlagen (Fehlercode 2). Bitte es später erneut versuchen.", ""},
+        {"ended well, but with words the program does not know", {true, "Restart yt-dlp to use the new version\n", 0},
+         "Das Modul hat die Aktualisierung ohne bekannte Meldung beendet; ob es neuer ist, zeigt die Version beim "
+         "nächsten Start. yt-dlp meldet (englisch): Restart yt-dlp to use the new version.",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -194,7 +226,7 @@ TEST(EngineUpdate, OutcomeFromTheEnginesWords) {
 }
 
 TEST(EngineAge, FailuresOfAnOutdatedEngineSaySo) {
-    const std::string hint = ENGINE_AGE_HINT;
+    const std::string hint = engine_age_hint();
     const std::string link = "https://x.com/i/status/123";
     struct Case {
         const char* why;
@@ -222,24 +254,27 @@ TEST(EngineAge, FailuresOfAnOutdatedEngineSaySo) {
          "Found'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
          "appropriate issue template. Confirm you are on the latest version using  yt-dlp -U",
          true, true, false},
-        {"our own texts are not the engine's", "Unable to extract", false, true, false},
+        {"stale cookies are no matter of age",
+         "ERROR: [twitter] 1: Error(s) while querying API: Could not authenticate you; please report this issue on  "
+         "https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the appropriate issue template. Confirm you are on "
+         "the latest version using  yt-dlp -U",
+         true, true, false},
+        {"nor is DRM", "ERROR: [vimeo] 1: This video is DRM protected", true, true, false},
     };
-    EXPECT_EQ(with_engine_age_hint(explain_failure("ERROR: Unsupported URL: " + link, true, link),
-                                   "ERROR: Unsupported URL: " + link, true, true),
-              "Dieser Link wird nicht unterstützt. Bitte den Link eines Videos oder einer Profil- oder Listenseite "
-              "von Facebook, Twitter/X oder Vimeo eintragen. " + hint);
-    EXPECT_EQ(with_engine_age_hint("Bad Request", "ERROR: HTTP Error 400: Bad Request", true, true),
+    EXPECT_EQ(with_engine_age_hint(explain_failure("ERROR: Unsupported URL: " + link, link),
+                                   "ERROR: Unsupported URL: " + link, true),
+              "Dieser Link wird nicht unterstützt. Bitte den Link eines einzelnen Videos von Facebook, Twitter/X oder "
+              "Vimeo einfügen; Listen lädt das Modul nur von Vimeo (Kanäle, Alben, Gruppen). " + hint);
+    EXPECT_EQ(with_engine_age_hint("Bad Request", "ERROR: HTTP Error 400: Bad Request", true),
               "Bad Request. " + hint)
         << "the hint is a sentence of its own";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const std::string shown = explain_failure(c.raw, c.engine_message, link);
-        const std::string text = with_engine_age_hint(shown, c.raw, c.engine_message, c.outdated);
+        const std::string shown = explain_failure(c.raw, link);
+        const std::string text = with_engine_age_hint(shown, c.raw, c.outdated);
         if (c.hinted) {
-            // The engine's own text keeps all but its update step, which the
-            // hint takes the place of.
+            // The engine's own text stays whole; the hint follows it.
             std::string kept = shown;
-            if (kept.ends_with(ENGINE_UPDATE_STEP)) kept.resize(kept.size() - std::string(ENGINE_UPDATE_STEP).size());
             while (!kept.empty() && (kept.back() == ' ' || kept.back() == '.')) kept.pop_back();
             EXPECT_EQ(text.rfind(kept, 0), 0u) << text;
             EXPECT_TRUE(text.ends_with(" " + hint)) << text;
@@ -248,6 +283,10 @@ TEST(EngineAge, FailuresOfAnOutdatedEngineSaySo) {
             EXPECT_EQ(text, shown);
         }
     }
+    EngineResult own;
+    own.failure = EngineFailure::invalid_answer;
+    EXPECT_EQ(engine_failure(own, "/x/yt-dlp", link, true).text.find(hint), std::string::npos)
+        << "our own texts are not the engine's";
 }
 
 TEST(StatusAnnouncer, ATextMarkedImportantIsImportant) {

@@ -14,7 +14,9 @@
 #include "jobs/analysis.h"
 #include "jobs/delivery.h"
 #include "jobs/download.h"
-#include "jobs/failures.h"
+#include "jobs/cookie_file.h"
+#include "jobs/texts/engine_texts.h"
+#include "jobs/texts/failures.h"
 #include "jobs/engine_options.h"
 #include "jobs/progress.h"
 #include "jobs/run_preparation.h"
@@ -24,6 +26,9 @@
 #include "engine/ytdlp_args.h"
 #include "engine/ytdlp_output.h"
 #include "tests/temp_folder.h"
+#ifdef _WIN32
+#include "tests/windows/fake_engine.h"
+#endif
 
 namespace vt {
 namespace {
@@ -163,21 +168,58 @@ TEST(Analysis, LabelsAndFallbacks) {
     EXPECT_EQ(found_status(3), "3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.");
 }
 
-TEST(Analysis, OnlyItemsOfTheAnalysedPageAreRestricted) {
-    VideoEntry embedded = entry_from_record(json::parse(R"({"webpage_url":"http://h/seite.html","playlist_index":2})"));
-    EXPECT_EQ(playlist_item_for(embedded, "http://h/seite.html", "http://h/seite.html"), 2);
-    EXPECT_EQ(playlist_item_for(embedded, "http://h/seite.html", "http://h/andere.html"), std::nullopt);
-    EXPECT_EQ(playlist_item_for(entry_from_record(json::parse(R"({"webpage_url":"x"})")), "x", "x"), std::nullopt);
+// A video is picked out of its page by its place whenever its link leads to
+// a page of several videos. The answers are yt-dlp 2025.04.30's (--flat-playlist,
+// cut to the keys read) against the loopback server.
+TEST(Analysis, AVideoOfAPageOfSeveralIsPickedByItsPlace) {
+    const std::string B = "http://127.0.0.1:44917";
+    struct Case { std::string analysed; std::string answer; std::string items; const char* why; };
+    const Case cases[] = {
+        {B + "/redirect/embed3.html",
+         R"({"_type":"playlist","id":"embed3","webpage_url":")" + B + R"(/embed3.html","entries":[)"
+         R"({"id":"embed3-1","webpage_url":")" + B + R"(/embed3.html","url":")" + B + R"(/a.mp4","playlist_index":1,"extractor_key":"HTML5MediaEmbed"},)"
+         R"({"id":"embed3-2","webpage_url":")" + B + R"(/embed3.html","url":")" + B + R"(/b.mp4","playlist_index":2,"extractor_key":"HTML5MediaEmbed"},)"
+         R"({"id":"embed3-3","webpage_url":")" + B + R"(/embed3.html","url":")" + B + R"(/c.mp4","playlist_index":3,"extractor_key":"HTML5MediaEmbed"}]})",
+         "1,2,3", "a redirect to a page of three: the entries share the resolved page's link"},
+        {B + "/embed2.html",
+         R"({"_type":"playlist","entries":[{"id":"embed2-1","webpage_url":")" + B + R"(/embed2.html","playlist_index":1},)"
+         R"({"id":"embed2-2","webpage_url":")" + B + R"(/embed2.html","playlist_index":2}]})",
+         "1,2", "the page of two itself"},
+        {B + "/seite.html",
+         R"({"_type":"playlist","entries":[{"id":"x","webpage_url":")" + B + R"(/seite.html"}]})",
+         "1", "the analysed page with one video and no place of its own: its place in the list"},
+        {B + "/kurz",
+         R"({"_type":"playlist","entries":[null,{"id":"x","webpage_url":")" + B + R"(/p.html"},)"
+         R"({"id":"y","webpage_url":")" + B + R"(/p.html"}]})",
+         "2,3", "places without a playlist_index of their own count the null, as the engine does"},
+        {B + "/feed.rss",
+         R"({"_type":"playlist","entries":[{"_type":"url_transparent","url":")" + B + R"(/a.mp4"},)"
+         R"({"_type":"url_transparent","url":")" + B + R"(/b.mp4"}]})",
+         "-,-", "a feed: each entry has a link of its own"},
+        {B + "/single.html", R"({"_type":"video","id":"single-1","webpage_url":")" + B + R"(/single.html"})", "-",
+         "one video: no list to pick from"},
+    };
+    for (const Case& c : cases) {
+        std::string items;
+        for (const VideoEntry& e : entries_from_answer(json::parse(c.answer), c.analysed)) {
+            const auto item = playlist_item_for(e);
+            items += (items.empty() ? "" : ",") + (item ? std::to_string(*item) : "-");
+        }
+        EXPECT_EQ(items, c.items) << c.why;
+    }
+    EXPECT_EQ(entry_from_record(json::parse(R"({"extractor_key":"Twitter","ie_key":"X"})")).extractor, "Twitter");
+    EXPECT_EQ(entry_from_record(json::parse(R"({"ie_key":"Twitter"})")).extractor, "Twitter")
+        << "a flat entry names the extractor it would use";
 }
 
 TEST(Failures, AGermanSentenceWithItsNextStepElseTheCleanedEngineTextMarkedEnglish) {
     // Real lines of yt-dlp 2023.03.04 against the loopback server, and of
     // its cookie readers.
     const std::string link = "http://127.0.0.1:8000/gone/x.html";
-    const std::string access = "Zugriff verweigert: Das Video ist privat oder nur nach Login sichtbar. Bitte mit Alt+B "
-                               "einen Browser wählen oder mit Alt+C eine Cookie-Datei (Browser dann auf 'Keine "
-                               "(manuell/kein Login)').";
-    const std::string update = " Bitte mit Alt+M das Modul yt-dlp aktualisieren.";
+    const std::string access = "Die Seite zeigt dieses Video nur angemeldeten Nutzern. Bitte mit Alt+B den Browser "
+                               "wählen, in dem Sie bei der Seite angemeldet sind, oder mit Alt+C eine Cookie-Datei.";
+    // Nothing is known that could help: no step rather than a wrong key.
+    const std::string update = "";
     struct Case { std::string raw; std::string shown; };
     const Case cases[] = {
         {"ERROR: [generic] None: Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: "
@@ -191,21 +233,21 @@ TEST(Failures, AGermanSentenceWithItsNextStepElseTheCleanedEngineTextMarkedEngli
         {"ERROR: [vimeo] 123: This video is only available for registered users. Use --cookies-from-browser or "
          "--cookies for the authentication. See  https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-"
          "yt-dlp  for how to manually pass cookies",
-         access},
+         "Vimeo zeigt dieses Video nur angemeldeten Nutzern. Bitte mit Alt+B den Browser wählen, in dem Sie bei Vimeo "
+         "angemeldet sind, oder mit Alt+C eine Cookie-Datei."},  // the extractor names the site
         {"FileNotFoundError: could not find firefox cookies database in /root/.mozilla/firefox",
          "Die Cookies des gewählten Browsers wurden nicht gefunden. Bitte mit Alt+B einen Browser wählen, der "
          "installiert ist und mit dem das Login schon einmal erfolgt ist."},
         {"sqlite3.OperationalError: database is locked (while reading the cookie store)",
          "Die Cookie-Datenbank des Browsers ist gesperrt. Bitte den Browser schließen und es erneut versuchen."},
         {"ERROR: Failed to decrypt with DPAPI",
-         "Die Cookies dieses Browsers sind verschlüsselt und können nicht gelesen werden. Bitte mit Alt+B Firefox "
-         "wählen oder die Cookies als Datei exportieren und mit Alt+C wählen."},
-        {"ERROR: 'x.txt' does not look like a Netscape format cookies file",
-         "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format. Bitte mit einer Browser-Erweiterung neu "
-         "exportieren."},
+         "Unter Windows geben Chrome, Edge, Brave, Opera und Vivaldi ihre Cookies meist nicht mehr heraus. Bitte mit "
+         "Alt+B Firefox wählen (dort bei der Seite angemeldet) oder mit Alt+C eine Cookie-Datei (mit einer "
+         "Browser-Erweiterung exportiert)."},
+        {"ERROR: 'x.txt' does not look like a Netscape format cookies file", cookie_file_not_netscape_text()},
         {"ERROR: Unsupported URL: " + link,
-         "Dieser Link wird nicht unterstützt. Bitte den Link eines Videos oder einer Profil- oder Listenseite von "
-         "Facebook, Twitter/X oder Vimeo eintragen."},
+         "Dieser Link wird nicht unterstützt. Bitte den Link eines einzelnen Videos von Facebook, Twitter/X oder "
+         "Vimeo einfügen; Listen lädt das Modul nur von Vimeo (Kanäle, Alben, Gruppen)."},
         {"ERROR: [generic] master: Requested format is not available. Use --list-formats for a list of available "
          "formats",
          "Das Video ist in der gewählten Qualität nicht verfügbar. Bitte mit Alt+Q eine andere Qualität wählen."},
@@ -237,26 +279,24 @@ TEST(Failures, AGermanSentenceWithItsNextStepElseTheCleanedEngineTextMarkedEngli
          "yt-dlp meldet (englisch): [generic] kaputt bei Ende." + update},
         {"ERROR: [vimeo] 123: Unable to download JSON metadata: HTTP Error 410: Gone (caused by <HTTPError 410: "
          "'Gone'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= ",
-         "yt-dlp meldet (englisch): [vimeo] 123: Unable to download JSON metadata: HTTP Error 410: Gone." + update},
+         "yt-dlp meldet (englisch): [vimeo] 123: Unable to download JSON metadata: HTTP Error 410: Gone. Bitte den "
+         "Link im Browser prüfen."},
         {"ERROR: [generic] None: Unable to download webpage: <urlopen error [Errno 99] Cannot assign requested "
          "address> (caused by URLError(OSError(99, 'Cannot assign requested address')))",
          "yt-dlp meldet (englisch): [generic] None: Unable to download webpage: [Errno 99] Cannot assign requested "
          "address." + update},
         // A word in the link decides nothing.
         {"ERROR: Unsupported URL: http://h/private/login",
-         "Dieser Link wird nicht unterstützt. Bitte den Link eines Videos oder einer Profil- oder Listenseite von "
-         "Facebook, Twitter/X oder Vimeo eintragen."},
+         "Dieser Link wird nicht unterstützt. Bitte den Link eines einzelnen Videos von Facebook, Twitter/X oder "
+         "Vimeo einfügen; Listen lädt das Modul nur von Vimeo (Kanäle, Alben, Gruppen)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
         const std::string l = c.raw.find("http://h/") != std::string::npos ? "http://h/private/login" : link;
-        EXPECT_EQ(explain_failure(c.raw, true, l), c.shown);
-        EXPECT_EQ(short_failure(c.raw, true, l), c.shown) << "the list says the same";
+        EXPECT_EQ(explain_failure(c.raw, l, false), c.shown);
     }
-    EXPECT_EQ(explain_failure("Die Antwort von yt-dlp war leer.", false, link), "Die Antwort von yt-dlp war leer.")
-        << "our own texts pass unchanged";
     const std::string long_text(300, 'x');
-    const std::string cut = explain_failure("ERROR: " + long_text, true, link);
+    const std::string cut = explain_failure("ERROR: " + long_text, link, false);
     EXPECT_LE(cut.size(), std::string(ENGINE_TEXT_LEAD).size() + 164 + update.size()) << "about 160 characters";
     EXPECT_TRUE(cut.ends_with("…." + update) || cut.ends_with("…" + update)) << cut;
 }
@@ -283,21 +323,34 @@ TEST(Failures, EveryTextNamesTheNextStepAndAGermanOneCarriesNoEnglish) {
         "ERROR: some new failure nobody has seen yet",
     };
     std::vector<std::string> texts;
-    for (const std::string& line : engine_lines) texts.push_back(explain_failure(line, true, link));
-    for (const std::string& own : {failure_message("", 3, 0), failure_message("", -1, 9)})
-        texts.push_back(explain_failure(own, false, link));
-    ProbeAnswer empty = parse_probe_output("");
-    texts.push_back(empty.message);
-    texts.push_back(parse_probe_output("kein json").message);
+    for (const std::string& line : engine_lines)
+        for (bool windows : {false, true}) texts.push_back(explain_failure(line, link, windows));
+    EngineResult r;
+    for (EngineFailure kind : {EngineFailure::too_large, EngineFailure::empty_answer, EngineFailure::invalid_answer,
+                               EngineFailure::unexpected_answer}) {
+        r.failure = kind;
+        texts.push_back(engine_failure(r, "/usr/bin/yt-dlp", link, false).text);
+    }
+    r.failure = EngineFailure::exited;
+    r.exit_code = 3;
+    texts.push_back(engine_failure(r, "/usr/bin/yt-dlp", link, false).text);
+    r.exit_code = -1;
+    r.term_signal = 9;
+    texts.push_back(engine_failure(r, "/usr/bin/yt-dlp", link, false).text);
+    r.failure = EngineFailure::not_started;
+    r.start_error = std::error_code(2, std::system_category());
+    texts.push_back(engine_failure(r, "/usr/bin/yt-dlp", link, false).text);
     texts.push_back(FFMPEG_MISSING_STATUS);
     texts.push_back(with_system_reason("Die Datei konnte nicht in den Zielordner gelegt werden.",
                                        std::make_error_code(std::errc::permission_denied)) +
-                    " " + TARGET_FOLDER_STEP);
+                    " " + target_folder_step());
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
-        EXPECT_NE(text.find("Bitte "), std::string::npos) << "a next step";
         EXPECT_TRUE(text.ends_with(".")) << "every sentence ends with a period";
+        // The engine's own English gets a step only where one is known to
+        // help: none rather than a wrong key.
         if (text.starts_with(ENGINE_TEXT_LEAD)) continue;
+        EXPECT_NE(text.find("Bitte "), std::string::npos) << "a next step";
         for (const char* english : {"Unable", "Error", "caused by", "Not Found", "denied", "ERROR"})
             EXPECT_EQ(text.find(english), std::string::npos) << english;
         EXPECT_EQ(text.find('"'), std::string::npos) << "quotes are '...'";
@@ -330,7 +383,8 @@ TEST(Failures, SystemReasonsInGermanOtherwiseInParentheses) {
     ASSERT_TRUE(ec);
     EXPECT_FALSE(system_reason(ec).empty()) << ec.message();
     const std::error_code rare = std::make_error_code(std::errc::io_error);
-    EXPECT_EQ(with_system_reason(sentence, rare), sentence + " (" + rare.message() + ")");
+    EXPECT_EQ(with_system_reason(sentence, rare), sentence + " (Systemfehler " + std::to_string(rare.value()) + ")")
+        << "no English after German";
     EXPECT_EQ(with_system_reason(sentence, {}), sentence);
 }
 
@@ -381,8 +435,13 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
 #else
     const std::string exe;
 #endif
-    for (const std::string name : {"ffmpeg", "ffprobe"})
-        fs::permissions(d.file("ff/" + name + exe), fs::perms::owner_all);
+    fs::permissions(d.file("ff/ffmpeg" + exe), fs::perms::owner_all);
+    // An FFprobe that runs: the preparation starts it once.
+#ifdef _WIN32
+    fs::copy_file(test::fake_engine_exe(), d.path / "ff" / "ffprobe.exe");
+#else
+    fs::permissions(d.file("ff/ffprobe", "#!/bin/sh\necho 'ffprobe version 5.1.6'\n"), fs::perms::owner_all);
+#endif
     d.file("ff/.ffmpeg_ready", "");
     RunRequest request;
     request.root_dir = d.path;
@@ -393,10 +452,13 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
         auto prepared = prepare_run(job, request);
         return std::holds_alternative<StatusText>(prepared) ? std::get<StatusText>(prepared).text : std::string("run");
     };
-    EXPECT_EQ(refusal(), "Bitte mindestens ein Video auswaehlen.");
+    // The quoted text first, then the step with its key.
+    EXPECT_EQ(refusal().rfind("Bitte mindestens ein Video auswaehlen. ", 0), 0u) << refusal();
+    EXPECT_NE(refusal().find("Alt+A"), std::string::npos) << refusal();
     request.positions = {0};
     request.checked_entries = {entry_from_record(json::parse(R"({"title": "A", "webpage_url": "http://h/a"})"))};
-    EXPECT_EQ(refusal(), "Bitte einen Zielordner auswaehlen.");
+    EXPECT_EQ(refusal().rfind("Bitte einen Zielordner auswaehlen. ", 0), 0u) << refusal();
+    EXPECT_NE(refusal().find("Alt+Z"), std::string::npos) << refusal();
     d.file("datei");
     request.output_dir = u8string_of(d.path / "datei" / "unter");
     EXPECT_EQ(refusal().rfind("Der Zielordner '" + request.output_dir + "' konnte nicht angelegt werden", 0), 0u)
@@ -424,10 +486,10 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
 TEST(Download, FinalTextsSayWhatHappened) {
     struct Case { RunResult r; const char* text; };
     const Case cases[] = {
-        {{3, 3, 0, false}, "Download abgeschlossen. 3 Video(s) verarbeitet."},
-        {{3, 2, 1, false}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."},
-        {{3, 0, 3, false}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 3 fehlgeschlagen."},
-        {{5, 2, 0, true}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
+        {{3, 3, 0, false, {}}, "Download abgeschlossen. 3 Video(s) verarbeitet."},
+        {{3, 2, 1, false, {}}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."},
+        {{3, 0, 3, false, {}}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 3 fehlgeschlagen."},
+        {{5, 2, 0, true, {}}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
     };
     for (const auto& c : cases) EXPECT_EQ(finished_status(c.r), c.text);
 }
@@ -556,6 +618,7 @@ TEST(OneEngineProcess, OnlyAVideoPickedOutOfItsPageGetsAProcessOfItsOwn) {
     };
     run.checked_entries = {entry("http://h/1", 1), entry("http://h/2", 2), entry("http://h/seite.html", 3),
                            entry("http://h/4", 4), entry("http://h/5", 5)};
+    mark_shared_links(run.checked_entries, run.source_url);
     std::vector<std::string> got;
     for (const Batch& b : batches_of(run))
         got.push_back(std::to_string(b.first) + "+" + std::to_string(b.count) +

@@ -1,6 +1,7 @@
 // The window's sizes for a display, as a table: it opens within the work
 // area, keeps room for a taskbar the display does not report, and scrolls
-// its content where the content does not fit.
+// its content where the content does not fit. A list row's outcome stays in
+// view, its title shortened on screen.
 #include <gtest/gtest.h>
 
 #include "ui/layout.h"
@@ -37,6 +38,38 @@ TEST(WindowSizes, WithinTheWorkAreaWhateverTheContentNeeds) {
         const WindowSizes s = window_sizes(c.content_min, c.content_wanted, c.decoration, c.work, c.screen, 15);
         EXPECT_EQ(s.opening, c.opening) << s.opening.x << "x" << s.opening.y;
         EXPECT_EQ(s.minimum, c.minimum) << s.minimum.x << "x" << s.minimum.y;
+    }
+}
+
+TEST(RowText, TheEndingStaysInViewTheTitleIsCut) {
+    // Ten pixels a character, whatever its bytes.
+    auto measure = [](const std::string& s) {
+        int chars = 0;
+        for (unsigned char c : s) chars += (c & 0xC0) != 0x80;
+        return 10 * chars;
+    };
+    struct Case {
+        const char* title;
+        const char* ending;
+        int width;
+        const char* shown;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"Kurz", " \u2013 fertig", 200, "Kurz \u2013 fertig", "fits: whole"},
+        {"Ein langer Titel", " \u2013 fertig", 160, "Ein la\u2026 \u2013 fertig", "cut to the width"},
+        {"Ein langer Titel", " \u2013 fertig", 130, "Ein\u2026 \u2013 fertig", "a blank before the cut goes"},
+        {"Grüße aus Köln", " \u2013 fertig", 140, "Grüß\u2026 \u2013 fertig", "cut between characters, not bytes"},
+        {"Titel", " \u2013 Fehler: Die Datei ist weg.", 100, "\u2026 \u2013 Fehler: Die Datei ist weg.",
+         "an ending wider than the row: the ending, nothing of the title"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string shown = fit_row_text(c.title, c.ending, c.width, measure);
+        EXPECT_EQ(shown, c.shown);
+        if (shown.size() > std::string(c.ending).size() + 3) {
+            EXPECT_LE(measure(shown), c.width);
+        }
     }
 }
 

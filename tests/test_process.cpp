@@ -1,4 +1,5 @@
 #include "engine/process.h"
+#include "jobs/texts/engine_texts.h"
 #include "engine/win_args.h"
 #include "base/utf8.h"
 
@@ -247,12 +248,15 @@ TEST(RunProcess, StdinIsEmpty) {
     EXPECT_EQ(r.out, Lines{"done"});
 }
 
-TEST(RunProcess, UnstartableProgramGivesGermanReason) {
-    const std::string prefix = "Das Programm '/nonexistent/dir/yt-engine' konnte nicht gestartet werden: ";
+TEST(RunProcess, UnstartableProgramGivesTheSystemsCode) {
     vt::ProcessResult missing = vt::run_process({"/nonexistent/dir/yt-engine", "--version"});
     EXPECT_FALSE(missing.started);
-    EXPECT_EQ(missing.start_error.rfind(prefix, 0), 0u) << missing.start_error;
-    EXPECT_GT(missing.start_error.size(), prefix.size()) << "reason missing";
+    EXPECT_EQ(missing.start_error, std::errc::no_such_file_or_directory) << missing.start_error.message();
+    EXPECT_EQ(vt::engine_start_failure_text("/nonexistent/dir/yt-engine", missing.start_error),
+              "Das Modul yt-dlp ('/nonexistent/dir/yt-engine') konnte nicht gestartet werden. Der Ordner oder die "
+              "Datei ist nicht vorhanden. Bitte mit Alt+M ein frisches yt-dlp in den Ordner des Programms laden; das "
+              "Programm nimmt dann dieses.")
+        << "German only, with the place and the way out";
 
     // Exists but has no execute bit (refused even for root).
     std::filesystem::path file = std::filesystem::temp_directory_path() / "vt_test_not_executable";
@@ -261,11 +265,21 @@ TEST(RunProcess, UnstartableProgramGivesGermanReason) {
     vt::ProcessResult denied = vt::run_process({file.string()});
     std::filesystem::remove(file);
     EXPECT_FALSE(denied.started);
-    EXPECT_NE(denied.start_error.find("konnte nicht gestartet werden"), std::string::npos);
+    EXPECT_EQ(denied.start_error, std::errc::permission_denied) << denied.start_error.message();
+    EXPECT_EQ(vt::system_reason(denied.start_error), "Das System verweigert den Zugriff.");
+
+    // A file that is no program for this system.
+    { std::ofstream(file) << "\x7f" "ELF kaputt"; }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    vt::ProcessResult garbage = vt::run_process({file.string()});
+    std::filesystem::remove(file);
+    EXPECT_FALSE(garbage.started);
+    EXPECT_EQ(garbage.start_error, std::errc::executable_format_error) << garbage.start_error.message();
+    EXPECT_EQ(vt::system_reason(garbage.start_error), "Die Datei ist kein Programm, das dieses System starten kann.");
 
     vt::ProcessResult empty = vt::run_process({});
     EXPECT_FALSE(empty.started);
-    EXPECT_FALSE(empty.start_error.empty());
+    EXPECT_EQ(empty.start_error, std::errc::invalid_argument);
 }
 
 TEST(RunProcess, EnvironmentOverridesReachOnlyTheChild) {

@@ -39,7 +39,7 @@ TEST(ShutdownChildren, EndsRunningChildWithItsGrandchildrenThenRefuses) {
 
     vt::ProcessResult refused = vt::run_process({"/bin/sh", "-c", "echo should not run"});
     EXPECT_FALSE(refused.started);
-    EXPECT_EQ(refused.start_error, "Das Programm wird beendet.");
+    EXPECT_EQ(refused.start_error, std::errc::operation_canceled);
     EXPECT_TRUE(refused.std_out.empty());
 
     vt::shutdown_children();  // again: harmless

@@ -71,7 +71,7 @@ TEST(CookieFile, OnlyANetscapeCookieFileIsHandedOn) {
     std::ofstream(dir / "kaputt.txt", std::ios::binary) << "\xCB\x9B\xFF\xFE garbage";
     const std::string good = u8string_of(dir / "gut.txt"), bad = u8string_of(dir / "kaputt.txt");
     EXPECT_EQ(cookie_file_problem(std::nullopt, good), "");
-    EXPECT_EQ(cookie_file_problem(std::nullopt, bad), COOKIE_FILE_NOT_NETSCAPE);
+    EXPECT_EQ(cookie_file_problem(std::nullopt, bad), cookie_file_not_netscape_text());
     EXPECT_EQ(cookie_file_problem(BrowserCookies{{"firefox"}}, bad), "") << "a browser is used instead";
     EXPECT_EQ(cookie_file_problem(std::nullopt, u8string_of(dir / "fehlt.txt")), "") << "missing: passed over";
     EXPECT_EQ(cookie_file_problem(std::nullopt, ""), "");

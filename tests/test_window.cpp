@@ -14,15 +14,22 @@
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stockitem.h>
+#include <wx/uiaction.h>
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
+#endif
+#ifndef _WIN32
+#include <unistd.h>
 #endif
 
 #include "app/app.h"
 #include "engine/locate.h"
+#include "jobs/texts/engine_texts.h"
+#include "jobs/texts/run_texts.h"
 #include "jobs/archive.h"
 #include "jobs/cookie_file.h"
 #include "jobs/paths.h"
+#include "jobs/texts/delivery_texts.h"
 #include "base/utf8.h"
 #include "settings/ini.h"
 #include "jobs/texts/engine_fetch_texts.h"
@@ -434,7 +441,8 @@ TEST(WindowAnalysis, EmptyLinkAsksForOne) {
     FrameUnderTest t;
     t.frame->url_ctrl->SetValue("   ");
     t.click(t.frame->weiter_btn);
-    ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte zuerst einen Link eintragen."; }));
+    ASSERT_TRUE(wait_until([&] { return t.status() == no_link_text(); }));
+    EXPECT_EQ(t.status(), "Bitte zuerst einen Link eintragen. Mit Alt+L in das Linkfeld wechseln.");
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
 }
 
@@ -444,13 +452,18 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.click(t.frame->select_all_btn);  // enabled; download is not, so call the handler as the button would
     wxCommandEvent ev(wxEVT_BUTTON);
     t.frame->on_download(ev);
-    ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte mindestens ein Video auswaehlen."; }));
+    ASSERT_TRUE(wait_until([&] {
+        return t.status() == "Bitte mindestens ein Video auswaehlen. In der Liste mit Alt+A alle oder mit der "
+                             "Leertaste einzelne Videos auswählen.";
+    }));
 
     t.frame->video_list->Append("x");
     t.frame->video_list->Check(0);
     t.frame->output_picker->SetPath("");
     t.frame->on_download(ev);
-    ASSERT_TRUE(wait_until([&] { return t.status() == "Bitte einen Zielordner auswaehlen."; }));
+    ASSERT_TRUE(wait_until([&] {
+        return t.status() == "Bitte einen Zielordner auswaehlen. Mit Alt+Z den Zielordner wählen.";
+    }));
 
     // A target folder that cannot be created: a file is in the way.
     fs::path blocker = root.root / "datei";
@@ -472,13 +485,13 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.frame->on_download(ev);
     ASSERT_TRUE(wait_until([&] { return !t.statuses.empty(); }));
     pump();
-    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + COOKIE_FILE_NOT_NETSCAPE});
+    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + cookie_file_not_netscape_text()});
     t.statuses.clear();
     t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return !t.statuses.empty(); }));
     pump();
-    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + COOKIE_FILE_NOT_NETSCAPE})
+    EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + cookie_file_not_netscape_text()})
         << "the same sentence as before a download";
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled()) << "no analysis started";
     // With a browser chosen the file is not used, so not checked.
@@ -663,6 +676,110 @@ TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
 #endif
 }
 
+// The control that has the keyboard focus as the toolkit sees it; nullptr
+// where no control of the window has it, or a disabled one has it.
+wxWindow* focused_control(MainFrame* f) {
+#ifdef __WXGTK__
+    GtkWidget* native = gtk_window_get_focus(GTK_WINDOW(f->GetHandle()));
+    if (!native || !gtk_widget_is_sensitive(native)) return nullptr;
+#endif
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || !f->IsDescendant(focus) || !focus->IsEnabled()) return nullptr;
+    return focus;
+}
+
+std::string name_of(wxWindow* w) { return w ? utf8(w->GetLabel().empty() ? w->GetName() : w->GetLabel()) : "(none)"; }
+
+// Each job started from the keyboard as screen-reader users start it: Tab
+// to its button and Space, or its mnemonic. A control has the focus while
+// the job runs and after it, and Escape ends the job wherever the focus is:
+// on that control, on the list, on no control at all, after a click on the
+// status line.
+TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
+    TempRoot root;
+    FrameUnderTest t(fake_engine_context());
+    MainFrame* f = t.frame;
+    f->output_picker->SetPath(wx_path(root.root / "ziel"));
+    f->Raise();
+    wxUIActionSimulator keys;
+    auto focus_on = [&](wxWindow* w) {
+        w->SetFocus();
+        ASSERT_TRUE(wait_until([&] { return focused_control(f) == w; }, std::chrono::seconds(5))) << name_of(w);
+    };
+    auto space_on = [&](wxButton* b) {
+        focus_on(b);
+        keys.Char(' ');
+    };
+    auto escape_from = [&](const char* where) {
+        if (std::string(where) == "list") {
+            focus_on(f->video_list);
+        } else if (std::string(where) == "nothing") {
+#ifdef __WXGTK__
+            gtk_window_set_focus(GTK_WINDOW(f->GetHandle()), nullptr);
+            pump();
+#endif
+        } else if (std::string(where) == "status line") {
+            keys.MouseMove(f->status_label->GetScreenRect().GetPosition() + wxPoint(4, 4));
+            keys.MouseClick();
+            pump();
+        }
+        keys.Char(WXK_ESCAPE);
+    };
+    // An analysis with results leaves the focus on the list.
+    set_fake_mode("no-newline-list");
+    f->url_ctrl->SetValue("http://127.0.0.1:9/liste");
+    space_on(f->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return f->download_btn->IsEnabled(); })) << t.status();
+    EXPECT_EQ(focused_control(f), f->video_list) << name_of(focused_control(f));
+
+    struct Job {
+        const char* name;
+        const char* mode;
+        wxButton* button;
+        char mnemonic;
+        const char* running;  // the beginning of the status text while it runs
+        const char* ended;
+    };
+    const Job jobs[] = {
+        {"analysis", "hang", f->weiter_btn, 'w', "Analysiere Link", "Analyse abgebrochen."},
+        {"download", "second-hangs", f->download_btn, 'd', "Video 2 von", "Download abgebrochen."},
+        {"update", "hang", f->update_btn, 'm', "Modul wird aktualisiert", "Aktualisierung abgebrochen."},
+    };
+    const char* escape_places[] = {"button's place", "list", "nothing", "status line"};
+    int round = 0;
+    for (bool by_mnemonic : {false, true}) {
+#ifdef _WIN32
+        if (by_mnemonic) break;  // a mnemonic simulated under wine does not reach the window
+#endif
+        for (const Job& job : jobs) {
+            const char* where = escape_places[round++ % 4];
+            SCOPED_TRACE(std::string(job.name) + (by_mnemonic ? " by its mnemonic" : " by Space") +
+                         ", Escape with the focus on " + where);
+            if (!f->download_btn->IsEnabled()) {  // the analysis ended with an empty list
+                set_fake_mode("no-newline-list");
+                t.click(f->weiter_btn);
+                ASSERT_TRUE(wait_until([&] { return f->download_btn->IsEnabled(); })) << t.status();
+            }
+            if (job.button == f->download_btn) f->video_list->Check(0), f->video_list->Check(1);
+            set_fake_mode(job.mode);
+            if (by_mnemonic) {
+                focus_on(f->url_ctrl);
+                keys.Char(job.mnemonic, wxMOD_ALT);
+            } else {
+                space_on(job.button);
+            }
+            ASSERT_TRUE(wait_until([&] { return t.status().rfind(job.running, 0) == 0; })) << t.status();
+            pump(std::chrono::milliseconds(200));
+            EXPECT_NE(focused_control(f), nullptr) << "while it runs";
+            escape_from(where);
+            ASSERT_TRUE(wait_until([&] { return t.status().rfind(job.ended, 0) == 0; })) << t.status();
+            ASSERT_TRUE(wait_until([&] { return f->weiter_btn->IsEnabled(); }));
+            pump(std::chrono::milliseconds(200));
+            EXPECT_NE(focused_control(f), nullptr) << "after it";
+        }
+    }
+}
+
 TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
     // An analysis answers after the window has gone.
     {
@@ -721,17 +838,18 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     const Case cases[] = {
         // Whatever the engine prints, memory stays bounded (measured below).
         {"endless-line", "Fehler beim Analysieren: Die Antwort von yt-dlp ist zu groß. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
-        {"endless-stderr", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
+        {"endless-stderr", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut."},
         {"invalid-json", "Fehler beim Analysieren: Die Antwort von yt-dlp ist kein gültiges JSON. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
 #ifndef _WIN32
         {"signal", "Fehler beim Analysieren: yt-dlp wurde durch das Signal 9 beendet. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
 #endif
-        {"stderr-flood", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
+        {"stderr-flood", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut."},
         {"no-newline", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"non-utf8", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"big-json", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"null", "Fehler beim Analysieren: Keine Informationen zu diesem Link gefunden."},
-        {"all-null", "Keine Videos zu diesem Link gefunden."},
+        {"all-null", "Keine Videos zu diesem Link gefunden. Bitte den Link im Browser prüfen und mit Alt+L den Link "
+                     "eines einzelnen Videos einfügen."},
     };
     TempRoot root;
     FrameUnderTest t(fake_engine_context());
@@ -764,8 +882,7 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
     pump();
     EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(),
-                        "Fehler bei 'Caf\xEF\xBF\xBD kaputt': yt-dlp meldet (englisch): Datei \xEF\xBF\xBD fehlt."
-                        " Bitte mit Alt+M das Modul yt-dlp aktualisieren."),
+                        "Fehler bei 'Caf\xEF\xBF\xBD kaputt': yt-dlp meldet (englisch): Datei \xEF\xBF\xBD fehlt."),
               t.statuses.end());
     EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen. Nicht geladene "
                           "Videos bleiben ausgewählt; Alt+D versucht sie erneut.");
@@ -823,6 +940,63 @@ TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
         std::vector<std::string> labels;
         for (unsigned i = 0; i < t.frame->video_list->GetCount(); ++i) labels.push_back(utf8(t.frame->video_list->GetString(i)));
         EXPECT_EQ(labels, c.labels);
+    }
+}
+#endif
+
+#ifndef _WIN32
+// A stand-in engine that changes its file after naming it: a symbolic link
+// in its place, writing on through a descriptor it kept, or a hard link to
+// a private file of the user's as its file. What lands is what was checked,
+// or nothing: never a link, never a changed or private file.
+TEST(WindowHostileEngine, WhatWasCheckedIsWhatLands) {
+    TempRoot root;
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path media = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vt-fake-media-" + std::to_string(::getuid()) + ".mp4");
+    auto bytes = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* name : {"swap-symlink", "write-on", "hard-link"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = root.root / name / "ziel";
+        const fs::path away = root.root / name / "draussen";
+        fs::create_directories(out);
+        fs::create_directories(away);
+        std::ofstream(away / "fremd.mp4") << "fremd";
+        ProcessResult made = run_process({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                          "color=c=red:s=32x32:d=0.2", "-c:v", "mpeg4",
+                                          (away / "privat.mp4").string()});
+        ASSERT_EQ(made.exit_code, 0) << made.std_err;
+        const std::string private_bytes = bytes(away / "privat.mp4");
+        fs::remove(archive_file(root.paths()));
+        FrameUnderTest t(fake_engine_context({{"VT_FAKE_CASE", name}, {"VT_FAKE_OUTSIDE", away.string()}}));
+        start_analysis(t, "hostile");
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        t.frame->output_picker->SetPath(wx_path(out));
+        t.click(t.frame->download_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }, std::chrono::seconds(60)));
+        pump();
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(out)) {
+            EXPECT_FALSE(e.is_symlink()) << e.path();
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        const std::string label = utf8(t.frame->video_list->GetString(0));
+        if (std::string(name) == "hard-link") {
+            EXPECT_EQ(label, "A \u2013 Fehler: " + linked_file_text());
+            EXPECT_EQ(names, (std::vector<std::string>{"B.mp4", "C.mp4"}));
+        } else if (fs::exists(out / "A.mp4")) {
+            EXPECT_EQ(label, "A \u2013 fertig");
+            EXPECT_EQ(bytes(out / "A.mp4"), bytes(media)) << "the file as it was checked";
+        } else {
+            EXPECT_EQ(label.rfind("A \u2013 Fehler: ", 0), 0u) << label;
+        }
+        EXPECT_EQ(utf8(t.frame->video_list->GetString(1)), "B \u2013 fertig");
+        EXPECT_EQ(bytes(away / "fremd.mp4"), "fremd");
+        EXPECT_EQ(bytes(away / "privat.mp4"), private_bytes);
+        EXPECT_EQ(fs::hard_link_count(away / "privat.mp4"), 1u) << "its other name went with the work folder";
     }
 }
 #endif

@@ -1,15 +1,25 @@
 // The window on the screen it opens on, at whatever text size the test runs
-// with (tests/CMakeLists.txt runs these on a 1366 x 768 screen at 1, 1.5 and
-// 2 times the text): within the work area with room for a taskbar, every
-// control drawn, the list three rows high at least, and the controls at the
-// bottom reached with Tab and then scrolled into view.
+// with (tests/CMakeLists.txt runs these on a 1366 x 768 screen under a window
+// manager at 1, 1.5 and 2 times the text): the whole frame, borders and
+// title too, within the work area with room for a taskbar, no wider than
+// 800 pixels at the normal text size, every control drawn, none over
+// another, the list three rows high at least, the controls at the bottom
+// reached with Tab and then scrolled into view, and each row's outcome in
+// view.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <wx/display.h>
 #include <wx/uiaction.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
+#include "base/utf8.h"
 #include "tests/gui_support.h"
 #include "ui/layout.h"
+#include "ui/platform.h"
 
 namespace vt::test {
 namespace {
@@ -29,6 +39,62 @@ void expect_every_control_drawn(wxWindow* w) {
     }
 }
 
+// The frame on the screen, with the borders and the title the window manager
+// gave it, as the display server has it.
+wxRect frame_rect(MainFrame* f) {
+#ifdef __WXGTK__
+    GdkRectangle r;
+    gdk_window_get_frame_extents(gtk_widget_get_window(f->GetHandle()), &r);
+    return wxRect(r.x, r.y, r.width, r.height);
+#else
+    return f->GetRect();
+#endif
+}
+
+// Whether the text is shown at its normal size (100 %).
+bool normal_text_size(MainFrame* f) {
+#ifdef __WXGTK__
+    (void)f;
+    const char* scale = std::getenv("GDK_DPI_SCALE");
+    return !scale || std::atof(scale) == 1.0;
+#else
+    return f->GetDPIScaleFactor() == 1.0;
+#endif
+}
+
+// The window once the window manager has shown, decorated and placed it.
+void wait_until_settled(MainFrame* f) {
+    ASSERT_TRUE(wait_until([&] { return f->IsShownOnScreen(); }, std::chrono::seconds(10)));
+    wxRect last;
+    int still = 0;
+    wait_until([&] {
+        const wxRect now = frame_rect(f);
+        still = now == last ? still + 1 : 0;
+        last = now;
+        pump(std::chrono::milliseconds(50));
+        return still >= 6;
+    }, std::chrono::seconds(10));
+}
+
+// No control lies over another, and none (as far as it is in view) under
+// the status bar.
+void expect_nothing_overlaps(MainFrame* f) {
+    std::vector<wxWindow*> controls = {f->url_ctrl, f->weiter_btn, f->video_list, f->select_all_btn,
+                                       f->select_none_btn, f->quality_choice, f->format_choice, f->output_picker,
+                                       f->browser_choice, f->cookie_picker, f->download_btn, f->update_btn, f->gauge};
+    for (wxWindow* k : f->quality_choice->GetParent()->GetChildren())
+        if (dynamic_cast<wxStaticText*>(k)) controls.push_back(k);  // the labels and hints of the options
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i]->GetScreenRect().Intersects(controls[j]->GetScreenRect()))
+                << utf8(controls[i]->GetName()) << " " << rect_text(controls[i]->GetScreenRect()) << " and "
+                << utf8(controls[j]->GetName()) << " " << rect_text(controls[j]->GetScreenRect());
+    wxWindow* panel = f->download_btn->GetParent();
+    const wxRect visible(panel->ClientToScreen(wxPoint(0, 0)), panel->GetClientSize());
+    EXPECT_FALSE(visible.Intersects(f->status_bar->GetScreenRect()))
+        << "content " << rect_text(visible) << ", status bar " << rect_text(f->status_bar->GetScreenRect());
+}
+
 // The part of `w` the user sees: inside the scrolled panel's visible area
 // and on the screen.
 bool in_view(MainFrame* f, wxWindow* w, const wxRect& screen) {
@@ -46,18 +112,21 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     for (int i = 1; i <= 12; ++i) rows.push_back(wxString::Format("Video %d", i));
     f->video_list->Append(wxArrayString(rows.size(), rows.data()));
     f->download_btn->Enable();
-    pump(std::chrono::milliseconds(300));
+    wait_until_settled(f);
 
     const wxDisplay display(wxDisplay::GetFromWindow(f) == wxNOT_FOUND ? 0u
                                                                         : unsigned(wxDisplay::GetFromWindow(f)));
     const wxRect screen = display.GetGeometry();
     const wxRect work = display.GetClientArea();
-    const wxRect frame = f->GetRect();
+    const wxRect frame = frame_rect(f);
     const std::string where = "screen " + rect_text(screen) + ", work area " + rect_text(work) + ", window " +
                               rect_text(frame) + ", list " + rect_text(f->video_list->GetRect());
     SCOPED_TRACE(where);
     RecordProperty("geometry", where);  // in the test's XML report
     EXPECT_TRUE(work.Contains(frame));
+    if (normal_text_size(f)) {
+        EXPECT_LE(frame.width, 800);
+    }
     EXPECT_LE(f->GetMinSize().x, work.width);
     EXPECT_LE(f->GetMinSize().y, work.height);
     // A taskbar the display does not report still finds room below.
@@ -66,6 +135,7 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     }
 
     expect_every_control_drawn(f);
+    expect_nothing_overlaps(f);
     EXPECT_GE(f->video_list->GetCountPerPage(), 3);
 
     // Half as high, whatever the content needs, so that it scrolls at any
@@ -108,6 +178,39 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     EXPECT_TRUE(in_view(f, f->cookie_picker, screen)) << "picker at " << rect_text(f->cookie_picker->GetScreenRect());
 #endif
 }
+
+#ifndef _WIN32
+// Titles longer than a row (the stand-in engine's "long-titles"): after a
+// run, the outcome at the end of each row is inside the list's visible
+// width, the title shortened on screen as far as needed.
+TEST(WindowFit, EachOutcomeIsInViewNothingOverlaps) {
+    TempRoot root;
+    FrameContext context = root.context;
+    context.engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
+    context.engine.env["VT_FAKE_MODE"] = "long-titles";
+    FrameUnderTest t(context);
+    MainFrame* f = t.frame;
+    wait_until_settled(f);
+    f->output_picker->SetPath(wx_path(root.root / "ziel"));
+    f->url_ctrl->SetValue("http://127.0.0.1:9/liste");
+    t.click(f->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return f->download_btn->IsEnabled(); })) << t.status();
+    t.click(f->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status().rfind("Download abgeschlossen.", 0) == 0; })) << t.status();
+    pump(std::chrono::milliseconds(300));
+    const int width = check_list_text_width(f->video_list);
+    ASSERT_EQ(f->video_list->GetCount(), 3u);
+    for (unsigned i = 0; i < 3; ++i) {
+        const std::string row = utf8(f->video_list->GetString(i));
+        SCOPED_TRACE(row);
+        const std::string ending = " \u2013 fertig";
+        EXPECT_TRUE(row.size() > ending.size() && row.compare(row.size() - ending.size(), ending.size(), ending) == 0);
+        EXPECT_LE(f->video_list->GetTextExtent(f->video_list->GetString(i)).x, width);
+    }
+    EXPECT_EQ(utf8(f->video_list->GetString(2)), "C \u2013 fertig") << "a short title stays whole";
+    expect_nothing_overlaps(f);
+}
+#endif
 
 }  // namespace
 }  // namespace vt::test

@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "jobs/texts/engine_fetch_texts.h"
+#include "jobs/texts/engine_texts.h"
 #include "tests/gui_support.h"
 #ifdef _WIN32
 #include "tests/windows/fake_engine.h"

@@ -3,13 +3,17 @@
 
     Vintaro-Downloader/LIESMICH.txt         UTF-8 with BOM, CR LF
     Vintaro-Downloader/downloads/           empty
-    Vintaro-Downloader/ffmpeg_bin/          empty
+    Vintaro-Downloader/ffmpeg_bin/ffmpeg.exe, ffprobe.exe, .ffmpeg_ready
+    Vintaro-Downloader/ffmpeg_bin/lizenzen/ FFmpeg's and LAME's licences and
+                                            QUELLEN.txt (like LIESMICH.txt)
     Vintaro-Downloader/programm/vintaro-downloader.exe, fertig.wav
     Vintaro-Downloader/programm/de/wxstd-3.2.mo
 
-with the executable stripped of its debugging information. Refuses an
-executable that needs a DLL beside it (the runtime of the compiler,
-wxWidgets, libpng or zlib): it must start from the bare folder."""
+with the executables stripped of their debugging information, and beside
+it (--sources-out) the source packages that FFmpeg was built from, with
+QUELLEN.txt. Refuses an executable that needs a DLL beside it (the runtime
+of the compiler, wxWidgets, libpng, zlib, FFmpeg's libraries or LAME): each
+must start from the bare folder."""
 import argparse
 import os
 import re
@@ -21,7 +25,8 @@ import zipfile
 
 TOP = "Vintaro-Downloader"
 # DLLs that are not part of Windows and would have to ship beside the program.
-FOREIGN_DLL = re.compile(r"^(lib.*|.*wx.*|zlib.*|.*png.*|.*pthread.*|.*stdc\+\+.*|.*gcc.*)\.dll$", re.I)
+FOREIGN_DLL = re.compile(r"^(lib.*|.*wx.*|zlib.*|.*png.*|.*pthread.*|.*stdc\+\+.*|.*gcc.*|"
+                         r"av(codec|format|util|filter|device)-.*|sw(resample|scale)-.*|.*mp3lame.*)\.dll$", re.I)
 
 
 def imported_dlls(objdump, exe):
@@ -33,6 +38,18 @@ def readme_bytes(source):
     with open(source, encoding="utf-8") as f:
         text = f.read()
     return b"\xef\xbb\xbf" + text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")
+
+
+def static_stripped(exe, a, tmp):
+    """A copy of exe without debugging information, or the end of the run
+    when it needs a DLL that Windows does not have."""
+    foreign = [d for d in imported_dlls(a.objdump, exe) if FOREIGN_DLL.match(d)]
+    if foreign:
+        sys.exit(f"{exe} needs DLLs that are not part of Windows: {', '.join(foreign)}")
+    stripped = os.path.join(tmp, os.path.basename(exe))
+    shutil.copyfile(exe, stripped)
+    subprocess.run([a.strip, "--strip-debug", stripped], check=True)
+    return stripped
 
 
 def add_dir(z, name):
@@ -50,26 +67,46 @@ def main():
     p.add_argument("--readme", required=True)
     p.add_argument("--objdump", required=True)
     p.add_argument("--strip", required=True)
+    # FFmpeg as scripts/build_windows.sh leaves it: bin/, licences/, sources/.
+    p.add_argument("--ffmpeg-dir", required=True)
+    p.add_argument("--sources-out", required=True)
     a = p.parse_args()
 
-    foreign = [d for d in imported_dlls(a.objdump, a.program) if FOREIGN_DLL.match(d)]
-    if foreign:
-        sys.exit(f"{a.program} needs DLLs that are not part of Windows: {', '.join(foreign)}")
-
     tmp = tempfile.mkdtemp()
-    stripped = os.path.join(tmp, "vintaro-downloader.exe")
-    shutil.copyfile(a.program, stripped)
-    subprocess.run([a.strip, "--strip-debug", stripped], check=True)
+    program = static_stripped(a.program, a, tmp)
+    ffmpeg = [static_stripped(os.path.join(a.ffmpeg_dir, "bin", exe), a, tmp) for exe in ("ffmpeg.exe", "ffprobe.exe")]
+    licences = os.path.join(a.ffmpeg_dir, "licences")
+    licence_texts = sorted(n for n in os.listdir(licences) if n.endswith(".txt"))
 
     partial = a.out + ".part"
     with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED) as z:
-        for d in ("", "downloads", "ffmpeg_bin", "programm", "programm/de"):
+        for d in ("", "downloads", "ffmpeg_bin", "ffmpeg_bin/lizenzen", "programm", "programm/de"):
             add_dir(z, f"{TOP}/{d}")
         z.writestr(f"{TOP}/LIESMICH.txt", readme_bytes(a.readme))
-        z.write(stripped, f"{TOP}/programm/vintaro-downloader.exe")
+        z.write(program, f"{TOP}/programm/vintaro-downloader.exe")
         z.write(a.sound, f"{TOP}/programm/fertig.wav")
         z.write(a.catalog, f"{TOP}/programm/de/wxstd-3.2.mo")
+        for exe in ffmpeg:
+            z.write(exe, f"{TOP}/ffmpeg_bin/{os.path.basename(exe)}")
+        # yt-dlp is pointed at ffmpeg_bin only while this file is there.
+        z.writestr(f"{TOP}/ffmpeg_bin/.ffmpeg_ready", b"")
+        # The licences as their authors wrote them; our own note like
+        # LIESMICH.txt.
+        for name in licence_texts:
+            if name == "QUELLEN.txt":
+                z.writestr(f"{TOP}/ffmpeg_bin/lizenzen/{name}", readme_bytes(os.path.join(licences, name)))
+            else:
+                z.write(os.path.join(licences, name), f"{TOP}/ffmpeg_bin/lizenzen/{name}")
     os.replace(partial, a.out)
+
+    # The sources: compressed archives already, stored as they are.
+    sources = os.path.join(a.ffmpeg_dir, "sources")
+    partial = a.sources_out + ".part"
+    with zipfile.ZipFile(partial, "w", zipfile.ZIP_STORED) as z:
+        z.writestr("QUELLEN.txt", readme_bytes(os.path.join(licences, "QUELLEN.txt")))
+        for name in sorted(os.listdir(sources)):
+            z.write(os.path.join(sources, name), name)
+    os.replace(partial, a.sources_out)
     shutil.rmtree(tmp)
 
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <wx/checklst.h>
+#include <wx/clntdata.h>
 #include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
@@ -23,7 +24,8 @@ struct WrappedLabel {
     int width = -1;  // the width it is wrapped to
 };
 
-struct WrappedColumn {
+struct WrappedColumn : wxClientData {
+    WrappedColumn(wxWindow* p, wxSizer* c, int b) : panel(p), column(c), border(b) {}
     wxWindow* panel;
     wxSizer* column;
     int border;
@@ -61,7 +63,9 @@ struct WrappedColumn {
 }  // namespace
 
 void wrap_to_column(wxWindow* panel, wxSizer* column, int border, std::vector<wxStaticText*> labels) {
-    auto wrapped = std::make_shared<WrappedColumn>(WrappedColumn{panel, column, border, {}});
+    // The panel owns it.
+    auto* wrapped = new WrappedColumn(panel, column, border);
+    panel->SetClientObject(wrapped);
     for (wxStaticText* label : labels) wrapped->labels.push_back({label, label->GetLabel()});
     panel->Bind(wxEVT_SIZE, [wrapped](wxSizeEvent& event) {
         wrapped->rewrap();
@@ -69,9 +73,45 @@ void wrap_to_column(wxWindow* panel, wxSizer* column, int border, std::vector<wx
     });
 }
 
+namespace {
+
+// Wraps the labels of `panel` (wrap_to_column) to its present size at once:
+// the size must be measured with the labels wrapped, and not every toolkit
+// delivers a size event to a window not yet shown before it is asked.
+void rewrap_now(wxWindow* panel) {
+    if (auto* wrapped = dynamic_cast<WrappedColumn*>(panel->GetClientObject())) wrapped->rewrap();
+}
+
+}  // namespace
+
 void show_rows(wxCheckListBox* list, int rows) {
     const int height = list->ClientToWindowSize(wxSize(0, rows * check_list_row_height(list))).y;
     list->SetMinSize(wxSize(list->GetMinSize().x, height));
+}
+
+std::string fit_row_text(const std::string& title, const std::string& ending, int width,
+                         const std::function<int(const std::string&)>& measure) {
+    if (measure(title + ending) <= width) return title + ending;
+    // Where each character of the title begins (UTF-8 lead bytes).
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < title.size(); ++i)
+        if ((static_cast<unsigned char>(title[i]) & 0xC0) != 0x80) starts.push_back(i);
+    static const std::string ellipsis = "\u2026";
+    auto cut = [&](std::size_t chars) {
+        std::string kept = title.substr(0, chars < starts.size() ? starts[chars] : title.size());
+        while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+        return kept + ellipsis + ending;
+    };
+    // The most characters that fit; widths grow with the characters kept.
+    std::size_t low = 0, high = starts.size();
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (measure(cut(mid)) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return cut(low);
 }
 
 WindowSizes window_sizes(wxSize content_min, wxSize content_wanted, wxSize decoration, const wxRect& work_area,
@@ -109,6 +149,7 @@ wxSize content_size(wxScrolledWindow* panel, wxSize client) {
     for (int pass = 0; pass < 3; ++pass) {
         panel->SetSize(client);
         panel->SendSizeEvent();
+        rewrap_now(panel);
         const wxSize needed = panel->GetSizer()->GetMinSize();
         const wxSize fits(std::max(client.x, needed.x), std::max(client.y, needed.y));
         if (fits == client) break;
@@ -127,6 +168,23 @@ WindowSizes sizes_for(wxTopLevelWindow* window, wxScrolledWindow* panel, wxSize 
     const wxSize needed = content_size(panel, wxSize(width, 1));
     const wxSize wanted = content_size(panel, wxSize(client.x, std::max(client.y, needed.y + spare_height)));
     return window_sizes(needed, wanted, decoration, work, display.GetGeometry(), scrollbar);
+}
+
+// The room a window opens in: the work area, less room for a taskbar the
+// display does not report.
+wxRect room_of(const wxDisplay& display) {
+    wxRect work = display.GetClientArea();
+    if (work == display.GetGeometry()) work.height = std::max(work.height - TASKBAR_RESERVE, 1);
+    return work;
+}
+
+// Places the window in the middle of `room`, all of it inside where it fits.
+// A window manager places a window without a position of its own where it
+// likes, from the size the window has at that moment: before wxWidgets has
+// given it its size, that was half off the screen.
+void centre_in(wxTopLevelWindow* window, const wxRect& room) {
+    const wxSize size = window->GetSize();
+    window->Move(room.x + std::max((room.width - size.x) / 2, 0), room.y + std::max((room.height - size.y) / 2, 0));
 }
 
 // Moves the window, where it sticks out of the work area, as far as needed
@@ -168,7 +226,13 @@ void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel, int spare_
     window->SetSize(sizes.opening);
     panel->SetSize(window->GetClientSize());
     panel->SendSizeEvent();
-    keep_inside(window, display_of(window).GetClientArea());
+    centre_in(window, room_of(display_of(window)));
+    // The borders and title a window manager adds are known only once the
+    // window is shown; the frame, all of it, stays inside the work area.
+    window->Bind(wxEVT_SHOW, [window](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) window->CallAfter([window] { keep_inside(window, room_of(display_of(window))); });
+    });
 
     // wxWidgets scrolls a control that takes the focus into view; the parts
     // of composite native controls it does not see, this does.

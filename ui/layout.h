@@ -4,6 +4,8 @@
 // work area of its display, its content scrolling when it needs more room.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/gdicmn.h>
@@ -32,6 +34,13 @@ void show_rows(wxCheckListBox* list, int rows);
 // (a work area as large as the whole screen: no window manager, an
 // auto-hidden taskbar).
 inline constexpr int TASKBAR_RESERVE = 48;
+
+// Pure: the text of a row that shows `title` followed by `ending` (" – fertig")
+// in `width` pixels, `measure` giving a UTF-8 text's width: the whole text
+// where it fits, else the title cut short with "…" so that the ending is in
+// view, however little of the title is left. Cut between characters only.
+std::string fit_row_text(const std::string& title, const std::string& ending, int width,
+                         const std::function<int(const std::string&)>& measure);
 
 struct WindowSizes {
     wxSize opening;  // the frame's size when it opens

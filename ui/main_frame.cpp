@@ -14,9 +14,11 @@
 #include "jobs/engine_fetch.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/delivery.h"
-#include "jobs/failures.h"
-#include "jobs/retry.h"
 #include "jobs/tables.h"
+#include "jobs/texts/engine_texts.h"
+#include "jobs/texts/failures.h"
+#include "jobs/texts/links.h"
+#include "jobs/texts/run_texts.h"
 #include "jobs/target_folder.h"
 #include "jobs/workers.h"
 #include "settings/config.h"
@@ -35,12 +37,12 @@ MainFrame::MainFrame(const FrameContext& context)
     : wxFrame(nullptr, wxID_ANY, "Vintaro-Downloader", wxDefaultPosition, wxSize(720, 640)),
       paths(context.paths),
       jobs(context.engine),
-      ui_(UiQueue::create()) {
+      queue(UiQueue::create()) {
     LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, {paths.DEFAULT_DOWNLOAD_DIR, QUALITIES[0], FORMATS[0], BROWSERS[0]});
     cfg = std::move(loaded.doc);
-    keep_config_as_backup_ = loaded.keep_as_backup;
-    engine_search_path_ = context.search_path;
-    engine_release_ = context.engine_release.value_or(official_release());
+    keep_config_as_backup = loaded.keep_as_backup;
+    engine_search_path = context.search_path;
+    engine_release = context.engine_release.value_or(official_release());
 
     // The content scrolls where the screen is too small for it (large
     // fonts, high DPI, a small laptop screen).
@@ -55,10 +57,23 @@ MainFrame::MainFrame(const FrameContext& context)
     weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
     url_ctrl->Bind(wxEVT_TEXT_ENTER, &MainFrame::on_url_enter, this);
     Bind(wxEVT_CHAR_HOOK, &MainFrame::on_char_hook, this);
+    // Where no control has the focus, the toolkit hands keys to no window
+    // of ours; Escape still ends the job.
+    watch_escape_without_focus(this, [this] { _end_job_by_escape(); });
     select_all_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_all, this);
     select_none_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_none, this);
     download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);
     update_btn->Bind(wxEVT_BUTTON, &MainFrame::on_update, this);
+    browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        if (std::string text = browser_choice_text(utf8_text(browser_choice->GetStringSelection())); !text.empty())
+            set_status(important_text(std::move(text)));
+    });
+
+    // Each outcome stays in view at the list's width.
+    video_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (!row_reasons.empty()) CallAfter([this] { _fit_rows(); });
+    });
 
     panel->SetSizer(main_column);
     // 720 x 640 where the content fits in it, else (larger fonts, another
@@ -75,7 +90,7 @@ MainFrame::MainFrame(const FrameContext& context)
 }
 
 MainFrame::~MainFrame() {
-    ui_->close();
+    queue->close();
     jobs.shutdown();
 }
 
@@ -100,6 +115,11 @@ void MainFrame::_build_link_group(wxPanel* panel, wxBoxSizer* main_column) {
     url_ctrl = new wxTextCtrl(link_box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                               wxDefaultValidator, "Link-Eingabefeld");
     tie_label(link_label, url_ctrl);
+    // What works, for the screen reader with the field: the engine lists
+    // many videos of one page only for Vimeo.
+    describe_control(url_ctrl, wxString::FromUTF8(
+                                   "Link eines einzelnen Videos von Facebook, Twitter/X oder Vimeo, oder einer "
+                                   "Vimeo-Seite mit mehreren Videos (Kanal, Album, Gruppe)."));
     link_sizer->Add(url_ctrl, 1, wxALL | wxEXPAND, 5);
     weiter_btn = new wxButton(link_box, wxID_ANY, "&Weiter");
     link_sizer->Add(weiter_btn, 0, wxALL, 5);
@@ -219,38 +239,38 @@ void MainFrame::_restore_choices() {
 }
 
 void MainFrame::_start_status_line(const StatusObserver& observer) {
-    status_area_ = std::make_unique<StatusArea>(this, "Bereit.");
-    status_bar = status_area_->bar();
-    status_label = status_area_->line();
+    status_area = std::make_unique<StatusArea>(this, "Bereit.");
+    status_bar = status_area->bar();
+    status_label = status_area->line();
     StatusOutputs out;
-    out.to_ui = [ui = ui_](std::function<void()> call) { ui->post(std::move(call)); };
-    out.set_line = [this](const std::string& text) { status_area_->set_text(wx_text(text)); };
+    out.to_ui = [ui = queue](std::function<void()> call) { ui->post(std::move(call)); };
+    out.set_line = [this](const std::string& text) { status_area->set_text(wx_text(text)); };
     out.announce = [this](const std::string& text, Speech speech) {
         announce_status(status_label, wx_text(text), speech);
     };
     out.set_gauge = [this](int value) { gauge->SetValue(value); };
     out.wake_after = [this](int ms) {
         if (ms <= 0)
-            CallAfter([this] { status_->wake(); });
+            CallAfter([this] { status_line->wake(); });
         else
-            line_pacer_.StartOnce(ms);
+            line_pacer.StartOnce(ms);
     };
     out.now_ms = [] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     };
-    status_ = std::make_shared<StatusLine>(std::move(out), status_pacing(), observer);
-    line_pacer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { status_->wake(); });
+    status_line = std::make_shared<StatusLine>(std::move(out), status_pacing(), observer);
+    line_pacer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { status_line->wake(); });
 }
 
 void MainFrame::show_status(const StatusText& text) {
-    status_changed_ = true;
-    status_->show(text);
+    status_changed = true;
+    status_line->show(text);
 }
 
 void MainFrame::set_status(StatusText text) {
-    status_changed_ = true;
-    status_->post(std::move(text));
+    status_changed = true;
+    status_line->post(std::move(text));
 }
 
 BrowserCookies MainFrame::_get_cookies_from_browser() const {
@@ -258,7 +278,7 @@ BrowserCookies MainFrame::_get_cookies_from_browser() const {
 }
 
 std::string MainFrame::_search_path() const {
-    if (engine_search_path_) return *engine_search_path_;
+    if (engine_search_path) return *engine_search_path;
     wxString path_var;
     wxGetEnv("PATH", &path_var);
     return path_var.utf8_string();
@@ -294,8 +314,8 @@ void MainFrame::on_close(wxCloseEvent& event) {
     // A settings file that cannot be written must not keep the window open;
     // the old file stays as it was. One that could not be read is kept as
     // "VT-Config.ini.bak" first.
-    save_config(cfg, paths.CONFIG_FILE, keep_config_as_backup_);
-    ui_->close();
+    save_config(cfg, paths.CONFIG_FILE, keep_config_as_backup);
+    queue->close();
     // The window is the program: an engine still running (and the ffmpeg it
     // started) must not go on writing into the target folder, and a run
     // starts no further video.
@@ -306,9 +326,14 @@ void MainFrame::on_close(wxCloseEvent& event) {
 // ---- Link analysis -------------------------------------------------------
 
 void MainFrame::on_weiter(wxCommandEvent&) {
-    std::string url = utf8_text(url_ctrl->GetValue().Strip(wxString::both));
+    const auto completed = complete_link(utf8_text(url_ctrl->GetValue()));
+    if (const auto* refused = std::get_if<LinkRefused>(&completed)) {
+        set_status(important_text(refused->text));
+        return;
+    }
+    std::string url = std::get<std::string>(completed);
     if (url.empty()) {
-        set_status("Bitte zuerst einen Link eintragen.");
+        set_status(no_link_text());
         return;
     }
     if (!_find_engine()) return;
@@ -319,22 +344,24 @@ void MainFrame::on_weiter(wxCommandEvent&) {
         return;
     }
     source_url = url;
+    video_list->Clear();
+    video_entries.clear();
+    row_reasons.clear();
+    _keep_focus_for_job();
     weiter_btn->Disable();
     download_btn->Disable();
     update_btn->Disable();
-    video_list->Clear();
-    video_entries.clear();
     set_status("Analysiere Link, bitte warten...");
-    job_running_ = true;
+    job_running = true;
     // The sink's functions reach the window only through the queue.
     AnalysisSink sink{
-        [ui = ui_, this](std::vector<VideoEntry> entries, std::vector<bool> known) {
+        [ui = queue, this](std::vector<VideoEntry> entries, std::vector<bool> known) {
             auto shared = std::make_shared<std::pair<std::vector<VideoEntry>, std::vector<bool>>>(std::move(entries),
                                                                                                    std::move(known));
             ui->post([this, shared] { _populate_list(std::move(shared->first), std::move(shared->second)); });
         },
-        [ui = ui_, this](const std::string& message) { ui->post([this, message] { _on_fetch_error(message); }); },
-        [ui = ui_, this] { ui->post([this] { _on_fetch_ended(); }); }};
+        [ui = queue, this](const std::string& message) { ui->post([this, message] { _on_fetch_error(message); }); },
+        [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); }};
     std::thread(analysis_job, jobs.start_job(), ffmpeg_place(paths), url, browser_cookies, cookie_file,
                 archive_file(paths), std::move(sink))
         .detach();
@@ -345,25 +372,65 @@ void MainFrame::on_url_enter(wxCommandEvent& event) {
 }
 
 void MainFrame::on_char_hook(wxKeyEvent& event) {
-    if (event.GetKeyCode() != WXK_ESCAPE || !job_running_) {
+    if (event.GetKeyCode() != WXK_ESCAPE || !job_running) {
         event.Skip();
         return;
     }
+    _end_job_by_escape();
+}
+
+void MainFrame::_end_job_by_escape() {
     // The job's engine ends at once; its thread then reports the end.
-    jobs.end_job();
+    if (job_running) jobs.end_job();
+}
+
+// ---- Keyboard focus around jobs ------------------------------------------------
+
+wxWindow* MainFrame::_job_focus_place() const {
+    if (video_list->GetCount() > 0) return video_list;
+    return url_ctrl;
+}
+
+// The control of this window that has the focus, else nullptr.
+static wxWindow* focus_in(wxWindow* frame) {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && (focus == frame || frame->IsDescendant(focus)) ? focus : nullptr;
+}
+
+void MainFrame::_keep_focus_for_job() {
+    wxWindow* focus = focus_in(this);
+    // GTK moves the focus nowhere when the control that has it is
+    // disabled, and keys then reach no control.
+    if (focus && focus != weiter_btn && focus != download_btn && focus != update_btn && focus != this) return;
+    wxWindow* place = _job_focus_place();
+    place->SetFocus();
+    if (place == video_list && video_list->GetSelection() == wxNOT_FOUND) video_list->SetSelection(0);
+}
+
+void MainFrame::_focus_after_job(bool found_videos) {
+    wxWindow* focus = focus_in(this);
+    const bool nowhere = !focus || focus == this || !focus->IsEnabled();
+    if (found_videos && (nowhere || focus == url_ctrl)) {
+        video_list->SetFocus();
+        if (video_list->GetSelection() == wxNOT_FOUND) video_list->SetSelection(0);
+    } else if (nowhere) {
+        _job_focus_place()->SetFocus();
+    }
 }
 
 void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known) {
-    job_running_ = false;
+    job_running = false;
     video_entries = std::move(entries);
     known.resize(video_entries.size(), false);
     video_list->Clear();
+    row_reasons.assign(video_entries.size(), std::string());
     wxArrayString labels;
     labels.reserve(video_entries.size());
     std::size_t known_count = 0;
     for (std::size_t i = 0; i < video_entries.size(); ++i) {
         known_count += known[i];
-        labels.Add(wx_text(entry_label(video_entries[i]) + (known[i] ? KNOWN_SUFFIX : "")));
+        if (known[i]) row_reasons[i] = KNOWN_REASON;
+        labels.Add(_row_text(static_cast<int>(i)));
     }
     {
         // One batch: no redraw per item.
@@ -377,22 +444,25 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
         download_btn->Enable();
         set_status(found_status_with_known(video_entries.size(), known_count));
     } else {
-        set_status("Keine Videos zu diesem Link gefunden.");
+        set_status(no_videos_found_text());
     }
+    _focus_after_job(!video_entries.empty());
 }
 
 void MainFrame::_on_fetch_error(const std::string& message) {
-    job_running_ = false;
+    job_running = false;
     weiter_btn->Enable();
     update_btn->Enable();
     set_status(important_text("Fehler beim Analysieren: " + message));
+    _focus_after_job(false);
 }
 
 void MainFrame::_on_fetch_ended() {
-    job_running_ = false;
+    job_running = false;
     weiter_btn->Enable();
     update_btn->Enable();
     set_status(important_text("Analyse abgebrochen."));
+    _focus_after_job(false);
 }
 
 // ---- Download run ----------------------------------------------------------
@@ -420,66 +490,99 @@ void MainFrame::on_download(wxCommandEvent&) {
         return;
     }
     if (!_find_engine()) return;
+    _keep_focus_for_job();
     download_btn->Disable();
     weiter_btn->Disable();
     update_btn->Disable();
-    job_running_ = true;
+    job_running = true;
     // The checks that read the disk, the target folder and the work folder
     // (with its sweep of a killed run's leftovers) are the job's, on its
     // thread. The sink's functions reach the window only through the queue
     // (the run's texts and outcomes through the status line, in order).
     DownloadSink sink{
-        [ui = ui_, this](StatusText refusal) { ui->post([this, refusal] { _on_run_refused(refusal); }); },
-        [status = status_, this] { status->after_texts([this] { _on_run_started(); }); },
-        RunSink{[status = status_](StatusText text) { status->post(std::move(text)); },
-                [status = status_, this](int position, const std::string& text) {
+        [ui = queue, this](StatusText refusal) { ui->post([this, refusal] { _on_run_refused(refusal); }); },
+        [status = status_line, this, positions = request.positions] {
+            status->after_texts([this, positions] { _on_run_started(positions); });
+        },
+        RunSink{[status = status_line](StatusText text) { status->post(std::move(text)); },
+                [status = status_line, this](int position, const std::string& text) {
                     status->after_texts([this, position, text] { _show_outcome(position, text); });
                 }},
-        [ui = ui_, this](const RunResult& result, const std::vector<int>& delivered) {
+        [ui = queue, this](const RunResult& result, const std::vector<int>& delivered) {
             ui->post([this, result, delivered] { _on_download_finished(result, delivered); });
         }};
     std::thread(download_job, jobs.start_job(), std::move(request), archive_file(paths), std::move(sink)).detach();
 }
 
 void MainFrame::_on_run_refused(const StatusText& refusal) {
-    job_running_ = false;
+    job_running = false;
     download_btn->Enable(!video_entries.empty());
     weiter_btn->Enable();
     update_btn->Enable();
     set_status(refusal);
+    _focus_after_job(false);
 }
 
-void MainFrame::_on_run_started() {
-    status_->set_gauge(0);
-    // Each run's outcomes are its own: the endings of an earlier run go.
-    for (unsigned i = 0; i < video_list->GetCount() && i < video_entries.size(); ++i) _show_outcome(int(i), "");
+void MainFrame::_on_run_started(const std::vector<int>& positions) {
+    status_line->set_gauge(0);
+    // The items of this run get its outcomes; every other item keeps why it
+    // is unchecked ("fertig" from an earlier run, "schon geladen").
+    for (int i : positions) _show_outcome(i, "");
 }
 
 void MainFrame::_on_download_finished(const RunResult& result, const std::vector<int>& delivered) {
-    job_running_ = false;
-    if (!result.ended) status_->set_gauge(100);
+    job_running = false;
+    if (!result.ended) status_line->set_gauge(100);
     download_btn->Enable();
     weiter_btn->Enable();
-    for (int position : delivered)
-        if (position >= 0 && static_cast<unsigned>(position) < video_list->GetCount())
-            video_list->Check(position, false);
+    // Loaded, or never loadable (DRM): a new run does not try them again.
+    for (const std::vector<int>* done : {&delivered, &result.not_retried})
+        for (int position : *done)
+            if (position >= 0 && static_cast<unsigned>(position) < video_list->GetCount())
+                video_list->Check(position, false);
     update_btn->Enable();
     wxArrayInt still_checked;
     set_status(important_text(with_retry_hint(finished_status(result), video_list->GetCheckedItems(still_checked) > 0)));
+    _focus_after_job(false);
     if (!result.ended) _play_done_sound();
 }
 
 void MainFrame::_show_outcome(int position, const std::string& outcome) {
     if (position < 0 || static_cast<size_t>(position) >= video_entries.size() ||
-        static_cast<unsigned>(position) >= video_list->GetCount())
+        static_cast<size_t>(position) >= row_reasons.size() || static_cast<unsigned>(position) >= video_list->GetCount())
         return;
+    if (row_reasons[position] == outcome) return;
+    row_reasons[position] = outcome;
+    const wxString text = _row_text(position);
+    if (video_list->GetString(position) == text) return;
     // SetString keeps the item's check mark.
     const bool checked = video_list->IsChecked(position);
-    const std::string label = entry_label(video_entries[position]);
-    const wxString text = wx_text(outcome.empty() ? label : label + " \u2013 " + outcome);
-    if (video_list->GetString(position) == text) return;
     video_list->SetString(position, text);
     video_list->Check(position, checked);
+}
+
+wxString MainFrame::_row_text(int position) const {
+    const std::string& reason = row_reasons[position];
+    if (reason.empty()) return wx_text(row_label(video_entries[position], reason));
+    // The whole label's ending: what row_label() puts after the title.
+    const std::string title = row_label(video_entries[position], "");
+    const std::string ending = row_label(video_entries[position], reason).substr(title.size());
+    const int width = check_list_text_width(video_list);
+    return wx_text(fit_row_text(title, ending, width, [this](const std::string& text) {
+        return video_list->GetTextExtent(wx_text(text)).x;
+    }));
+}
+
+void MainFrame::_fit_rows() {
+    const unsigned rows = std::min<unsigned>(video_list->GetCount(), static_cast<unsigned>(row_reasons.size()));
+    for (unsigned i = 0; i < rows; ++i) {
+        if (row_reasons[i].empty()) continue;
+        const wxString text = _row_text(static_cast<int>(i));
+        if (video_list->GetString(i) == text) continue;
+        const bool checked = video_list->IsChecked(i);
+        video_list->SetString(i, text);
+        video_list->Check(i, checked);
+    }
 }
 
 void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
@@ -489,26 +592,26 @@ void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
 void MainFrame::_set_important_status(const std::string& text) { set_status(important_text(text)); }
 
 void MainFrame::_ask_engine_version() {
-    const unsigned question = ++version_question_;
-    std::thread(version_job, jobs.start_query(), [ui = ui_, this, question](const std::string& answer) {
+    const unsigned question = ++version_question;
+    std::thread(version_job, jobs.start_query(), [ui = queue, this, question](const std::string& answer) {
         ui->post([this, answer, question] { _on_engine_version(answer, question); });
     }).detach();
 }
 
 void MainFrame::_on_engine_version(const std::string& answer, unsigned question) {
-    if (question != version_question_) return;  // an update came in between and knows better
+    if (question != version_question) return;  // an update came in between and knows better
     _set_engine_version(answer);
     // Only over "Bereit.": a text the user or a job has caused stays.
-    if (jobs.engine_outdated() && !status_changed_ && !job_running_)
-        show_status(engine_age_note(*engine_release_date(engine_version_)));
+    if (jobs.engine_outdated() && !status_changed && !job_running)
+        show_status(engine_age_note(*engine_release_date(engine_version)));
 }
 
 void MainFrame::_set_engine_version(const std::string& answer) {
     const std::optional<CivilDate> release = engine_release_date(answer);
-    engine_version_.clear();
+    engine_version.clear();
     if (release) {
         const size_t start = answer.find_first_not_of(" \t\r\n");
-        engine_version_ = answer.substr(start, answer.find_first_of(" \t\r\n", start) - start);
+        engine_version = answer.substr(start, answer.find_first_of(" \t\r\n", start) - start);
     }
     const wxDateTime today = wxDateTime::Today();
     const CivilDate now{today.GetYear(), static_cast<unsigned>(today.GetMonth()) + 1,
@@ -517,34 +620,36 @@ void MainFrame::_set_engine_version(const std::string& answer) {
 }
 
 void MainFrame::on_update(wxCommandEvent&) {
-    if (job_running_) return;
+    if (job_running) return;
+    _keep_focus_for_job();
     weiter_btn->Disable();
     download_btn->Disable();
     update_btn->Disable();
     // The engine's file may be replaced (Windows: not while it runs): no
     // other engine process may hold it then.
     jobs.end_query();
-    ++version_question_;
+    ++version_question;
     // An engine put in place since the window opened is the one to update.
     jobs.set_engine_exe(engine_for_job(jobs.engine_exe(), paths.BASE_DIR, _search_path()));
-    job_running_ = true;
+    job_running = true;
     if (update_way(jobs.engine_exe(), paths.BASE_DIR) == UpdateWay::fetch) {
         _start_engine_fetch();
         return;
     }
     set_status("Modul wird aktualisiert, bitte warten...");
-    std::thread(update_job, jobs.start_job(), engine_version_,
-                [ui = ui_, this](const UpdateOutcome& outcome, bool ended) {
+    std::thread(update_job, jobs.start_job(), engine_version,
+                [ui = queue, this](const UpdateOutcome& outcome, bool ended) {
                     ui->post([this, outcome, ended] { _on_update_finished(outcome, ended); });
                 })
         .detach();
 }
 
 void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
-    job_running_ = false;
+    job_running = false;
     weiter_btn->Enable();
     download_btn->Enable(!video_entries.empty());
     update_btn->Enable();
+    _focus_after_job(false);
     if (ended) {
         _set_important_status("Aktualisierung abgebrochen.");
         return;
@@ -559,27 +664,28 @@ void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
 
 void MainFrame::_start_engine_fetch() {
     set_status(engine_fetch_start_text());
-    status_->set_gauge(0);
+    status_line->set_gauge(0);
     // Every percentage moves the gauge; the status road speaks the quarters.
-    auto progress = [status = status_, position = -++engine_fetches_](int percent) {
+    auto progress = [status = status_line, position = -++engine_fetches](int percent) {
         StatusText text(engine_fetch_progress_text(percent), StatusKind::progress);
         text.position = position;
         text.percent = percent;
         text.gauge = percent;
         status->post(std::move(text));
     };
-    std::thread(engine_fetch_job, jobs.start_job(), engine_release_, paths.BASE_DIR, _search_path(), progress,
-                [ui = ui_, this](const EngineFetchResult& result) {
+    std::thread(engine_fetch_job, jobs.start_job(), engine_release, paths.BASE_DIR, _search_path(), progress,
+                [ui = queue, this](const EngineFetchResult& result) {
                     ui->post([this, result] { _on_engine_fetched(result); });
                 })
         .detach();
 }
 
 void MainFrame::_on_engine_fetched(const EngineFetchResult& result) {
-    job_running_ = false;
+    job_running = false;
     weiter_btn->Enable();
     download_btn->Enable(!video_entries.empty());
     update_btn->Enable();
+    _focus_after_job(false);
     if (result.placed) {
         // From now on the engine in the program's folder: Alt+M renews it
         // with its own update.

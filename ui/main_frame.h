@@ -43,7 +43,7 @@ public:
     // UI thread: puts a text into the status line at once.
     void show_status(const StatusText& text);
     // The queue through which the window's background work reaches it.
-    std::shared_ptr<UiQueue> ui_queue() const { return ui_; }
+    std::shared_ptr<UiQueue> ui_queue() const { return queue; }
 
     // The controls, whose names are fixed.
     wxTextCtrl* url_ctrl = nullptr;
@@ -96,7 +96,8 @@ private:
     // The download job refused the run before it started anything.
     void _on_run_refused(const StatusText& refusal);
     // The download job's checks passed: a new run begins.
-    void _on_run_started();
+    // `positions`: the run's list items.
+    void _on_run_started(const std::vector<int>& positions);
     // `delivered`: the list items whose files are in the target folder.
     void _on_download_finished(const RunResult& result, const std::vector<int>& delivered);
     // Asks the engine for its version in the background.
@@ -109,32 +110,55 @@ private:
     void _on_engine_fetched(const EngineFetchResult& result);
     // Any thread: queues a text that is announced as important.
     void _set_important_status(const std::string& text);
-    // Appends how its video ended to a list item's label.
+    // Sets why a list item is as it is (how its video ended in a run, or
+    // that it is delivered already; empty: nothing) and shows it in its
+    // label, which is also the name a screen reader says.
     void _show_outcome(int position, const std::string& outcome);
+    // A row's text on screen: its title, shortened where the ending (its
+    // outcome) would otherwise lie beyond the list's visible width.
+    wxString _row_text(int position) const;
+    // Shows every row's text again for the list's present width.
+    void _fit_rows();
+
+    // Keyboard focus while a job runs and after it. A job disables the
+    // buttons that start jobs; a focus on one of them (or on no control)
+    // first moves to the list where it holds rows, else to the link field,
+    // so that a screen reader always has a control to speak and Escape
+    // reaches the window.
+    wxWindow* _job_focus_place() const;
+    void _keep_focus_for_job();
+    // After a job: an analysis with results moves the focus from the link
+    // field to the list; a focus on no control returns as above.
+    void _focus_after_job(bool found_videos);
+    // Escape: ends the running job, if any.
+    void _end_job_by_escape();
     void _play_done_sound();
 
     IniDocument cfg;
     std::vector<VideoEntry> video_entries;
+    // Each list item's reason (see _show_outcome): kept until a new analysis
+    // replaces the list, and replaced only for the items of a new run.
+    std::vector<std::string> row_reasons;
     std::string source_url;
     const AppPaths paths;
     // The engine and the processes of the running job.
     JobControl jobs;
-    std::shared_ptr<UiQueue> ui_;
+    std::shared_ptr<UiQueue> queue;
     // Held by the workers too: they post to it from their threads, and it
     // reaches the window only through the queue.
-    std::shared_ptr<StatusLine> status_;
-    std::unique_ptr<StatusArea> status_area_;
-    wxTimer line_pacer_;  // wakes status_ when the line may change again
-    bool job_running_ = false;  // an analysis, a download run or an update, until its last step
-    std::atomic<bool> status_changed_{false};  // a text has replaced "Bereit." (any thread)
-    std::string engine_version_;   // "2023.03.04"; empty while unknown
-    unsigned version_question_ = 0;  // the version question whose answer counts
-    EngineRelease engine_release_;   // where the engine is fetched from
-    int engine_fetches_ = 0;         // each fetch's progress is spoken from its first quarter
-    bool keep_config_as_backup_ = false;  // the settings file was there but unreadable
+    std::shared_ptr<StatusLine> status_line;
+    std::unique_ptr<StatusArea> status_area;
+    wxTimer line_pacer;  // wakes status_line when the line may change again
+    bool job_running = false;  // an analysis, a download run or an update, until its last step
+    std::atomic<bool> status_changed{false};  // a text has replaced "Bereit." (any thread)
+    std::string engine_version;   // "2023.03.04"; empty while unknown
+    unsigned version_question = 0;  // the version question whose answer counts
+    EngineRelease engine_release;   // where the engine is fetched from
+    int engine_fetches = 0;         // each fetch's progress is spoken from its first quarter
+    bool keep_config_as_backup = false;  // the settings file was there but unreadable
     // The PATH on which a job looks for the engine and FFmpeg; unset: the
     // process's own.
-    std::optional<std::string> engine_search_path_;
+    std::optional<std::string> engine_search_path;
 };
 
 }  // namespace vt

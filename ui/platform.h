@@ -26,6 +26,15 @@ void tune_check_list(wxCheckListBox* list);
 // The height of one row of the check list, as the toolkit draws it.
 int check_list_row_height(wxCheckListBox* list);
 
+// The width the text of a row of the check list has on screen: the list's
+// visible width less its check box and margins.
+int check_list_text_width(wxCheckListBox* list);
+
+// Calls `on_escape` when Escape is pressed in `frame` while no control of
+// it has the focus (the toolkit would give the key to no window of ours).
+// Where the toolkit delivers such keys to the frame itself, nothing.
+void watch_escape_without_focus(wxWindow* frame, std::function<void()> on_escape);
+
 // Screen readers. A label is made before its control (readers on Windows
 // pair a control with the label created right before it) and tied to it
 // once the control exists: on GTK the label's mnemonic and its "label for"

@@ -57,6 +57,57 @@ int check_list_row_height(wxCheckListBox* list) {
     return std::max(height, list->GetCharHeight()) + separator;
 }
 
+int check_list_text_width(wxCheckListBox* list) {
+    GtkTreeView* view = list->m_treeview;
+    if (!view) return std::max(list->GetClientSize().x - check_list_row_height(list), 1);
+    // The text column is the last; its cell has padding on either side. The
+    // view's visible width bounds it where the column is wider than that.
+    GdkRectangle visible;
+    gtk_tree_view_get_visible_rect(view, &visible);
+    int width = visible.width;
+    GList* columns = gtk_tree_view_get_columns(view);
+    for (GList* c = columns; c && c->next; c = c->next)
+        width -= gtk_tree_view_column_get_width(GTK_TREE_VIEW_COLUMN(c->data));
+    if (GList* last = g_list_last(columns)) {
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(last->data));
+        for (GList* r = cells; r; r = r->next) {
+            int xpad = 0, ypad = 0;
+            gtk_cell_renderer_get_padding(GTK_CELL_RENDERER(r->data), &xpad, &ypad);
+            width -= 2 * xpad;
+        }
+        g_list_free(cells);
+    }
+    g_list_free(columns);
+    // The space the theme puts around cells.
+    int separator = 0;
+    gtk_widget_style_get(GTK_WIDGET(view), "horizontal-separator", &separator, nullptr);
+    return std::max(width - separator - list->FromDIP(2), 1);
+}
+
+namespace {
+
+// Escape on the toplevel GtkWindow while no widget has the focus: GTK would
+// hand it to no widget, so wxWidgets never sees it. Taken from the "event"
+// signal, which comes before wxWidgets' own handler of "key-press-event".
+gboolean escape_without_focus(GtkWidget* widget, GdkEvent* event, gpointer data) {
+    if (event->type != GDK_KEY_PRESS || event->key.keyval != GDK_KEY_Escape ||
+        gtk_window_get_focus(GTK_WINDOW(widget)))
+        return FALSE;
+    (*static_cast<std::function<void()>*>(data))();
+    return TRUE;
+}
+
+}  // namespace
+
+void watch_escape_without_focus(wxWindow* frame, std::function<void()> on_escape) {
+    GtkWidget* top = frame->GetHandle();
+    if (!GTK_IS_WINDOW(top)) return;
+    g_signal_connect_data(top, "event", G_CALLBACK(escape_without_focus),
+                          new std::function<void()>(std::move(on_escape)),
+                          [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+                          GConnectFlags(0));
+}
+
 namespace {
 
 // A visible GtkComboBox or GtkButton below `w` (a file chooser button shows

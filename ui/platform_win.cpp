@@ -9,6 +9,7 @@
 
 #include <wx/access.h>
 #include <wx/checklst.h>
+#include <wx/renderer.h>
 #include <wx/filepicker.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -35,6 +36,17 @@ int check_list_row_height(wxCheckListBox* list) {
     if (h > 0 && h != LB_ERR) return static_cast<int>(h);
     return std::max(list->GetCharHeight(), list->FromDIP(13)) + list->FromDIP(4);
 }
+
+int check_list_text_width(wxCheckListBox* list) {
+    // wxCheckListBox draws the check box, then the text, each with a small
+    // margin, in rows as high as the check box.
+    const int box = wxRendererNative::Get().GetCheckBoxSize(list).x;
+    return std::max(list->GetClientSize().x - box - list->FromDIP(10), 1);
+}
+
+// Windows gives keys to the active window when no control has the focus;
+// wxWidgets turns them into the frame's char hook.
+void watch_escape_without_focus(wxWindow*, std::function<void()>) {}
 
 wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 

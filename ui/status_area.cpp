@@ -42,7 +42,7 @@ private:
 
 }  // namespace
 
-StatusArea::StatusArea(wxFrame* frame, const wxString& initial) {
+StatusArea::StatusArea(wxFrame* frame, const wxString& initial) : frame_(frame) {
     // One field, no tooltips: the bar draws no text of its own.
     bar_ = frame->CreateStatusBar(1, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
     scroller_ = new LineScroller(bar_);
@@ -52,12 +52,27 @@ StatusArea::StatusArea(wxFrame* frame, const wxString& initial) {
     wrap_label(line_);
     const int line_height = line_->GetCharHeight();
     scroller_->SetScrollRate(0, line_height);
-    bar_->SetMinHeight(VISIBLE_LINES * line_height + 2 * bar_->GetBorderY() + bar_->FromDIP(6));
+    show_lines(VISIBLE_LINES);
     bar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         fit();
+        // The toolkit sizes the bar when it lays the window out, without a
+        // size event for the window: the content must leave it that room,
+        // or the bar covers the content's lowest controls.
+        if (!fitting_) {
+            fitting_ = true;
+            frame_->Layout();
+            fitting_ = false;
+        }
     });
     fit();
+}
+
+void StatusArea::show_lines(int lines) {
+    if (lines == shown_lines_) return;
+    shown_lines_ = lines;
+    bar_->SetMinHeight(lines * line_->GetCharHeight() + 2 * bar_->GetBorderY() + bar_->FromDIP(6));
+    frame_->SendSizeEvent(wxSEND_EVENT_POST);
 }
 
 void StatusArea::set_text(const wxString& text) {
@@ -81,6 +96,10 @@ void StatusArea::fit() {
     const int visible = scroller_->GetClientSize().y;
     int width = scroller_->GetClientSize().x;
     int lines = LineCounter().count(line_, line_->GetLabelText(), width);
+    // As many lines as the text needs, within limits; fit() runs again once
+    // the bar has its new height.
+    const int wanted = std::clamp(lines, int(VISIBLE_LINES), int(MOST_LINES));
+    if (wanted != shown_lines_) show_lines(wanted);
     if (lines * line_height > visible) {
         // The scroll bar takes its part of the width.
         width = field.width - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, scroller_);

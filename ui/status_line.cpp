@@ -100,9 +100,10 @@ void StatusLine::show(const StatusText& given) {
         const long long since = line_ms_ ? now - *line_ms_ : pacing_.line_interval_ms;
         out_.wake_after(static_cast<int>(std::max<long long>(0, pacing_.line_interval_ms - since)));
     }
-    if (speech != Speech::none && !text.text.empty()) {
-        out_.announce(text.text, speech);
-        if (observer_.spoken) observer_.spoken(text.text);
+    const std::string& said = text.spoken.empty() ? text.text : text.spoken;
+    if (speech != Speech::none && !said.empty()) {
+        out_.announce(said, speech);
+        if (observer_.spoken) observer_.spoken(said);
     }
 }
 

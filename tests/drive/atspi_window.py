@@ -3,7 +3,10 @@
 control is labelled by its label, the browser choice and the cookie-file
 picker are described by the hint below them, the list is named, the groups
 carry their own captions, the gauge has a name; and the mnemonics move the
-focus (or press) without opening a dialog.
+focus (or press) without opening a dialog. The toolkit's own texts are
+German under a locale of another language (the cookie-file button's empty
+state, the file dialog's buttons). A job started with Tab and Space keeps a
+control focused while it runs and after it, and Escape ends it.
 Run inside a private D-Bus session: usage: atspi_window.py STAGE_BIN"""
 import os
 import subprocess
@@ -133,6 +136,27 @@ def keyboard_only_run(stage_bin):
         p.keys("alt+d")
         check(wait_for(lambda: status_of(app) == "Download abgeschlossen. 2 Video(s) verarbeitet."),
               "alt+d downloads the two checked videos (status %r)" % status_of(app))
+        # Tab to "Weiter" and Space, as screen-reader users start a job: a
+        # control has the focus while it runs and after Escape has ended it.
+        p.keys("alt+l", "ctrl+a")
+        p.type("http://127.0.0.1:9/haengt")
+        p.keys("Tab")
+        time.sleep(0.3)
+        f = focused(app)
+        check(f is not None and f.name == "Weiter", "Tab reaches Weiter (got %r)" % (f and f.name))
+        p.keys("space")
+        check(wait_for(lambda: status_of(app) == "Analysiere Link, bitte warten..."), "Space starts the analysis")
+        time.sleep(0.3)
+        f = focused(app)
+        check(f is not None and f.getState().contains(pyatspi.STATE_ENABLED),
+              "a control has the focus while it runs (%r)" % (f and f.name))
+        p.keys("Escape")
+        check(wait_for(lambda: status_of(app) == "Analyse abgebrochen."),
+              "Escape ends the analysis started with Space (status %r)" % status_of(app))
+        time.sleep(0.3)
+        f = focused(app)
+        check(f is not None and f.getState().contains(pyatspi.STATE_ENABLED),
+              "a control has the focus after it (%r)" % (f and f.name))
         # Enter in the link field analyses; Escape ends an analysis that
         # never answers.
         p.keys("alt+l", "ctrl+a")
@@ -154,8 +178,25 @@ def keyboard_only_run(stage_bin):
         p.cleanup()
 
 
+def german_toolkit(app, p):
+    """Under LANG=C.UTF-8: GTK's texts in German."""
+    button = [n for n in walk(app) if label_of(n) == COOKIE_FILE and n.getRoleName() == "push button"]
+    name = button[0].name if button else None
+    # GTK's German catalog writes it in lower case.
+    check(name == "(keine)", "the empty cookie-file button is named (keine), not (None) (got %r)" % name)
+    p.keys("alt+c", "space")
+    dialog = []
+    wait_for(lambda: dialog.extend(n for n in app if n and n.getRoleName() in ("file chooser", "dialog")) or dialog, 10)
+    buttons = [n.name for d in dialog for n in walk(d) if n.getRoleName() == "push button"] if dialog else []
+    check("Abbrechen" in buttons and "Öffnen" in buttons, "the file dialog's buttons are German (%r)" % buttons)
+    if dialog:
+        subprocess.run(["xdotool", "key", "Escape"], check=False)
+        time.sleep(0.5)
+
+
 def main():
-    p = Program(sys.argv[1], settings="[settings]\noutput_dir = {ROOT}/downloads\n", folders=["downloads"])
+    env = {"LANG": "C.UTF-8", "LANGUAGE": "", "LC_ALL": "", "LC_MESSAGES": ""}
+    p = Program(sys.argv[1], settings="[settings]\noutput_dir = {ROOT}/downloads\n", folders=["downloads"], env=env)
     try:
         app = find_app(p.proc.pid)
         nodes = list(walk(app))
@@ -210,6 +251,7 @@ def main():
         bars = [n for n in walk(app) if n.getRoleName() == "status bar"]
         check(len(bars) == 1 and bars[0].name == "Alle Videos ausgewaehlt.",
               "the status bar holds the current text (%r)" % [b.name for b in bars])
+        german_toolkit(app, p)
     finally:
         p.cleanup()
     keyboard_only_run(sys.argv[1])

@@ -27,7 +27,7 @@ NONE = "Auswahl aufgehoben."
 # For each video n of 3, followed by its title:
 LOADING = "Lade %d von 3: "
 FINISHED = "Video %d von 3 fertig: "
-RUNNING = "Video %d von 3 ("  # running percentages: a quarter is spoken once
+RUNNING = "Video %d von 3: "  # running percentages: a quarter is spoken once, without the title
 DONE = "Download abgeschlossen. 3 Video(s) verarbeitet."
 
 # Orca writes its debug file through a block-buffered Python file; this
@@ -145,7 +145,8 @@ def main():
                 failures.append(text)
         for n in (1, 2, 3):
             running = starting(RUNNING % n)
-            ok = len(running) <= 3 and len(set(running)) == len(running)
+            titled = [s for s in said if s.startswith("Video %d von 3 (" % n)]
+            ok = len(running) <= 3 and len(set(running)) == len(running) and not titled
             print(("ok    " if ok else "FAIL  ") + "running percentages of video %d, each once: %s" % (n, running))
             if not ok:
                 failures.append(RUNNING % n)

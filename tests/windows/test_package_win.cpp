@@ -20,6 +20,10 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "engine/ytdlp_args.h"
+#include "jobs/delivery.h"
+#include "jobs/engine_options.h"
+#include "jobs/paths.h"
 #include "tests/windows/fake_engine.h"
 
 namespace vt::test {
@@ -231,9 +235,27 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove(engine, ec);
-        fs::remove(top / L"ffmpeg_bin" / L"ffmpeg.exe", ec);
-        fs::remove(top / L"ffmpeg_bin" / L".ffmpeg_ready", ec);
         fs::remove(top / L"gehört.txt", ec);
+        // The zip's FFmpeg back in its place, where a test put a stand-in.
+        for (const wchar_t* exe : {L"ffmpeg.exe", L"ffprobe.exe"}) {
+            const fs::path real = top / L"ffmpeg_bin" / exe;
+            fs::path aside = real;
+            aside += L".zip";
+            if (fs::exists(aside, ec)) fs::rename(aside, real, ec);
+        }
+    }
+
+    // The stand-in engine in place of the zip's ffmpeg.exe and ffprobe.exe
+    // (it answers the program's check of a final file as a complete video);
+    // TearDown puts the real ones back.
+    void stand_in_for_ffmpeg() {
+        for (const wchar_t* exe : {L"ffmpeg.exe", L"ffprobe.exe"}) {
+            const fs::path real = top / L"ffmpeg_bin" / exe;
+            fs::path aside = real;
+            aside += L".zip";
+            fs::rename(real, aside);
+            ASSERT_TRUE(fs::copy_file(fake_engine_exe(), real));
+        }
     }
 
     // Closes the window as the user does and waits for the program to end.
@@ -264,10 +286,25 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
     EXPECT_TRUE(fs::is_regular_file(program));
     EXPECT_TRUE(fs::is_regular_file(top / L"programm" / L"fertig.wav"));
     EXPECT_TRUE(fs::is_regular_file(top / L"programm" / L"de" / L"wxstd-3.2.mo"));
-    for (const wchar_t* folder : {L"downloads", L"ffmpeg_bin"}) {
-        EXPECT_TRUE(fs::is_directory(top / folder)) << wide_to_utf8(folder);
-        EXPECT_TRUE(fs::is_empty(top / folder)) << wide_to_utf8(folder);
-    }
+    EXPECT_TRUE(fs::is_directory(top / L"downloads"));
+    EXPECT_TRUE(fs::is_empty(top / L"downloads"));
+    // FFmpeg ready for the first run, and what its licences ask to come
+    // with it.
+    for (const wchar_t* file : {L"ffmpeg.exe", L"ffprobe.exe", L".ffmpeg_ready", L"lizenzen\\QUELLEN.txt",
+                                L"lizenzen\\FFmpeg-COPYING.LGPLv2.1.txt", L"lizenzen\\LAME-COPYING.txt"})
+        EXPECT_TRUE(fs::is_regular_file(top / L"ffmpeg_bin" / file)) << wide_to_utf8(file);
+    EXPECT_NE(read_file(top / L"ffmpeg_bin" / L"lizenzen" / L"FFmpeg-COPYING.LGPLv2.1.txt")
+                  .find("GNU LESSER GENERAL PUBLIC LICENSE"), std::string::npos);
+    EXPECT_NE(read_file(top / L"ffmpeg_bin" / L"lizenzen" / L"LAME-COPYING.txt").find("GNU LIBRARY GENERAL PUBLIC"),
+              std::string::npos);
+    const std::string sources = read_file(top / L"ffmpeg_bin" / L"lizenzen" / L"QUELLEN.txt");
+    for (const char* must : {"Quellpaket ffmpeg, Version ", "Quellpaket lame, Version ", "Vintaro-Downloader-quellen.zip",
+                             "FFmpeg: configure ", "--enable-libmp3lame", "LAME: configure "})
+        EXPECT_NE(sources.find(must), std::string::npos) << must;
+    for (const char* never : {"--enable-gpl", "--enable-nonfree"})
+        EXPECT_EQ(sources.find(never), std::string::npos) << never;
+    for (const char* must : {"GNU LGPL", "ffmpeg_bin\\lizenzen", "Vintaro-Downloader-quellen.zip"})
+        EXPECT_NE(read_file(top / L"LIESMICH.txt").find(must), std::string::npos) << must;
     for (const auto& entry : fs::recursive_directory_iterator(top))
         EXPECT_NE(entry.path().extension(), L".dll") << "static: " << u8string_of(entry.path());
 
@@ -313,6 +350,48 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
                              "' \xE2\x80\x93 Fehler'", "'Keine (manuell/kein Login)'", "bin", "netsh winhttp",
                              "Modul geladen: yt-dlp", "jeden Download", "einmal am Ende", "bleiben dort"})
         EXPECT_NE(readme.find(must), std::string::npos) << must;
+}
+
+// The program's own rules on the unpacked folder: the check before a run
+// finds FFmpeg and FFprobe in ffmpeg_bin, the engine is pointed there, and
+// the check of a final file, run with the zip's ffprobe.exe, tells a
+// complete file (made by the build machine's ffmpeg) from one cut short.
+TEST_F(Package, TheProgramFindsTheBundledFfmpegAndChecksFilesWithIt) {
+    const AppPaths paths = compute_paths(program);
+    const FfmpegPlace place = ffmpeg_place(paths);
+    EXPECT_TRUE(ffmpeg_available(place, ""));  // an empty PATH: only ffmpeg_bin counts
+    const fs::path ffprobe = locate_ffprobe(place, "");
+    EXPECT_TRUE(fs::equivalent(ffprobe, top / L"ffmpeg_bin" / L"ffprobe.exe")) << u8string_of(ffprobe);
+    EngineOptions options;
+    apply_ffmpeg_rule(options, place);
+    const std::vector<std::string> args = option_args(options);
+    const auto at = std::find(args.begin(), args.end(), "--ffmpeg-location");
+    ASSERT_NE(at, args.end());
+    ASSERT_NE(at + 1, args.end());
+    EXPECT_TRUE(fs::equivalent(u8path_of(*(at + 1)), top / L"ffmpeg_bin"));
+
+    std::wstring media = env(L"VT_FFMPEG_MEDIA");
+    if (!media.empty() && media[0] == L'/') media = L"Z:" + media;
+    const fs::path whole = fs::path(media) / L"video-h264.mp4";
+    const fs::path audio = fs::path(media) / L"audio-mp3.mp3";
+    ASSERT_TRUE(fs::is_regular_file(whole)) << "VT_FFMPEG_MEDIA: " << wide_to_utf8(media);
+    const fs::path cut = top / L"downloads" / L"abgeschnitten.mp4";
+    {
+        const std::string data = read_file(whole);
+        std::ofstream(cut, std::ios::binary) << data.substr(0, data.size() * 2 / 3);
+    }
+    struct Case {
+        fs::path file;
+        bool audio;
+        std::string expected;
+    };
+    for (const Case& c : {Case{whole, false, ""}, Case{audio, true, ""}, Case{cut, false, INCOMPLETE_FILE},
+                          Case{whole, true, INCOMPLETE_FILE}}) {
+        SCOPED_TRACE(u8string_of(c.file) + (c.audio ? " as audio" : " as video"));
+        EXPECT_EQ(check_complete(c.file, c.audio, ffprobe, nullptr), c.expected);
+    }
+    std::error_code ec;
+    fs::remove(cut, ec);
 }
 
 // Without yt-dlp.exe: the window opens and says so, every control a user
@@ -364,10 +443,9 @@ TEST_F(Package, OpensNamesItsControlsAndClosesWritingTheSettings) {
 // its text.
 TEST_F(Package, EveryStatusTextOfARunIsHeardOnceInOrder) {
     ASSERT_TRUE(fs::copy_file(fake_engine_exe(), engine, fs::copy_options::overwrite_existing));
-    // A run first looks for FFmpeg, which the stand-in engine never calls.
-    ASSERT_TRUE(fs::copy_file(fake_engine_exe(), top / L"ffmpeg_bin" / L"ffmpeg.exe"));
-    ASSERT_TRUE(fs::copy_file(fake_engine_exe(), top / L"ffmpeg_bin" / L"ffprobe.exe"));  // reads each final file
-    std::ofstream(top / L"ffmpeg_bin" / L".ffmpeg_ready");
+    // The stand-in engine writes no real media: the stand-in FFprobe reads
+    // each final file.
+    stand_in_for_ffmpeg();
     ::SetEnvironmentVariableW(L"VT_FAKE_MODE", L"paced");  // the program's children inherit it
     ASSERT_TRUE(listener.start());
     Process p;

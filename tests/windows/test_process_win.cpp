@@ -86,7 +86,8 @@ TEST(WindowsProcess, AMissingProgramIsReportedNotStarted) {
     fs::path dir = fresh_dir();
     ProcessResult r = run_process({u8string_of(dir / "fehlt.exe"), "--version"});
     EXPECT_FALSE(r.started);
-    EXPECT_NE(r.start_error.find("fehlt.exe"), std::string::npos) << r.start_error;
+    // ERROR_FILE_NOT_FOUND, as a code: the words are the jobs layer's.
+    EXPECT_EQ(r.start_error, std::error_code(2, std::system_category())) << r.start_error.message();
     fs::remove_all(dir);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "engine/locate.h"
+#include "jobs/texts/engine_texts.h"
 #include "app/paths.h"
 #include "jobs/keys.h"
 #include "jobs/paths.h"
@@ -92,7 +93,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
     pump();
     EXPECT_EQ(t.status(), "Fehler beim Analysieren: yt-dlp meldet (englisch): [generic] Dieses Video ist nicht "
-                          "verfügbar. Bitte mit Alt+M das Modul yt-dlp aktualisieren.");
+                          "verfügbar.");
 }
 
 TEST(WindowClose, TheEngineAndItsOwnChildEndWithTheWindow) {

@@ -1,0 +1,32 @@
+// The German for what the engine layer reports in types: a failed engine
+// operation (it did not start, it printed too much, it ended without a word,
+// its own line, a bad answer), a missing engine, and the step that renews
+// it. Pure functions.
+#pragma once
+
+#include <string>
+#include <system_error>
+
+#include "engine/engine.h"
+#include "jobs/texts/failures.h"
+
+namespace vt {
+
+// "Bitte mit ... das Modul yt-dlp aktualisieren.", with the update key.
+std::string engine_update_step();
+
+// "Fehler: Das Modul yt-dlp ist nicht installiert." and how to get it.
+std::string missing_engine_text();
+
+// The engine at `program` could not be started: its place, the system's
+// reason in German, and how to replace it (the update key loads a fresh yt-dlp into
+// the program's folder, which the program then uses).
+std::string engine_start_failure_text(const std::string& program, const std::error_code& ec);
+
+// Everything the user is told about a failed engine operation for `link`:
+// the engine's own line through engine_line_failure, our sentences for the
+// rest. `program` is the engine's file, for a start that failed.
+FailureText engine_failure(const EngineResult& result, const std::string& program, const std::string& link,
+                           bool engine_outdated, bool windows = kOnWindows);
+
+}  // namespace vt

@@ -1,0 +1,93 @@
+// What the user hears when something fails: a German sentence with the next
+// step for the kinds of failure a user can act on, else the engine's own
+// text, cleaned and marked as English, with a step only where one can help.
+// Nothing English follows a German sentence: the engine's text is dropped
+// where a sentence fits, and a system's reason becomes German (or its
+// number). Pure functions.
+#pragma once
+
+#include <string>
+#include <system_error>
+
+#include "jobs/texts/links.h"
+
+namespace vt {
+
+#ifdef _WIN32
+inline constexpr bool kOnWindows = true;
+#else
+inline constexpr bool kOnWindows = false;
+#endif
+
+// Where FFmpeg goes, as the next step of every FFmpeg text.
+#ifdef _WIN32
+inline constexpr const char* FFMPEG_PLACE_STEP =
+    "Bitte ffmpeg.exe und ffprobe.exe aus dem Ordner 'bin' von FFmpeg in den Ordner 'ffmpeg_bin' neben dem Ordner "
+    "'programm' legen und dort die leere Datei '.ffmpeg_ready' anlegen.";
+#else
+inline constexpr const char* FFMPEG_PLACE_STEP =
+    "Bitte das Paket ffmpeg installieren oder ffmpeg und ffprobe in den Ordner 'ffmpeg_bin' legen und dort die "
+    "leere Datei '.ffmpeg_ready' anlegen.";
+#endif
+
+// The next step for every problem with the target folder, with its key.
+std::string target_folder_step();
+
+// What leads the engine's own text where no German sentence fits.
+inline constexpr const char* ENGINE_TEXT_LEAD = "yt-dlp meldet (englisch): ";
+
+// What the user is told about a failure, in the status line and in the list
+// alike.
+struct FailureText {
+    std::string text;
+    bool retry = true;  // false: trying again cannot help (a video under DRM)
+};
+
+// The site an engine line speaks of: its extractor ("[twitter] 1: ..."),
+// else the host of `link`.
+Site site_of(const std::string& raw, const std::string& link);
+
+// The German sentence, with its next step, for the engine's raw text (first
+// match wins, letter case ignored; the link is taken out first so that a word
+// in it cannot decide), or empty when no class fits. `windows` chooses the
+// wording of the cookie steps (on Windows only Firefox gives its cookies).
+std::string failure_sentence(const std::string& raw, const std::string& link, bool windows = kOnWindows);
+
+// The engine's text without "ERROR: ", advice boilerplate ("please report
+// this issue", "Confirm you are on the latest version", "Use --cookies ..."),
+// Python's reprs ("(caused by URLError(...))", "<HTTPError 404: 'Not
+// Found'>"), control and direction characters (clean_title) and the bare
+// link; a quoted link ("'https://...' is not a valid URL") stays.
+std::string clean_engine_text(const std::string& raw, const std::string& link);
+
+// The German sentence alone, or ENGINE_TEXT_LEAD, the cleaned text cut at
+// about 160 characters and a step only where one can help: the link, when
+// the site said it is gone or wrong. The engine's age is with_engine_age_hint's.
+std::string explain_failure(const std::string& raw, const std::string& link, bool windows = kOnWindows);
+
+// `shown` (from explain_failure) ended with ENGINE_AGE_HINT when the engine
+// is outdated and the failure is one that a newer engine often cures (an
+// unsupported link, a site the engine no longer understands); else `shown`
+// unchanged.
+std::string with_engine_age_hint(const std::string& shown, const std::string& raw, bool engine_outdated);
+
+// Everything the user is told about the engine's line `raw` for `link`.
+FailureText engine_line_failure(const std::string& raw, const std::string& link, bool engine_outdated,
+                                bool windows = kOnWindows);
+
+// On Windows, Chrome, Edge, Brave, Opera and Vivaldi mostly keep their
+// cookies from other programs: the sentence that says so and what works
+// (Firefox, a cookie file), said at once when one of them is chosen. Empty
+// for Firefox, for "Keine" and everywhere but on Windows.
+std::string browser_choice_text(const std::string& browser_label, bool windows = kOnWindows);
+
+// A German sentence for the common system reasons (no rights, not found,
+// disk full, name too long, file in use, read-only medium, a file where a
+// folder should be, not a program), else empty.
+std::string system_reason(const std::error_code& ec);
+
+// `sentence` (complete, with its period) followed by the German reason, or
+// by the system's number in parentheses when there is no German one.
+std::string with_system_reason(const std::string& sentence, const std::error_code& ec);
+
+}  // namespace vt

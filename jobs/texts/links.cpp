@@ -1,0 +1,110 @@
+#include "jobs/texts/links.h"
+
+#include <cctype>
+#include <initializer_list>
+#include <vector>
+
+#include "base/text.h"
+
+namespace vt {
+
+namespace {
+
+// The host of a link with a scheme ("https://www.x.com:443/a" ->
+// "www.x.com"), lower case; empty without a scheme.
+std::string host_of(const std::string& link, std::string* rest = nullptr) {
+    const size_t scheme = link.find("://");
+    if (scheme == std::string::npos) return {};
+    const size_t begin = scheme + 3;
+    const size_t end = link.find_first_of("/?#", begin);
+    std::string host = link.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (const size_t at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
+    if (const size_t colon = host.find(':'); colon != std::string::npos) host.erase(colon);
+    if (rest) *rest = end == std::string::npos ? std::string() : link.substr(end);
+    return lower(host);
+}
+
+bool is_or_under(const std::string& host, std::initializer_list<const char*> domains) {
+    for (const char* d : domains) {
+        const std::string domain = d;
+        if (host == domain || (host.size() > domain.size() && host.ends_with("." + domain))) return true;
+    }
+    return false;
+}
+
+// "/nasa/media?x" -> {"nasa", "media"}
+std::vector<std::string> path_parts(const std::string& rest) {
+    std::vector<std::string> parts;
+    const std::string path = rest.substr(0, rest.find_first_of("?#"));
+    size_t at = 0;
+    while (at < path.size()) {
+        size_t next = path.find('/', at);
+        if (next == std::string::npos) next = path.size();
+        if (next > at) parts.push_back(path.substr(at, next - at));
+        at = next + 1;
+    }
+    return parts;
+}
+
+bool is_host_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == ':' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+}  // namespace
+
+Site site_of_link(const std::string& link) {
+    const std::string host = host_of(link);
+    if (is_or_under(host, {"x.com", "twitter.com"})) return Site::x;
+    if (is_or_under(host, {"facebook.com", "fb.watch", "fb.com"})) return Site::facebook;
+    if (is_or_under(host, {"vimeo.com"})) return Site::vimeo;
+    return Site::unknown;
+}
+
+bool is_profile_link(const std::string& link) {
+    std::string rest;
+    const std::string host = host_of(link, &rest);
+    const std::vector<std::string> parts = path_parts(rest);
+    if (is_or_under(host, {"x.com", "twitter.com"})) {
+        // "/nasa", "/nasa/media", "/nasa/with_replies"; not "/nasa/status/1",
+        // "/i/...", "/search".
+        if (parts.empty() || parts[0] == "i" || parts[0] == "search" || parts[0] == "home") return false;
+        return parts.size() == 1 ||
+               (parts.size() == 2 && (parts[1] == "media" || parts[1] == "with_replies" || parts[1] == "likes"));
+    }
+    if (is_or_under(host, {"facebook.com"})) {
+        // "/nasa", "/profile.php?id=4", "/nasa/videos" (a page's list); not
+        // "/nasa/videos/123", "/watch/?v=1", "/reel/1", "/share/v/...".
+        if (parts.empty()) return false;
+        if (parts[0] == "profile.php") return true;
+        for (const char* video : {"watch", "reel", "share", "story.php", "video.php", "groups", "events", "plugins"})
+            if (parts[0] == video) return false;
+        return parts.size() == 1 || (parts.size() == 2 && parts[1] == "videos");
+    }
+    return false;
+}
+
+std::string not_a_link_text() {
+    return "Das ist kein Link. Bitte die Adresse des Videos einfügen, sie beginnt mit https://.";
+}
+
+std::variant<std::string, LinkRefused> complete_link(const std::string& typed) {
+    const std::string link = trim(typed);
+    if (link.empty()) return link;
+    const auto refused = [] { return LinkRefused{not_a_link_text()}; };
+    for (char c : link)
+        if (std::isspace(static_cast<unsigned char>(c))) return refused();
+    if (link[0] == '-') return refused();
+    if (link.find("://") != std::string::npos) return host_of(link).empty() ? std::variant<std::string, LinkRefused>(refused())
+                                                                            : link;
+    // No scheme: a host name with a dot, then its path.
+    const size_t end = link.find_first_of("/?#");
+    const std::string host = link.substr(0, end);
+    if (host.empty() || host.find('.') == std::string::npos || host.front() == '.' || host.back() == '.')
+        return refused();
+    for (char c : host)
+        if (!is_host_char(c)) return refused();
+    return "https://" + link;
+}
+
+}  // namespace vt

@@ -1,0 +1,339 @@
+// The sites as the engine meets them: each real line the engine prints for
+// a login wall, a cookie store it cannot read, a page it cannot list, a
+// block or a protected video becomes one German sentence with the key that
+// gets the user through. Lines are quoted as the engine prints them, with
+// the version that prints them where the wording changed (2023.03.04 is
+// Debian 12's release, 2025.04.30 its backport, 2026.08.19 the engine's own
+// release).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "jobs/keys.h"
+#include "jobs/texts/engine_texts.h"
+#include "jobs/texts/failures.h"
+#include "jobs/texts/links.h"
+#include "jobs/texts/run_texts.h"
+
+namespace vt {
+namespace {
+
+const std::string kBug =
+    "; please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the appropriate issue "
+    "template. Confirm you are on the latest version using  yt-dlp -U";
+const std::string kCookiesHint =
+    ". Use --cookies-from-browser or --cookies for the authentication. See  "
+    "https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-yt-dlp  for how to manually pass cookies";
+const std::string kAnyHint2023 =
+    ". Use --cookies, --cookies-from-browser, --username and --password, or --netrc (vimeo) to provide account "
+    "credentials";
+const std::string kAnyHint =
+    ". Use --cookies, --cookies-from-browser, --username and --password, --netrc-cmd, or --netrc (vimeo) to provide "
+    "account credentials. See  https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-yt-dlp  for how to "
+    "manually pass cookies";
+
+const std::string kTweet = "https://x.com/nasa/status/1234";
+const std::string kFacebookVideo = "https://www.facebook.com/nasa/videos/1234/";
+const std::string kVimeo = "https://vimeo.com/1234";
+
+std::string x_wall_linux() {
+    return "X zeigt dieses Video nur angemeldeten Nutzern. Bitte mit Alt+B den Browser wählen, in dem Sie bei X "
+           "angemeldet sind, oder mit Alt+C eine Cookie-Datei.";
+}
+
+TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
+    const std::string chromium =
+        "Unter Windows geben Chrome, Edge, Brave, Opera und Vivaldi ihre Cookies meist nicht mehr heraus. Bitte mit "
+        "Alt+B Firefox wählen (dort bei der Seite angemeldet) oder mit Alt+C eine Cookie-Datei (mit einer "
+        "Browser-Erweiterung exportiert).";
+    const std::string vimeo_wall = "Vimeo zeigt dieses Video nur angemeldeten Nutzern. Bitte mit Alt+B den Browser "
+                                   "wählen, in dem Sie bei Vimeo angemeldet sind, oder mit Alt+C eine Cookie-Datei.";
+    const std::string facebook_wall =
+        "Facebook zeigt dieses Video nur angemeldeten Nutzern. Bitte mit Alt+B den Browser wählen, in dem Sie bei "
+        "Facebook angemeldet sind, oder mit Alt+C eine Cookie-Datei.";
+    const std::string drm = "Das Video ist kopiergeschützt (DRM) und kann nicht geladen werden.";
+    const std::string offline = "Keine Verbindung zum Server. Bitte die Internetverbindung prüfen.";
+    const std::string gone = "X liefert diesen Beitrag nicht aus: Er wurde gelöscht, das Konto ist gesperrt oder der "
+                             "Beitrag ist geschützt. Ohne Zugriff auf den Beitrag lässt sich nichts tun.";
+    struct Case {
+        const char* source;  // where the line comes from
+        std::string link;
+        std::string raw;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        // Login walls, per site and engine generation.
+        {"twitter.py 2025.04.30, 2026.08.19", kTweet,
+         "ERROR: [twitter] 1234: NSFW tweet requires authentication" + kCookiesHint,
+         "X zeigt diesen Beitrag (als heikel markiert) nur angemeldeten Nutzern mit Altersangabe. Bitte mit Alt+B den "
+         "Browser wählen, in dem Sie bei X angemeldet sind, oder mit Alt+C eine Cookie-Datei."},
+        {"twitter.py 2025.04.30, 2026.08.19", kTweet,
+         "ERROR: [twitter] 1234: You are not authorized to view this protected tweet" + kCookiesHint,
+         "Dieser Beitrag auf X ist geschützt und nur für zugelassene Follower sichtbar. Ohne diesen Zugang lässt sich "
+         "nichts tun; wer zugelassen ist: Bitte mit Alt+B den Browser wählen, in dem Sie bei X angemeldet sind, oder "
+         "mit Alt+C eine Cookie-Datei."},
+        {"common.py, every version (X's default text)", kTweet,
+         "ERROR: [twitter] 1234: This video is only available for registered users" + kCookiesHint, x_wall_linux()},
+        {"twitter.py 2025.04.30, 2026.08.19: stale cookies", kTweet,
+         "ERROR: [twitter] 1234: Error(s) while querying API: Could not authenticate you" + kBug,
+         "X hat die Anmeldung mit den übergebenen Cookies abgelehnt; sie sind abgelaufen. Bitte im Browser neu "
+         "anmelden (Alt+B) oder die Cookie-Datei neu exportieren (Alt+C)."},
+        {"facebook.py 2023.03.04 (the log-in page)", kFacebookVideo,
+         "ERROR: [facebook] 1234: This video is only available for registered users. Use --cookies, "
+         "--cookies-from-browser, --username and --password, or --netrc (facebook) to provide account credentials",
+         facebook_wall},
+        {"facebook.py 2026.08.19 (cookies only)", kFacebookVideo,
+         "ERROR: [facebook] 1234: This video is only available for registered users" + kCookiesHint, facebook_wall},
+        {"facebook.py, every version: the maintainers ask for cookies first", kFacebookVideo,
+         "ERROR: [facebook] 1234: Cannot parse data" + kBug,
+         "Facebook hat die Seite nicht so geliefert, dass das Modul das Video findet; meist fehlt die Anmeldung. Bitte "
+         "mit Alt+B den Browser wählen, in dem Sie bei Facebook angemeldet sind, oder mit Alt+C eine Cookie-Datei."},
+        {"vimeo.py 2023.03.04", kVimeo,
+         "ERROR: [vimeo] 1234: This video is only available for registered users" + kAnyHint2023, vimeo_wall},
+        {"vimeo.py 2026.08.19: the web client needs a login", kVimeo,
+         "ERROR: [vimeo] 1234: The web client only works when logged-in" + kAnyHint, vimeo_wall},
+        {"vimeo.py 2026.08.19: the European age check", kVimeo,
+         "ERROR: [vimeo] 1234: Authentication may be needed due to your location. If your IP address is located in "
+         "Europe you could try using a VPN/proxy, or else use --cookies, --cookies-from-browser, --username and "
+         "--password, --netrc-cmd, or --netrc (vimeo) to provide account credentials. See  "
+         "https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-yt-dlp  for how to manually pass cookies",
+         "Vimeo zeigt dieses Video nur einem angemeldeten Konto mit Altersprüfung. Bitte bei Vimeo anmelden und das "
+         "Alter bestätigen, dann mit Alt+B den Browser wählen, in dem Sie bei Vimeo angemeldet sind, oder mit Alt+C "
+         "eine Cookie-Datei."},
+        // Chromium's cookies on Windows (cookies.py 2025.04.30, 2026.08.19).
+        {"cookies.py: Chrome 127+ app-bound encryption", kTweet,
+         "ERROR: Failed to decrypt with DPAPI. See  https://github.com/yt-dlp/yt-dlp/issues/10927  for more info",
+         chromium},
+        {"cookies.py: the running browser holds its database", kTweet,
+         "ERROR: Could not copy Chrome cookie database. See  https://github.com/yt-dlp/yt-dlp/issues/7271  for more "
+         "info",
+         chromium},
+        // Pages the engine does not list: the link's shape decides once the
+        // engine has failed.
+        {"every version: an X account page", "https://x.com/nasa", "ERROR: Unsupported URL: https://x.com/nasa",
+         "Profilseiten von X kann das Modul nicht auflisten. Bitte den Link eines einzelnen Beitrags mit Video "
+         "einfügen (…/status/…)."},
+        {"every version: an X media page", "https://twitter.com/nasa/media",
+         "ERROR: Unsupported URL: https://twitter.com/nasa/media",
+         "Profilseiten von X kann das Modul nicht auflisten. Bitte den Link eines einzelnen Beitrags mit Video "
+         "einfügen (…/status/…)."},
+        {"every version: a Facebook page", "https://www.facebook.com/nasa",
+         "ERROR: [facebook] nasa: Cannot parse data" + kBug,
+         "Profilseiten von Facebook kann das Modul nicht auflisten. Bitte den Link eines einzelnen Beitrags mit Video "
+         "einfügen (…/videos/… oder …/watch/?v=…)."},
+        {"every version: another link", "https://example.org/seite", "ERROR: Unsupported URL: https://example.org/seite",
+         "Dieser Link wird nicht unterstützt. Bitte den Link eines einzelnen Videos von Facebook, Twitter/X oder Vimeo "
+         "einfügen; Listen lädt das Modul nur von Vimeo (Kanäle, Alben, Gruppen)."},
+        // Rate limits and blocks.
+        {"every version: a rate limit", kTweet,
+         "ERROR: [twitter] 1234: Unable to download JSON metadata: HTTP Error 429: Too Many Requests (caused by "
+         "<HTTPError 429: Too Many Requests>)",
+         "Die Seite lässt gerade keine weiteren Abrufe zu (HTTP 429, zu viele Anfragen). Bitte einige Minuten warten "
+         "und es dann erneut versuchen; mit Cookies (Alt+B oder Alt+C) klappt es oft."},
+        {"vimeo.py 2025.04.30, 2026.08.19: an address block", kVimeo,
+         "ERROR: [vimeo] 1234: Got HTTP Error 403 when using impersonate target \"chrome\". If you are using a data "
+         "center IP or VPN/proxy, your IP may be blocked" + kBug,
+         "Vimeo lehnt diese Verbindung ab (die Adresse ist gesperrt, oft wegen VPN oder Proxy). Bitte ein anderes Netz "
+         "versuchen, zum Beispiel ohne VPN."},
+        {"vimeo.py 2025.04.30, 2026.08.19: a TLS fingerprint", kVimeo,
+         "ERROR: [vimeo] 1234: This request has been blocked due to its TLS fingerprint. Install a required "
+         "impersonation dependency if possible, or else if you are okay with compromising your security/cookies, try "
+         "replacing \"https:\" with \"http:\" in the input URL. If you are using a data center IP or VPN/proxy, your "
+         "IP may be blocked.",
+         "Vimeo hat diesen Abruf als automatisch erkannt und gesperrt. Bitte später oder in einem anderen Netz erneut "
+         "versuchen, zum Beispiel ohne VPN."},
+        // Posts and videos that cannot be had.
+        {"twitter.py, every version", kTweet, "ERROR: [twitter] 1234: No video could be found in this tweet",
+         "Dieser Beitrag auf X enthält kein Video. Bitte den Link eines Beitrags mit Video einfügen."},
+        {"twitter.py 2025.04.30, 2026.08.19", kTweet, "ERROR: [twitter] 1234: Requested tweet is unavailable", gone},
+        {"twitter.py, every version (X's tombstone text)", kTweet,
+         "ERROR: [twitter] 1234: Twitter API says: This Post was deleted by the Post author", gone},
+        {"vimeo.py, every version", kVimeo,
+         "ERROR: [vimeo] 1234: Cannot download embed-only video without embedding URL. Please call yt-dlp with the URL "
+         "of the page that embeds this video.",
+         "Dieses Vimeo-Video darf nur auf der Seite abgespielt werden, in die es eingebettet ist. Bitte den Link dieser "
+         "Seite einfügen."},
+        {"vimeo.py, every version", kVimeo,
+         "ERROR: [vimeo] 1234: This video is protected by a password, use the --video-password option",
+         "Dieses Video ist durch ein Passwort geschützt. Solche Videos brauchen ihr Passwort, und das Programm kann "
+         "noch keines übergeben; sie lassen sich hier nicht laden."},
+        {"YoutubeDL.py, every version", kVimeo, "ERROR: [vimeo] 1234: This video is DRM protected", drm},
+        {"downloader/hls.py 2025.04.30, 2026.08.19", kVimeo,
+         "ERROR: This format is DRM protected; Try selecting another format with --format or add --check-formats to "
+         "automatically fallback to the next best format",
+         drm},
+        {"downloader/hls.py 2023.03.04", kVimeo,
+         "ERROR: This video is DRM protected; Try selecting another format with --format or add --check-formats to "
+         "automatically fallback to the next best format",
+         drm},
+        // Windows' own words for a refused connection and a missing name.
+        {"Windows, 2023.03.04 (urllib)", kVimeo,
+         "ERROR: [vimeo] 1234: Unable to download webpage: <urlopen error [WinError 10061] No connection could be made "
+         "because the target machine actively refused it> (caused by URLError(ConnectionRefusedError(10061, 'No "
+         "connection could be made because the target machine actively refused it', None, 10061, None)))",
+         offline},
+        {"Windows, 2025.04.30 (the engine's own networking)", kTweet,
+         "ERROR: [twitter] 1234: Unable to download JSON metadata: [Errno 11001] getaddrinfo failed (caused by "
+         "TransportError('[Errno 11001] getaddrinfo failed'))",
+         offline},
+        // A text that is no link reached the engine.
+        {"generic.py 2023.03.04, 2025.04.30", "nasa",
+         "ERROR: [generic] 'nasa' is not a valid URL. Set --default-search \"ytsearch\" (or run  yt-dlp "
+         "\"ytsearch:nasa\" ) to search YouTube",
+         "Das ist kein Link. Bitte die Adresse des Videos einfügen, sie beginnt mit https://."},
+        {"generic.py 2026.08.19", "nasa", "ERROR: [generic] 'nasa' is not a valid URL",
+         "Das ist kein Link. Bitte die Adresse des Videos einfügen, sie beginnt mit https://."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + ": " + c.raw);
+        const FailureText f = engine_line_failure(c.raw, c.link, /*engine_outdated=*/false, /*windows=*/false);
+        EXPECT_EQ(f.text, c.sentence);
+        EXPECT_EQ(f.retry, c.sentence != drm) << "only DRM is never tried again";
+        EXPECT_EQ(f.text.find("yt-dlp meldet"), std::string::npos) << "a sentence, not the engine's English";
+        EXPECT_EQ(f.text.find("Alt+M"), std::string::npos) << "an update cures none of these";
+    }
+}
+
+TEST(SiteTexts, OnWindowsTheWayThroughIsFirefox) {
+    EXPECT_EQ(failure_sentence("ERROR: [twitter] 1234: This video is only available for registered users" + kCookiesHint,
+                               kTweet, /*windows=*/true),
+              "X zeigt dieses Video nur angemeldeten Nutzern. Bitte in Firefox bei X anmelden und mit Alt+B Firefox "
+              "wählen, oder mit Alt+C eine Cookie-Datei wählen.");
+    EXPECT_EQ(failure_sentence("ERROR: [twitter] 1234: This video is only available for registered users" + kCookiesHint,
+                               kTweet, /*windows=*/false),
+              x_wall_linux());
+}
+
+// Choosing a browser: on Windows, the Chromium family says at once that its
+// cookies are mostly out of reach; elsewhere, and for Firefox, nothing.
+TEST(SiteTexts, ChoosingAChromiumBrowserOnWindowsSaysSoAtOnce) {
+    for (const char* chromium : {"Chrome", "Edge", "Brave", "Opera", "Vivaldi"}) {
+        SCOPED_TRACE(chromium);
+        const std::string text = browser_choice_text(chromium, true);
+        EXPECT_NE(text.find("Firefox"), std::string::npos) << text;
+        EXPECT_NE(text.find("Alt+B"), std::string::npos);
+        EXPECT_NE(text.find("Alt+C"), std::string::npos);
+        EXPECT_EQ(browser_choice_text(chromium, false), "") << "Linux reads their cookies";
+    }
+    for (const char* other : {"Firefox", "Keine (manuell/kein Login)"}) EXPECT_EQ(browser_choice_text(other, true), "");
+}
+
+TEST(SiteTexts, TheFallbackNamesAStepOnlyWhereOneHelps) {
+    const std::string link = "https://vimeo.com/1234";
+    struct Case {
+        const char* why;
+        std::string raw;
+        bool outdated;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"nothing known: no step rather than a wrong key", "ERROR: [vimeo] 1234: Something new", false,
+         "yt-dlp meldet (englisch): [vimeo] 1234: Something new."},
+        {"... also for an old engine, when the site's answer is no matter of age",
+         "ERROR: [vimeo] 1234: Unable to download webpage: HTTP Error 410: Gone", true,
+         "yt-dlp meldet (englisch): [vimeo] 1234: Unable to download webpage: HTTP Error 410: Gone. Bitte den Link im "
+         "Browser prüfen."},
+        {"the engine's age, where it is old and the site is not understood",
+         "ERROR: [vimeo] 1234: Unable to extract info section" + kBug, true,
+         "yt-dlp meldet (englisch): [vimeo] 1234: Unable to extract info section. Das Modul ist älter als 90 Tage; "
+         "eine Aktualisierung mit Alt+M hilft oft."},
+        {"a page the engine does not list is no matter of its age", "ERROR: Unsupported URL: https://x.com/nasa", true,
+         "Profilseiten von X kann das Modul nicht auflisten. Bitte den Link eines einzelnen Beitrags mit Video "
+         "einfügen (…/status/…)."},
+        {"a quoted link stays as the engine quoted it",
+         "ERROR: [generic] Unable to download webpage: '" + link + "' answered garbage", false,
+         "yt-dlp meldet (englisch): [generic] Unable to download webpage: '" + link + "' answered garbage."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string l = c.raw.find("x.com/nasa") != std::string::npos ? "https://x.com/nasa" : link;
+        EXPECT_EQ(engine_line_failure(c.raw, l, c.outdated, false).text, c.shown);
+    }
+}
+
+TEST(Links, ALinkWithoutSchemeIsCompletedAndTextThatIsNoLinkIsRefused) {
+    const std::string refused = "Das ist kein Link. Bitte die Adresse des Videos einfügen, sie beginnt mit https://.";
+    struct Case {
+        std::string typed;
+        std::string link;  // empty: refused
+    };
+    const Case cases[] = {
+        {"x.com/nasa/status/1234", "https://x.com/nasa/status/1234"},
+        {"  www.facebook.com/watch/?v=1234 ", "https://www.facebook.com/watch/?v=1234"},
+        {"vimeo.com/1234", "https://vimeo.com/1234"},
+        {"fb.watch/abc", "https://fb.watch/abc"},
+        {"vimeo.com", "https://vimeo.com"},
+        {"127.0.0.1:8000/v.html", "https://127.0.0.1:8000/v.html"},
+        {"https://x.com/nasa/status/1234", "https://x.com/nasa/status/1234"},
+        {"http://127.0.0.1:8000/seite", "http://127.0.0.1:8000/seite"},
+        {"http://localhost:8000/seite", "http://localhost:8000/seite"},
+        {"Guck mal x.com/nasa", ""},
+        {"x.com/nasa status", ""},
+        {"nasa", ""},
+        {"-f best", ""},
+        {"--exec=rm", ""},
+        {"localhost/video", ""},
+        {".com/x", ""},
+        {"https://", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto got = complete_link(c.typed);
+        if (c.link.empty()) {
+            ASSERT_TRUE(std::holds_alternative<LinkRefused>(got));
+            EXPECT_EQ(std::get<LinkRefused>(got).text, refused);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<std::string>(got));
+            EXPECT_EQ(std::get<std::string>(got), c.link);
+        }
+    }
+    EXPECT_EQ(std::get<std::string>(complete_link("   ")), "") << "empty stays empty: the window asks for a link";
+}
+
+TEST(Links, ProfilePagesByTheirShape) {
+    struct Case {
+        const char* link;
+        bool profile;
+    };
+    const Case cases[] = {
+        {"https://x.com/nasa", true},
+        {"https://x.com/nasa/media", true},
+        {"https://mobile.twitter.com/nasa/with_replies", true},
+        {"https://x.com/nasa/status/1234", false},
+        {"https://x.com/i/status/1234", false},
+        {"https://www.facebook.com/nasa", true},
+        {"https://www.facebook.com/profile.php?id=4", true},
+        {"https://www.facebook.com/nasa/videos", true},
+        {"https://www.facebook.com/nasa/videos/1234/", false},
+        {"https://www.facebook.com/watch/?v=1234", false},
+        {"https://www.facebook.com/reel/1234", false},
+        {"https://vimeo.com/nasa", false},
+        {"https://example.org/nasa", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_profile_link(c.link), c.profile) << c.link;
+}
+
+// Every key a text names is one the window has: the window's labels carry
+// the same letters (the window test checks its labels against this table).
+TEST(Keys, TheTextsNameTheKeysOfTheTable) {
+    const std::vector<std::string> texts = {no_link_text(), nothing_checked_text(), no_target_folder_text(),
+                                            no_videos_found_text(), try_again_step(), engine_update_step(),
+                                            with_retry_hint("", true), browser_choice_text("Chrome", true),
+                                            target_folder_step()};
+    std::string letters;
+    for (Key k : {Key::Link, Key::Weiter, Key::SelectAll, Key::SelectNone, Key::Quality, Key::Format,
+                  Key::TargetFolder, Key::Browser, Key::CookieFile, Key::Download, Key::Update})
+        letters += key_letter(k);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        size_t at = text.find("Alt+");
+        ASSERT_NE(at, std::string::npos) << "each of these names its key";
+        for (; at != std::string::npos; at = text.find("Alt+", at + 1))
+            EXPECT_NE(letters.find(text[at + 4]), std::string::npos) << text.substr(at, 5);
+    }
+}
+
+}  // namespace
+}  // namespace vt
