@@ -193,10 +193,12 @@ TEST_F(EndToEnd, AnalysisErrors) {
     EXPECT_EQ(t.status(), "Fehler beim Analysieren: Der Server meldet einen Fehler (HTTP 5xx). Bitte später erneut "
                           "versuchen.");
 
-    // A link that looks like an option is a link, not an option.
-    analyse(t, "--version");
-    EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: ", 0), 0u) << t.status();
-    EXPECT_EQ(t.status().find("2023."), std::string::npos) << "the engine did not print its version: " << t.status();
+    // Text that looks like an option is no link: the engine is not started.
+    t.frame->url_ctrl->SetValue("--version");
+    t.click(t.frame->weiter_btn);
+    pump();
+    EXPECT_TRUE(t.frame->weiter_btn->IsEnabled()) << "no analysis started";
+    EXPECT_EQ(t.status(), "Das ist kein Link. Bitte die Adresse des Videos einfügen, sie beginnt mit https://.");
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
     EXPECT_TRUE(files_in(out_).empty());
 }

@@ -53,21 +53,28 @@ TEST(RowText, TheEndingStaysInViewTheTitleIsCut) {
         const char* ending;
         int width;
         const char* shown;
+        bool within;  // the row fits the width
         const char* why;
     };
     const Case cases[] = {
-        {"Kurz", " \u2013 fertig", 200, "Kurz \u2013 fertig", "fits: whole"},
-        {"Ein langer Titel", " \u2013 fertig", 160, "Ein la\u2026 \u2013 fertig", "cut to the width"},
-        {"Ein langer Titel", " \u2013 fertig", 130, "Ein\u2026 \u2013 fertig", "a blank before the cut goes"},
-        {"Grüße aus Köln", " \u2013 fertig", 140, "Grüß\u2026 \u2013 fertig", "cut between characters, not bytes"},
-        {"Titel", " \u2013 Fehler: Die Datei ist weg.", 100, "\u2026 \u2013 Fehler: Die Datei ist weg.",
-         "an ending wider than the row: the ending, nothing of the title"},
+        {"Kurz", " \u2013 fertig", 200, "Kurz \u2013 fertig", true, "fits: whole"},
+        {"Ein sehr langer Videotitel", " \u2013 fertig", 270, "Ein sehr langer V\u2026 \u2013 fertig", true,
+         "cut to the width"},
+        {"Ein sehr langer Videotitel", " \u2013 fertig", 260, "Ein sehr langer\u2026 \u2013 fertig", true,
+         "a blank before the cut goes"},
+        {"Grüße aus Köln am Rhein", " \u2013 fertig", 270, "Grüße aus Köln am\u2026 \u2013 fertig", true,
+         "cut between characters, not bytes"},
+        {"Ein sehr langer Videotitel", " \u2013 Fehler: Die Datei ist weg.", 100,
+         "Ein sehr langer\u2026 \u2013 Fehler: Die Datei ist weg.", false,
+         "an ending wider than the row: the title keeps its first characters"},
+        {"Titel", " \u2013 Fehler: Die Datei ist weg.", 100, "Titel \u2013 Fehler: Die Datei ist weg.", false,
+         "a short title stays whole"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const std::string shown = fit_row_text(c.title, c.ending, c.width, measure);
         EXPECT_EQ(shown, c.shown);
-        if (shown.size() > std::string(c.ending).size() + 3) {
+        if (c.within) {
             EXPECT_LE(measure(shown), c.width);
         }
     }

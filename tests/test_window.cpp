@@ -33,6 +33,7 @@
 #include "base/utf8.h"
 #include "settings/ini.h"
 #include "jobs/texts/engine_fetch_texts.h"
+#include "jobs/engine_fetch.h"
 #include "tests/gui_support.h"
 #include "ui/platform.h"
 #include "ui/sound.h"
@@ -697,7 +698,13 @@ std::string name_of(wxWindow* w) { return w ? utf8(w->GetLabel().empty() ? w->Ge
 // status line.
 TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
     TempRoot root;
-    FrameUnderTest t(fake_engine_context());
+    // The engine in the program's own folder: the one Alt+M asks to update
+    // itself.
+    FrameContext context = fake_engine_context();
+    const fs::path beside = root.paths().BASE_DIR / official_release().file_name;
+    fs::copy_file(context.engine.exe, beside);
+    context.engine.exe = beside;
+    FrameUnderTest t(context);
     MainFrame* f = t.frame;
     f->output_picker->SetPath(wx_path(root.root / "ziel"));
     f->Raise();
@@ -892,7 +899,9 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
 // A stand-in engine that lies in its markers: nothing outside the work
 // folder is moved or removed, and the list says what is in the target.
 TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
-    const std::string outside = "A \u2013 Fehler: Das Modul hat eine Datei au\u00dferhalb seines Arbeitsordners gemeldet.";
+    // A file that did not count leaves its video checked, with the step that tries it again.
+    const std::string outside =
+        "A \u2013 Fehler: Das Modul hat eine Datei au\u00dferhalb seines Arbeitsordners gemeldet. " + try_again_step();
     struct Case { const char* name; std::vector<std::string> target, labels; };
     const Case cases[] = {
         {"absolute", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
@@ -900,7 +909,7 @@ TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
         {"symlink-file", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
         {"symlink-folder", {"B.mp4", "C.mp4", "Eigenes.mp4"}, {outside, "B \u2013 fertig", "C \u2013 fertig"}},
         {"never-written", {"B.mp4", "C.mp4", "Eigenes.mp4"},
-         {"A \u2013 Fehler: Die fertige Datei wurde nicht gefunden.", "B \u2013 fertig", "C \u2013 fertig"}},
+         {"A \u2013 Fehler: Die fertige Datei wurde nicht gefunden. " + try_again_step(), "B \u2013 fertig", "C \u2013 fertig"}},
         {"duplicate", {"A.mp4", "B.mp4", "C.mp4", "Eigenes.mp4"}, {"A \u2013 fertig", "B \u2013 fertig", "C \u2013 fertig"}},
         {"later-link", {"B.mp4", "C.mp4", "Eigenes.mp4"},
          {"A \u2013 Fehler: Die Datei wurde nicht heruntergeladen.", "B \u2013 fertig", "C \u2013 fertig"}},

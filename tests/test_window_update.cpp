@@ -144,8 +144,10 @@ TEST(WindowUpdate, EveryOutcomeOfTheEnginesUpdate) {
          "ERROR: Unable to obtain version info; Please try again later or visit  "
          "https://github.com/yt-dlp/yt-dlp/releases/latest",
          100, offline},
-        {"something else", "ERROR: Unable to move current version", 100,
-         "Fehler beim Aktualisieren des Moduls: Unable to move current version"},
+        {"the old file in use", "ERROR: Unable to move current version", 100,
+         "Das Modul konnte seine alte Datei (" + u8string_of(engine_beside_program(root)) +
+             ") nicht ersetzen, weil sie gerade benutzt wird. Bitte laufende Downloads beenden und es mit Alt+M "
+             "erneut versuchen."},
         {"today: updated, and the age note goes",
          "Current version: stable@2025.04.30 from yt-dlp/yt-dlp\nLatest version: stable@" + today_version() +
              " from yt-dlp/yt-dlp\nUpdated yt-dlp to stable@" + today_version() + " from yt-dlp/yt-dlp",

@@ -102,8 +102,11 @@ std::string fit_row_text(const std::string& title, const std::string& ending, in
         while (!kept.empty() && kept.back() == ' ') kept.pop_back();
         return kept + ellipsis + ending;
     };
+    // Every row keeps enough of its title to tell it from the others, also
+    // where a long outcome then runs past the list's width.
+    if (starts.size() <= MIN_TITLE_CHARS) return title + ending;
     // The most characters that fit; widths grow with the characters kept.
-    std::size_t low = 0, high = starts.size();
+    std::size_t low = MIN_TITLE_CHARS, high = starts.size();
     while (low < high) {
         const std::size_t mid = (low + high + 1) / 2;
         if (measure(cut(mid)) <= width)

@@ -38,7 +38,10 @@ inline constexpr int TASKBAR_RESERVE = 48;
 // Pure: the text of a row that shows `title` followed by `ending` (" – fertig")
 // in `width` pixels, `measure` giving a UTF-8 text's width: the whole text
 // where it fits, else the title cut short with "…" so that the ending is in
-// view, however little of the title is left. Cut between characters only.
+// view. The title keeps at least its first MIN_TITLE_CHARS characters (a
+// shorter one stays whole), so that every row still names its video. Cut
+// between characters only.
+inline constexpr std::size_t MIN_TITLE_CHARS = 16;
 std::string fit_row_text(const std::string& title, const std::string& ending, int width,
                          const std::function<int(const std::string&)>& measure);
 

@@ -26,7 +26,8 @@ BROWSER_HINT = ("Hinweis: Der gewählte Browser sollte beim Download geschlossen
 COOKIE_HINT = ("Hinweis: Cookies mit einer Browser-Erweiterung (z. B. \"Get cookies.txt\") im Netscape-Format "
                "exportieren. Nur nötig, wenn ein Video ohne Login nicht abrufbar ist.")
 LABELLED = {  # label text -> (role, description: the hint that explains the control, else none)
-    LINK: ("text", ""),
+    LINK: ("text", "Link eines einzelnen Videos von Facebook, Twitter/X oder Vimeo, oder einer Vimeo-Seite mit "
+                   "mehreren Videos (Kanal, Album, Gruppe)."),
     "Qualität:": ("combo box", ""),
     "Format:": ("combo box", ""),
     "Zielordner:": ("combo box", ""),
