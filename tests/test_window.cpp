@@ -865,7 +865,9 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
         SCOPED_TRACE(c.mode);
         t.statuses.clear();
         start_analysis(t, c.mode);
-        ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(60)));
+        // Up to 256 MB through a pipe: alone a few seconds, under wine on a
+        // busy machine more than a minute.
+        ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(240)));
         pump();
         EXPECT_EQ(t.statuses, (std::vector<std::string>{"Analysiere Link, bitte warten...", c.status}));
         if (std::string(c.mode) == "endless-stderr" && peak_before > 0) {

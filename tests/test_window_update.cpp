@@ -238,9 +238,14 @@ TEST(WindowUpdate, WithoutAnEngineTheButtonFetchesOneThatWeiterThenUses) {
     for (std::size_t i = 1; i + 1 < t.given.size(); ++i) {
         EXPECT_EQ(t.given[i].kind, StatusKind::progress) << t.given[i].text;
         EXPECT_EQ(t.given[i].text, engine_fetch_progress_text(int(t.given[i].percent)));
+        if (i > 1) {
+            EXPECT_GT(t.given[i].percent, t.given[i - 1].percent) << t.given[i].text;
+        }
     }
-    EXPECT_EQ(t.given[t.given.size() - 2].percent, 100) << "the file came whole";
-    EXPECT_EQ(f->gauge->GetValue(), 100);
+    // Every percentage moves the gauge; the line takes an unspoken one only
+    // now and then (over loopback the last pieces may come within
+    // milliseconds of 75 %), so the gauge tells that the file came whole.
+    EXPECT_EQ(f->gauge->GetValue(), 100) << "the file came whole";
     const std::string engine_name = release->file_name;
     std::vector<std::string> after = before;
     after.push_back(engine_name);

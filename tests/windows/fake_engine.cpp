@@ -9,8 +9,10 @@
 //                 output and "drei" on standard error, exit status 3
 //   hang          never answers
 //   paced         like yt-dlp, slowly enough for a screen reader: each line
-//                 %VT_FAKE_PACE_MS% (default 400) after the one before, and
-//                 as long again before it ends; a probe lists three videos
+//                 %VT_FAKE_PACE_MS% (default 400) after the one before (a
+//                 named file's pace starting once the program has moved the
+//                 file away), and as long again before it ends; a probe
+//                 lists three videos
 //   spawn-hang    starts a hanging copy of itself (which may hold on to the
 //                 output pipes, as an engine's own children do), writes "<own pid>
 //                 <child pid>" to %VT_FAKE_PIDFILE%, prints "bereit", hangs
@@ -125,6 +127,11 @@ std::string write_video_file(const std::vector<std::string>& args, int n, const 
 // The links after "--", one after another, marked as yt-dlp marks them:
 // start, progress, the file written into the working folder and named, end;
 // `pace` milliseconds after each line that makes the program say something.
+// Paced, the next video waits until the program has taken the file away (as
+// the real engine's next video takes its own extraction time): checking and
+// moving a file costs the program a process start, which under wine on a
+// busy machine can take longer than any fixed pace, and the "fertig" it then
+// says would be followed at once by the next video's text.
 int download_links(const std::vector<std::string>& args, DWORD pace) {
     const auto dashes = std::find(args.begin(), args.end(), "--");
     int n = 0;
@@ -140,6 +147,11 @@ int download_links(const std::vector<std::string>& args, DWORD pace) {
         out("[vt-progress] {\"status\": \"finished\"}");
         const std::string file = write_video_file(args, ++n, name, "video");
         file_marker(link, file);
+        const std::wstring written = vt::utf8_to_wide(file);
+        for (int waited = 0; pace > 0 && waited < 60000 && ::GetFileAttributesW(written.c_str()) !=
+                                                                  INVALID_FILE_ATTRIBUTES;
+             waited += 50)
+            ::Sleep(50);
         ::Sleep(pace);
         end_marker(link);
         ::Sleep(pace);

@@ -10,6 +10,7 @@
 #include "engine/locate.h"
 #include "jobs/texts/engine_texts.h"
 #include "app/paths.h"
+#include "jobs/keys.h"
 #include "jobs/paths.h"
 #include "base/utf8.h"
 #include "jobs/texts/engine_fetch_texts.h"
@@ -47,7 +48,10 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
         context.search_path = "";
         FrameUnderTest t(context);
         ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text(); }));
-        EXPECT_NE(t.status().find("'programm'"), std::string::npos);
+        // The next step on Windows: the key that fetches the engine into
+        // the folder the program runs from, where it is looked for.
+        EXPECT_NE(t.status().find(alt_key(Key::Update) + " wird es aus dem Internet in den Ordner des Programms"),
+                  std::string::npos);
         // "Weiter" looks again, and finds the engine put beside the program
         // while the window is open.
         t.frame->url_ctrl->SetValue("https://vimeo.com/liste");
