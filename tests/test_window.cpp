@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -34,6 +35,7 @@
 #include "settings/ini.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/engine_fetch.h"
+#include "jobs/keys.h"
 #include "tests/gui_support.h"
 #include "ui/platform.h"
 #include "ui/sound.h"
@@ -610,6 +612,28 @@ void press_escape(FrameUnderTest& t) {
     ev.m_keyCode = WXK_ESCAPE;
     ev.SetEventObject(t.frame->video_list);
     t.frame->ProcessWindowEvent(ev);
+}
+
+// Every key a text names ("Bitte mit Alt+Z ...") is a mnemonic the window
+// sets: a label of one of its controls carries "&" before that letter.
+TEST(WindowKeys, EveryKeyTheTextsNameIsOneTheWindowHas) {
+    TempRoot root;
+    FrameUnderTest t;
+    std::string labels;
+    std::vector<wxWindow*> todo{t.frame};
+    while (!todo.empty()) {
+        wxWindow* w = todo.back();
+        todo.pop_back();
+        labels += utf8(w->GetLabel()) + "\n";
+        for (wxWindow* child : w->GetChildren()) todo.push_back(child);
+    }
+    for (int k = static_cast<int>(Key::Link); k <= static_cast<int>(Key::Update); ++k) {
+        const char letter = key_letter(static_cast<Key>(k));
+        SCOPED_TRACE(alt_key(static_cast<Key>(k)));
+        EXPECT_TRUE(labels.find(std::string("&") + letter) != std::string::npos ||
+                    labels.find(std::string("&") + char(std::tolower(letter))) != std::string::npos)
+            << labels;
+    }
 }
 
 TEST(WindowKeys, EnterAnalysesAndEscapeEndsTheRunningJob) {
