@@ -388,7 +388,7 @@ TEST_F(Package, TheProgramFindsTheBundledFfmpegAndChecksFilesWithIt) {
     for (const Case& c : {Case{whole, false, ""}, Case{audio, true, ""}, Case{cut, false, INCOMPLETE_FILE},
                           Case{whole, true, INCOMPLETE_FILE}}) {
         SCOPED_TRACE(u8string_of(c.file) + (c.audio ? " as audio" : " as video"));
-        EXPECT_EQ(check_complete(c.file, c.audio, ffprobe, nullptr), c.expected);
+        EXPECT_EQ(check_complete(c.file, c.audio, ffprobe, nullptr).failure, c.expected);
     }
     std::error_code ec;
     fs::remove(cut, ec);

@@ -37,7 +37,7 @@ TEST(ShutdownChildren, EndsTheRunningEngineWithItsChildThenRefuses) {
 
     ProcessResult refused = run_process({exe, "--version"});
     EXPECT_FALSE(refused.started);
-    EXPECT_EQ(refused.start_error, "Das Programm wird beendet.");
+    EXPECT_EQ(refused.start_error, std::errc::operation_canceled);
     fs::remove_all(dir);
 }
 
