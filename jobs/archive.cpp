@@ -43,7 +43,8 @@ bool read_line(std::string_view line, ArchiveLine& out) {
         start = tab + 1;
     }
     if (count != 2 && count != 6) return false;
-    if (fields[0].empty() || !absolute_path_text(fields[1]) || !is_valid_utf8(line)) return false;
+    // UTF-8 first: a path that is not cannot even be made on Windows.
+    if (fields[0].empty() || !is_valid_utf8(line) || !absolute_path_text(fields[1])) return false;
     out.stamp.reset();
     if (count == 6) {
         FileStamp stamp;

@@ -306,12 +306,12 @@ TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
     // Folders the program cannot prove are its own stay, whatever they hold:
     // the user's own folder of a similar name, names of another pattern,
     // and folders of the right name without the marker or with another one.
-    const std::vector<std::string> not_ours = {".vintaro-arbeit-meins", ".vintaro-arbeit-0BADC0DE",
+    const std::vector<std::string> not_ours = {".vintaro-arbeit-meins", ".vintaro-arbeit-0BADF00D",
                                                ".vintaro-arbeit-0badc0de1", ".vintaro-arbeit-33333333",
                                                ".vintaro-arbeit-44444444", ".vintaro-arbeit-55555555"};
     for (const std::string& folder : not_ours) s.file("ziel/" + folder + "/Wichtig.txt", "wichtig");
     marked(".vintaro-arbeit-meins");
-    marked(".vintaro-arbeit-0BADC0DE");
+    marked(".vintaro-arbeit-0BADF00D");
     marked(".vintaro-arbeit-0badc0de1");
     s.file("ziel/.vintaro-arbeit-44444444/" + std::string(WorkFolder::kMarkerName), "etwas anderes");
     fs::create_symlink(target / ".vintaro-arbeit-0badc0de" / WorkFolder::kMarkerName,

@@ -196,7 +196,7 @@ TEST(EngineUpdate, OutcomeFromTheEnginesWords) {
          in_use,
          ""},
         {"an engine that cannot start names its place and the way out",
-         {false, "", -1, std::error_code(13, std::system_category())},
+         {false, "", -1, std::make_error_code(std::errc::permission_denied)},
          "Das Modul yt-dlp ('/home/nutzer/Vintaro/programm/yt-dlp') konnte nicht gestartet werden. Das System "
          "verweigert den Zugriff. Bitte mit Alt+M ein frisches yt-dlp in den Ordner des Programms laden; das "
          "Programm nimmt dann dieses.",

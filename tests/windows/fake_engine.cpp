@@ -247,6 +247,11 @@ int wmain(int argc, wchar_t** argv) {
         if (std::string line; std::getline(in, line)) mode = line;
     }
     if (!args.empty() && args[0] == "--version") return version();
+    // As FFprobe, asked once before a run whether it starts.
+    if (!args.empty() && args[0] == "-version") {
+        std::fputs("ffprobe version 5.1.6 (stand-in)\n", stdout);
+        return 0;
+    }
     if (!args.empty() && args[0] == "--update") {
         if (mode == "hang") hang();
         return update();
