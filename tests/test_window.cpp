@@ -203,10 +203,7 @@ TEST(WindowLayout, ListAndHintsShowInFull) {
     EXPECT_EQ(f->video_list->GetSize().y, list_height + 150);
     expect_hints_readable(f);
 
-#ifndef _WIN32
-    // Wider, the hints take the width (fewer lines) and stay whole. (Under
-    // wine the window opens as wide as a hint's single line, and wine's
-    // desktop leaves no room to widen it.)
+    // Wider, the hints take the width (fewer lines) and stay whole.
     const int hint_width = hints_of(f).front()->GetSize().x;
     f->SetSize(opened + wxSize(300, 0));
     ASSERT_TRUE(wait_until([&] { return f->GetSize() == opened + wxSize(300, 0); }, std::chrono::seconds(5)))
@@ -215,7 +212,6 @@ TEST(WindowLayout, ListAndHintsShowInFull) {
     EXPECT_GT(hints_of(f).front()->GetSize().x, hint_width);
     EXPECT_GE(f->video_list->GetCountPerPage(), 5);
     expect_hints_readable(f);
-#endif
 }
 
 TEST(WindowSettings, RestoresChoicesFromTheFile) {

@@ -119,19 +119,12 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     const wxRect screen = display.GetGeometry();
     const wxRect work = display.GetClientArea();
     const wxRect frame = frame_rect(f);
-#ifdef _WIN32
-    const bool running_under_windows = true;
-#else
-    const bool running_under_windows = false;
-#endif
     const std::string where = "screen " + rect_text(screen) + ", work area " + rect_text(work) + ", window " +
                               rect_text(frame) + ", list " + rect_text(f->video_list->GetRect());
     SCOPED_TRACE(where);
     RecordProperty("geometry", where);  // in the test's XML report
     EXPECT_TRUE(work.Contains(frame));
-    // Under wine the window still opens as wide as a hint's single line
-    // (1162 px at 96 DPI): not yet solved there.
-    if (normal_text_size(f) && !running_under_windows) {
+    if (normal_text_size(f)) {
         EXPECT_LE(frame.width, 800);
     }
     EXPECT_LE(f->GetMinSize().x, work.width);

@@ -41,6 +41,10 @@ struct WrappedColumn : wxClientData {
     // keep the panel as wide as the longest line ever was.
     void rewrap() {
         if (busy) return;  // a scroll bar that comes or goes sizes the panel again
+        // wxMSW sizes the panel already while the window is being built (the
+        // frame lays out its only child when the status bar is made), before
+        // the panel has its sizer.
+        if (!panel->GetSizer()) return;
         busy = true;
         const wxSize client = panel->GetClientSize();
         panel->GetSizer()->SetDimension(wxPoint(0, 0), client);
