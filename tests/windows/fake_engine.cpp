@@ -19,8 +19,8 @@
 // Called with "-count_packets" (the program's check of a final file), it
 // stands in for ffprobe.exe and says the file is a complete video.
 //   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
-//   all-null, no-newline, non-utf8, second-hangs, endless-line,
-//   endless-stderr: as tests/fixtures/fake_yt_dlp.sh
+//   all-null, no-newline, no-newline-list, non-utf8, second-hangs,
+//   endless-line, endless-stderr: as tests/fixtures/fake_yt_dlp.sh
 // Asked for its version ("--version") or to update itself ("--update"), in
 // any mode, it answers as tests/fixtures/fake_yt_dlp.sh does:
 // %VT_FAKE_VERSION% (default 2023.03.04) after %VT_FAKE_VERSION_DELAY%
@@ -267,6 +267,18 @@ int wmain(int argc, wchar_t** argv) {
             out("{\"_type\": \"playlist\", \"title\": \"Liste\", \"entries\": ["
                 "{\"title\": \"Erstes Video\", \"url\": \"http://127.0.0.1:9/eins\", \"duration\": 61}, "
                 "{\"title\": \"Zweites Video\", \"url\": \"http://127.0.0.1:9/zwei\", \"duration\": 5}]}");
+            return 0;
+        }
+        return download_links(args, 0);
+    }
+    if (mode == "no-newline-list") {
+        // A link with "haengt" in it is never answered.
+        if (!args.empty() && args.back().find("haengt") != std::string::npos) hang();
+        if (probe) {
+            std::fputs("{\"title\": \"Liste\", \"entries\": [{\"title\": \"A\", \"url\": \"http://127.0.0.1:9/a\"}, "
+                       "{\"title\": \"B\", \"url\": \"http://127.0.0.1:9/b\"}, "
+                       "{\"title\": \"C\", \"url\": \"http://127.0.0.1:9/c\"}]}",
+                       stdout);
             return 0;
         }
         return download_links(args, 0);
