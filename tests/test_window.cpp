@@ -40,6 +40,7 @@
 #include "ui/platform.h"
 #include "ui/sound.h"
 #ifdef _WIN32
+#include "base/windows_api.h"
 #include "tests/windows/fake_engine.h"
 #endif
 
@@ -717,9 +718,6 @@ std::string name_of(wxWindow* w) { return w ? utf8(w->GetLabel().empty() ? w->Ge
 // on that control, on the list, on no control at all, after a click on the
 // status line.
 TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
-#ifdef _WIN32
-    GTEST_SKIP() << "under wine the analysis of this test does not end in time; the focus rule is checked on GTK";
-#endif
     TempRoot root;
     // The engine in the program's own folder: the one Alt+M asks to update
     // itself.
@@ -746,8 +744,11 @@ TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
         } else if (std::string(where) == "nothing") {
 #ifdef __WXGTK__
             gtk_window_set_focus(GTK_WINDOW(f->GetHandle()), nullptr);
-            pump();
+#else
+            ::SetFocus(nullptr);
 #endif
+            pump();
+            EXPECT_EQ(focused_control(f), nullptr) << name_of(focused_control(f));
         } else if (std::string(where) == "status line") {
             keys.MouseMove(f->status_label->GetScreenRect().GetPosition() + wxPoint(4, 4));
             keys.MouseClick();
@@ -778,9 +779,6 @@ TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
     const char* escape_places[] = {"button's place", "list", "nothing", "status line"};
     int round = 0;
     for (bool by_mnemonic : {false, true}) {
-#ifdef _WIN32
-        if (by_mnemonic) break;  // a mnemonic simulated under wine does not reach the window
-#endif
         for (const Job& job : jobs) {
             const char* where = escape_places[round++ % 4];
             SCOPED_TRACE(std::string(job.name) + (by_mnemonic ? " by its mnemonic" : " by Space") +

@@ -50,7 +50,27 @@ void watch_escape_without_focus(wxWindow*, std::function<void()>) {}
 
 wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 
-wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }
+namespace {
+
+// A group box that leaves Alt+letter to the content around it. wxWidgets
+// hands a key to Windows' dialog manager first for the innermost container
+// around the focus, and for a group box the manager looks for the letter
+// among the group's own controls only and swallows the key where none has
+// it: Alt+D for "Download starten" did nothing while the focus was in the
+// link field. Asked for the scrolled content around all groups, it finds
+// every mnemonic of the window.
+class GroupBox : public wxStaticBox {
+public:
+    GroupBox(wxWindow* parent, const wxString& caption) : wxStaticBox(parent, wxID_ANY, caption) {}
+    bool MSWProcessMessage(WXMSG* message) override {
+        if (reinterpret_cast<MSG*>(message)->message == WM_SYSCHAR) return false;
+        return wxStaticBox::MSWProcessMessage(message);
+    }
+};
+
+}  // namespace
+
+wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new GroupBox(parent, caption); }
 
 namespace {
 
