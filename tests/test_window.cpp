@@ -34,6 +34,7 @@
 #include "base/utf8.h"
 #include "settings/ini.h"
 #include "jobs/texts/engine_fetch_texts.h"
+#include "jobs/texts/failures.h"
 #include "jobs/engine_fetch.h"
 #include "jobs/keys.h"
 #include "tests/gui_support.h"
@@ -520,6 +521,54 @@ TEST(WindowPickers, DialogTitlesAreGerman) {
 #else
     GTEST_SKIP() << "the generic pickers make their dialogs only when clicked";
 #endif
+}
+
+// A cookie browser chosen with the arrow keys, as a user chooses it: on
+// Windows a Chromium browser says at once, as an important text, that its
+// cookies mostly cannot be read there and what works instead; Firefox and
+// "none" say nothing. On Linux every browser's cookies are readable: no
+// browser says anything.
+TEST(WindowCookies, AChromiumBrowserOnWindowsSaysWhatWorksInstead) {
+    TempRoot root;
+    FrameUnderTest t;
+    MainFrame* f = t.frame;
+    const std::string chromium = browser_choice_text("Chrome", /*windows=*/true);
+    ASSERT_EQ(chromium.rfind("Unter Windows geben Chrome, Edge, Brave, Opera und Vivaldi ihre Cookies", 0), 0u);
+    ASSERT_TRUE(wait_until([&] { return f->IsShownOnScreen(); }, std::chrono::seconds(10)));
+    f->Raise();
+    f->browser_choice->SetFocus();
+    ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == f->browser_choice; }, std::chrono::seconds(5)));
+    pump(std::chrono::milliseconds(300));  // the start's own texts
+    wxUIActionSimulator keys;
+    struct Step {
+        int key;
+        const char* chosen;
+        bool told_on_windows;
+    };
+    const Step steps[] = {
+        {WXK_DOWN, "Chrome", true},
+        {WXK_DOWN, "Firefox", false},
+        {WXK_DOWN, "Edge", true},
+        {WXK_HOME, "Keine (manuell/kein Login)", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.chosen);
+        t.statuses.clear();
+        t.given.clear();
+        keys.Char(step.key);
+        ASSERT_TRUE(wait_until([&] { return utf8(f->browser_choice->GetStringSelection()) == step.chosen; },
+                               std::chrono::seconds(5)))
+            << utf8(f->browser_choice->GetStringSelection());
+        pump(std::chrono::milliseconds(200));
+        if (kOnWindows && step.told_on_windows) {
+            EXPECT_EQ(t.statuses, std::vector<std::string>{chromium});
+            ASSERT_EQ(t.given.size(), 1u);
+            EXPECT_EQ(t.given.back().kind, StatusKind::important);
+            EXPECT_EQ(t.status(), chromium) << "in the status line at once";
+        } else {
+            EXPECT_EQ(t.statuses, std::vector<std::string>{});
+        }
+    }
 }
 
 // A settings file saved by Notepad as "Unicode" is read and written back as
