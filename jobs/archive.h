@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "jobs/analysis.h"
-#include "jobs/paths.h"
+#include "jobs/program_paths.h"
 
 namespace vt {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <tuple>
 
-#include "jobs/engine_age.h"
-#include "jobs/engine_update.h"
+#include "jobs/engine_setup/engine_age.h"
+#include "jobs/engine_setup/engine_update.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "tests/gui_support.h"
 
