@@ -168,13 +168,6 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// "{n} Video(s) gefunden, davon {k} schon geladen (nicht ausgewählt). ..."
-// for k > 0, else the usual text of an analysis.
-std::string found_status_with_known(std::size_t count, std::size_t known);
-// Why an entry is listed unchecked: it is delivered already (the row reads
-// "{label} – schon geladen", see row_label).
-inline constexpr const char* KNOWN_REASON = "schon geladen";
-
 // Appends the lines of one download run (on its thread). Each line is
 // written as its video is delivered, so that a crash loses at most the line
 // being written. Every failure is silent.

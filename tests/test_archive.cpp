@@ -15,6 +15,7 @@
 
 #include "base/utf8.h"
 #include "jobs/archive.h"
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "jobs/run/rising_progress.h"
 #include "tests/temp_folder.h"

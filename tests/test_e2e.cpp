@@ -16,6 +16,7 @@
 #include "jobs/analysis.h"
 #include "jobs/archive.h"
 #include "jobs/run/delivery.h"
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/gui_support.h"
 

@@ -15,6 +15,8 @@
 #include "jobs/run/delivery.h"
 #include "jobs/run/download.h"
 #include "jobs/cookie_file.h"
+#include "jobs/run/target_folder.h"
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/failures.h"
 #include "jobs/engine_options.h"

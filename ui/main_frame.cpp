@@ -15,6 +15,7 @@
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/run/delivery.h"
 #include "jobs/tables.h"
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/failures.h"
 #include "jobs/texts/links.h"

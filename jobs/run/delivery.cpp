@@ -17,11 +17,6 @@ namespace vt {
 
 namespace fs = std::filesystem;
 
-fs::path resolve_target_folder(const std::string& text, const fs::path& root_dir) {
-    fs::path p = u8path_of(text);
-    return p.is_absolute() ? p : root_dir / p;
-}
-
 namespace {
 
 fs::path locate_beside_ffmpeg(const char* name, const FfmpegPlace& ffmpeg, const std::string& path_var) {

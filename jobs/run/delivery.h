@@ -17,10 +17,6 @@
 
 namespace vt {
 
-// The target folder as the user wrote it, taken literally: "~", "$NAME" and
-// "%NAME%" are plain characters; a relative folder lies in `root_dir`.
-std::filesystem::path resolve_target_folder(const std::string& text, const std::filesystem::path& root_dir);
-
 // FFprobe where the engine finds FFmpeg: in the FFmpeg folder when its flag
 // file exists, else on `path_var`. Empty when it is not there.
 std::filesystem::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::string& path_var);

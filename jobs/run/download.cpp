@@ -12,6 +12,7 @@
 
 #include "base/utf8.h"
 #include "jobs/run/delivery.h"
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/failures.h"
 #include "jobs/texts/run_texts.h"
 #include "jobs/run/file_name.h"

@@ -44,6 +44,11 @@ std::string choose_another(const std::string& sentence) {
 
 }  // namespace
 
+fs::path resolve_target_folder(const std::string& text, const fs::path& root_dir) {
+    fs::path p = u8path_of(text);
+    return p.is_absolute() ? p : root_dir / p;
+}
+
 std::string target_folder_text_refusal(const std::string& text, const fs::path& resolved, PathRules rules) {
     if (rules != PathRules::windows) return {};
     if (is_drive_relative(text))

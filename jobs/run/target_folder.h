@@ -25,6 +25,10 @@ inline constexpr PathRules HOST_PATH_RULES = PathRules::posix;
 // the program declares about long paths.
 inline constexpr std::size_t MAX_TARGET_FOLDER_LENGTH = 258 - 25;
 
+// The target folder as the user wrote it, taken literally: "~", "$NAME" and
+// "%NAME%" are plain characters; a relative folder lies in `root_dir`.
+std::filesystem::path resolve_target_folder(const std::string& text, const std::filesystem::path& root_dir);
+
 // Pure: `text` is the target folder as the user wrote it, `resolved` the
 // path a run uses for it (relative folders already inside the program's
 // root). Refuses, under Windows rules, a drive-relative folder ("C:Videos"),
