@@ -19,6 +19,7 @@
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/failures.h"
+#include "jobs/texts/run_texts.h"
 #include "jobs/engine_options.h"
 #include "jobs/run/progress.h"
 #include "jobs/run/run_preparation.h"

@@ -11,6 +11,7 @@
 #include "jobs/analysis.h"
 #include "jobs/cookie_file.h"
 #include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/run_texts.h"
 
 using namespace vt;
 namespace fs = std::filesystem;

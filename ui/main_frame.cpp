@@ -17,6 +17,7 @@
 #include "jobs/tables.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
+#include "jobs/texts/engine_update_texts.h"
 #include "jobs/texts/failures.h"
 #include "jobs/texts/links.h"
 #include "jobs/texts/run_texts.h"

@@ -1,9 +1,6 @@
 #include "jobs/engine_setup/engine_age.h"
 
-#include "jobs/keys.h"
-
 #include <chrono>
-#include <cstdio>
 #include <regex>
 
 namespace vt {
@@ -33,17 +30,6 @@ std::optional<CivilDate> engine_release_date(const std::string& version_output) 
 bool engine_outdated(const CivilDate& release, const CivilDate& today) {
     using std::chrono::sys_days;
     return (sys_days(ymd(today)) - sys_days(ymd(release))).count() > 90;
-}
-
-std::string engine_age_note(const CivilDate& release) {
-    char date[48];
-    std::snprintf(date, sizeof date, "%02u.%02u.%04d", release.day, release.month, release.year);
-    return std::string("Bereit. Hinweis: Das Modul yt-dlp ist vom ") + date +
-           " und damit älter als 90 Tage. Videoseiten ändern sich oft; mit " + alt_key(Key::Update) + " wird es aktualisiert.";
-}
-
-std::string engine_age_hint() {
-    return "Das Modul ist älter als 90 Tage; eine Aktualisierung mit " + alt_key(Key::Update) + " hilft oft.";
 }
 
 }  // namespace vt

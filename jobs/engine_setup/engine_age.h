@@ -1,7 +1,8 @@
 // The engine's age. yt-dlp's version is its release date ("2023.03.04";
 // nightly builds add the time: "2025.09.05.232909"). An engine more than 90
 // days older than the computer's date gets a note in the status line, and
-// the failures that a newer engine often cures say so. Pure functions.
+// the failures that a newer engine often cures say so (the texts:
+// jobs/texts/engine_update_texts.h). Pure functions.
 #pragma once
 
 #include <optional>
@@ -21,12 +22,5 @@ std::optional<CivilDate> engine_release_date(const std::string& version_output);
 
 // More than 90 days from the release to `today`.
 bool engine_outdated(const CivilDate& release, const CivilDate& today);
-
-// "Bereit. Hinweis: Das Modul yt-dlp ist vom DD.MM.YYYY und damit älter als
-// 90 Tage. ..." for the status line of an idle window.
-std::string engine_age_note(const CivilDate& release);
-
-// What ends a failure text of an outdated engine.
-std::string engine_age_hint();
 
 }  // namespace vt

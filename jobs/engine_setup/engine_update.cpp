@@ -6,10 +6,7 @@
 #include <regex>
 
 #include "base/text.h"
-#include "base/utf8.h"
-#include "engine/ytdlp_output.h"
-#include "jobs/keys.h"
-#include "jobs/texts/engine_texts.h"
+#include "jobs/texts/engine_update_texts.h"
 
 namespace vt {
 
@@ -27,12 +24,19 @@ std::string version_after(const std::string& text, const char* phrase) {
 
 }  // namespace
 
-UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& known_version,
-                             const std::string& engine_path) {
-    if (!answer.started && answer.start_error) return {engine_start_failure_text(engine_path, answer.start_error), {}};
-    if (!answer.started) return {missing_engine_text(), {}};
-    if (answer.too_large) return {"Die Antwort von yt-dlp auf die Aktualisierung ist zu groß. Bitte es später erneut "
-                                  "versuchen.", {}};
+UpdateVerdict read_update_answer(const UpdateAnswer& answer, const std::string& known_version) {
+    UpdateVerdict v;
+    if (!answer.started) {
+        v.kind = answer.start_error ? UpdateKind::not_started : UpdateKind::no_engine;
+        v.start_error = answer.start_error;
+        return v;
+    }
+    const auto verdict = [](UpdateKind kind) {
+        UpdateVerdict only;
+        only.kind = kind;
+        return only;
+    };
+    if (answer.too_large) return verdict(UpdateKind::too_large);
     const std::string text = lower(strip_ansi(answer.output));
 
     // Today:      "Current version: stable@2025.04.30 from yt-dlp/yt-dlp" ...
@@ -40,26 +44,24 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
     // 2023.03.04: "Available version: stable@2023.07.06, Current version:
     //             stable@2023.03.04" ... "Updated yt-dlp to stable@2023.07.06"
     if (text.find("updated yt-dlp to") != std::string::npos) {
-        const std::string now = version_after(text, "updated yt-dlp to");
-        std::string before = version_after(text, "current version:");
-        if (before.empty()) before = known_version;
-        std::string status = "Modul aktualisiert: yt-dlp ";
-        if (!before.empty()) status += before + " \u2192 ";
-        return {status + (now.empty() ? std::string("(neue Version)") : now) + ".", now, true};
+        v.kind = UpdateKind::updated;
+        v.now = version_after(text, "updated yt-dlp to");
+        v.before = version_after(text, "current version:");
+        if (v.before.empty()) v.before = known_version;
+        return v;
     }
     // Today: "yt-dlp is up to date (stable@2025.09.05 from yt-dlp/yt-dlp)";
     // 2023.03.04: "yt-dlp is up to date (stable@2023.03.04)".
     if (text.find("is up to date") != std::string::npos) {
-        std::string now = version_after(text, "is up to date");
-        if (now.empty()) now = known_version;
-        return {"Das Modul ist aktuell: yt-dlp " + now + ".", now};
+        v.kind = UpdateKind::up_to_date;
+        v.now = version_after(text, "is up to date");
+        if (v.now.empty()) v.now = known_version;
+        return v;
     }
     // "Unable to write to <file>; Try running as administrator" (2023.03.04:
     // capital T).
     if (contains_any(text, {"Unable to write", "Insufficient permissions", "Permission denied"}))
-        return {"Keine Schreibrechte für das Modul (" + engine_path +
-                    "). Bitte das Programm in einen Ordner legen, in dem es schreiben darf.",
-                {}};
+        return verdict(UpdateKind::no_write_rights);
     // The engine's reasons not to replace itself: "You installed yt-dlp with a
     // package manager or setup.py" (2023.03.04), "... from a manual build or
     // with a package manager" (today), "... with pip ...", "unpackaged
@@ -68,10 +70,7 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
     // installed via apt, you should use that to update."
     if (contains_any(text, {"package manager", "with pip", "setup.py", "manual build", "from source", "unpackaged",
                        "unofficial", "py2exe", "installed via"}))
-        return {"Dieses Modul kann sich nicht selbst aktualisieren, weil es über die Paketverwaltung oder als "
-                "eigener Build installiert wurde. Ein aktuelles Modul kann als Datei yt-dlp (Windows: "
-                "yt-dlp.exe) in den Ordner des Programms gelegt werden.",
-                {}};
+        return verdict(UpdateKind::installed_otherwise);
     // "Unable to obtain version info ([Errno -2] Name or service not known);
     // Please try again later or visit ...", "Unable to fetch updates:
     // <urlopen error ...>; visit ...".
@@ -79,41 +78,32 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
                        "Name or service not known", "Temporary failure in name resolution", "getaddrinfo",
                        "timed out", "Connection refused", "Connection reset", "Network is unreachable",
                        "No route to host", "urlopen error"}))
-        return {"Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut "
-                "versuchen.",
-                {}};
+        return verdict(UpdateKind::no_connection);
     // update.py 2023.03.04: "ERROR: yt-dlp cannot be updated above 2023.11.16
     // since you are on an older Python version"; 2025.04.30, 2026.08.19:
     // "ERROR: yt-dlp cannot be updated to stable@2026.01.01 since you are on
     // an older Python version or your operating system is not compatible
     // with the requested build".
-    if (contains_any(text, {"cannot be updated"}))
-        return {"Dieses Modul kann sich nicht weiter aktualisieren: Python oder das Betriebssystem ist dafür zu alt. Ein "
-                "aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des Programms gelegt "
-                "werden.",
-                {}};
+    if (contains_any(text, {"cannot be updated"})) return verdict(UpdateKind::system_too_old);
     // update.py, all versions, Windows: "ERROR: Unable to move current
     // version", "Unable to overwrite current version", "Unable to remove
     // the old version" -- the file is in use (another yt-dlp still runs, or
     // a virus scanner holds it).
     if (contains_any(text, {"Unable to move current version", "Unable to overwrite current version",
                        "Unable to remove the old version"}))
-        return {"Das Modul konnte seine alte Datei (" + engine_path +
-                    ") nicht ersetzen, weil sie gerade benutzt wird. Bitte laufende Downloads beenden und es mit " +
-                    alt_key(Key::Update) + " erneut versuchen.",
-                {}};
-    const std::string said = clean_engine_text(failure_message(answer.output), "");
-    const std::string english = said.empty() ? std::string() : std::string(" ") + ENGINE_TEXT_LEAD + said + ".";
-    // It ended well, but said nothing the program knows.
-    if (answer.exit_code == 0)
-        return {"Das Modul hat die Aktualisierung ohne bekannte Meldung beendet; ob es neuer ist, zeigt die Version "
-                "beim nächsten Start." + english,
-                {}};
-    if (said.empty())
-        return {"Die Aktualisierung des Moduls ist fehlgeschlagen (Fehlercode " + std::to_string(answer.exit_code) +
-                    "). Bitte es später erneut versuchen.",
-                {}};
-    return {"Die Aktualisierung des Moduls ist fehlgeschlagen." + english + " Bitte es später erneut versuchen.", {}};
+        return verdict(UpdateKind::file_in_use);
+    v.kind = answer.exit_code == 0 ? UpdateKind::unknown_end : UpdateKind::failed;
+    v.output = answer.output;
+    v.exit_code = answer.exit_code;
+    return v;
+}
+
+UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& known_version,
+                             const std::string& engine_path) {
+    const UpdateVerdict v = read_update_answer(answer, known_version);
+    UpdateOutcome outcome{update_text(v, engine_path), {}, v.kind == UpdateKind::updated};
+    if (v.kind == UpdateKind::updated || v.kind == UpdateKind::up_to_date) outcome.version = v.now;
+    return outcome;
 }
 
 UpdateAnswer run_engine_update(const Engine& engine) {

@@ -10,8 +10,6 @@
 #include "base/files.h"
 #include "base/utf8.h"
 #include "engine/locate.h"
-#include "jobs/texts/failures.h"
-#include "jobs/texts/delivery_texts.h"
 
 namespace vt {
 
@@ -53,11 +51,11 @@ bool checker_did_not_run(const ProcessResult& r, std::string& reason) {
     // STATUS_INVALID_IMAGE_FORMAT.
     const unsigned code = static_cast<unsigned>(r.exit_code);
     if (r.exit_code == 127 || code == 0xC0000135u || code == 0xC0000139u) {
-        reason = "es fehlen Programmbibliotheken, die es braucht";
+        reason = CHECKER_LIBRARIES_MISSING;
         return true;
     }
     if (r.exit_code == 126 || code == 0xC000007Bu) {
-        reason = "es ist kein ausführbares Programm für dieses System";
+        reason = CHECKER_NOT_A_PROGRAM;
         return true;
     }
     return false;
@@ -81,10 +79,10 @@ std::string checker_refusal(const fs::path& ffprobe) {
     if (hangs) end_child_group(group);
     const ProcessResult r = answer.get();
     std::string reason;
-    if (hangs) reason = "es antwortet nicht";
+    if (hangs) reason = CHECKER_NO_ANSWER;
     else if (checker_did_not_run(r, reason)) {
     } else if (r.exit_code != 0 || r.std_out.rfind("ffprobe version", 0) != 0)
-        reason = "es meldet sich nicht als FFprobe";
+        reason = CHECKER_NOT_FFPROBE;
     else
         return {};
     return checker_refusal_text(u8string_of(ffprobe), reason);
@@ -120,15 +118,15 @@ std::optional<fs::path> confined_file(const fs::path& work_dir, const fs::path& 
 
 std::string check_final_file(const fs::path& file, bool audio) {
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(file, ec))) return "Die fertige Datei wurde nicht gefunden.";
-    if (fs::file_size(file, ec) == 0 || ec) return "Die fertige Datei ist leer.";
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) return FINAL_FILE_NOT_FOUND;
+    if (fs::file_size(file, ec) == 0 || ec) return FINAL_FILE_EMPTY;
     const std::string want = audio ? ".mp3" : ".mp4";
-    if (file.extension() != want) return "Die fertige Datei ist keine " + want.substr(1) + "-Datei.";
+    if (file.extension() != want) return wrong_file_kind_text(want.substr(1));
     // A video whose picture and sound were not merged leaves its streams as
     // "Titel.f137.mp4" and "Titel.f140.m4a".
     static const std::regex stream(R"(.*\.f[0-9]+)");
     if (!audio && std::regex_match(u8string_of(file.stem()), stream))
-        return "Bild und Ton wurden nicht zusammengefügt.";
+        return STREAMS_NOT_MERGED;
     return {};
 }
 
@@ -221,13 +219,12 @@ Placed move_into_place(const fs::path& file, const fs::path& dir, const fs::path
         // rename, right after making sure the name is still free.
         fs::rename(file, placed.path, ec);
         if (!ec) return placed;
-        placed.failure = with_system_reason("Die Datei konnte nicht in den Zielordner gelegt werden.", ec) + " " +
-                         target_folder_step();
+        placed.failure = not_placed_text(ec);
         placed.path.clear();
         return placed;
     }
     placed.path.clear();
-    placed.failure = "Im Zielordner ist kein freier Dateiname zu finden. " + target_folder_step();
+    placed.failure = no_free_name_text();
     return placed;
 }
 

@@ -13,7 +13,7 @@
 
 #include "engine/process.h"
 #include "jobs/engine_options.h"
-#include "jobs/texts/failures.h"
+#include "jobs/texts/delivery_texts.h"
 
 namespace vt {
 
@@ -22,10 +22,6 @@ namespace vt {
 std::filesystem::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::string& path_var);
 // Whether FFmpeg and FFprobe are both where the engine will look for them.
 bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var);
-inline const std::string FFMPEG_MISSING_STATUS =
-    std::string("Fehler: FFmpeg wurde nicht gefunden. Es wird zum Zusammenfügen von Bild und Ton und für MP3 "
-                "gebraucht. ") +
-    FFMPEG_PLACE_STEP;
 // Why a run cannot start for FFmpeg's sake (German), or empty: FFmpeg or
 // FFprobe is not there (FFMPEG_MISSING_STATUS), or FFprobe, which checks
 // every file, does not run (checker_refusal). Starts FFprobe once.
@@ -38,10 +34,6 @@ std::string checker_refusal(const std::filesystem::path& ffprobe);
 // whatever it said): it could not be started, or the system could not load
 // it (a missing library: status 127; Windows: a missing DLL).
 bool checker_did_not_run(const ProcessResult& r, std::string& reason);
-
-inline constexpr const char* OUTSIDE_WORK_FOLDER =
-    "Das Modul hat eine Datei außerhalb seines Arbeitsordners gemeldet.";
-inline constexpr const char* INCOMPLETE_FILE = "Die Datei ist unvollständig oder beschädigt.";
 
 // A final file the engine named (relative names are relative to
 // `work_dir`), if it lies where the engine was told to put it: directly in

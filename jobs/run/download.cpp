@@ -39,22 +39,6 @@ constexpr std::size_t kChecksAtOnce = 2;
 // be placed (see jobs/run/file_take.h). No engine process is told of it.
 constexpr const char* kCheckedFolder = "geprueft";
 
-std::string take_failure_text(const Taken& t) {
-    switch (t.failure) {
-    case TakeFailure::none:
-    case TakeFailure::stopped: return {};
-    case TakeFailure::outside: return OUTSIDE_WORK_FOLDER;
-    case TakeFailure::not_found: return "Die fertige Datei wurde nicht gefunden.";
-    case TakeFailure::empty: return "Die fertige Datei ist leer.";
-    case TakeFailure::linked: return linked_file_text();
-    case TakeFailure::changed: return changed_file_text();
-    case TakeFailure::in_use: return file_in_use_text();
-    case TakeFailure::system: break;
-    }
-    return with_system_reason("Die Datei konnte nicht in den Zielordner gelegt werden.", t.error) + " " +
-           target_folder_step();
-}
-
 // One engine process for the videos of `batch`: its lines go to the tracker,
 // which tells whose they are. Each final file is checked beside the engine
 // (kChecksAtOnce at a time) while the engine goes on with its next video;
@@ -202,7 +186,7 @@ private:
                 else step.apply();
             } catch (const std::exception& e) {
                 // Only a programming error gets here; the run goes on.
-                sink_.set_status(important_text(std::string("Fehler: ") + e.what()));
+                sink_.set_status(important_text(error_text(e.what())));
             }
         }
         wake_.notify_all();
@@ -228,8 +212,7 @@ private:
     // tries it again, unless the failure names a step of its own (the
     // target folder's).
     void refuse(std::size_t i, const std::string& failure) {
-        const bool has_step = failure.find("Bitte ") != std::string::npos;
-        tell(outcomes_.file_refused(i, has_step ? failure : failure + " " + try_again_step()));
+        tell(outcomes_.file_refused(i, with_try_again_step(failure)));
     }
 
     void ended(const std::vector<VideoTracker::Ended>& videos) {
@@ -251,7 +234,7 @@ private:
                 const int pos = position(e.index);
                 const bool silent = without_sound_[e.index];
                 sink_.set_status(finished_update(pos, total(), title(e.index), silent));
-                sink_.outcome(list_item(e.index), std::string("fertig") + (silent ? WITHOUT_SOUND : ""));
+                sink_.outcome(list_item(e.index), delivered_outcome(silent));
                 break;
             }
             case VideoOutcomes::Event::Kind::TakenBack:
@@ -261,8 +244,8 @@ private:
                 ++result_.failed;
                 announce_up_to(e.index);
                 if (!e.retry) result_.not_retried.push_back(list_item(e.index));
-                sink_.set_status(important_text("Fehler bei '" + title(e.index) + "': " + e.failure));
-                sink_.outcome(list_item(e.index), "Fehler: " + e.failure);
+                sink_.set_status(important_text(failed_video_text(title(e.index), e.failure)));
+                sink_.outcome(list_item(e.index), error_text(e.failure));
                 break;
             }
         }
@@ -275,8 +258,7 @@ private:
     // speak instead.
     void announce_up_to(std::size_t i) {
         for (; announced_ <= i && announced_ < links_.size() && !job_.was_ended(); ++announced_)
-            sink_.set_status(message_text("Lade " + std::to_string(position(announced_)) + " von " +
-                                          std::to_string(total()) + ": " + title(announced_)));
+            sink_.set_status(message_text(loading_text(position(announced_), total(), title(announced_))));
     }
 
     // ---- Beside the engine ---------------------------------------------------
@@ -330,7 +312,7 @@ private:
         if (job_.was_ended()) return;
         const auto file = confined_file(work_dir_, process_dir_, c.named, c.numbered);
         if (!file) {
-            c.failure = never_written(c.named) ? "Die fertige Datei wurde nicht gefunden." : OUTSIDE_WORK_FOLDER;
+            c.failure = never_written(c.named) ? FINAL_FILE_NOT_FOUND : OUTSIDE_WORK_FOLDER;
             return;
         }
         c.engine_file = *file;
@@ -457,7 +439,7 @@ RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlac
             BatchRun(job, run, sink, result, batch).download(ffmpeg);
         } catch (const std::exception& e) {
             // Only a programming error gets here; the run goes on.
-            sink.set_status(important_text(std::string("Fehler: ") + e.what()));
+            sink.set_status(important_text(error_text(e.what())));
         }
     }
     result.ended = job.was_ended();
@@ -466,12 +448,7 @@ RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlac
 }
 
 std::string finished_status(const RunResult& r) {
-    if (r.ended)
-        return "Download abgebrochen. " + std::to_string(r.done) + " von " + std::to_string(r.total) +
-               " Video(s) fertig.";
-    std::string text = "Download abgeschlossen. " + std::to_string(r.total) + " Video(s) verarbeitet";
-    if (r.failed > 0) text += ", davon " + std::to_string(r.failed) + " fehlgeschlagen";
-    return text + ".";
+    return run_finished_text(r.ended, r.done, r.total, r.failed);
 }
 
 }  // namespace vt

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/text.h"
-#include "jobs/texts/delivery_texts.h"
+#include "jobs/texts/run_texts.h"
 
 namespace vt {
 
@@ -42,11 +42,10 @@ std::optional<StatusText> progress_update(const nlohmann::json& d, int pos, int 
     text = trim(text);
     const double percent = percent_value(text);
     const double overall = ((pos - 1) * 100.0 + percent) / total;
-    StatusText t{"Video " + std::to_string(pos) + " von " + std::to_string(total) + " (" + title + "): " + text,
-                 StatusKind::progress};
+    StatusText t{progress_text(pos, total, title, text), StatusKind::progress};
     // The title is heard with the video's start and its outcome; its
     // quarters say only how far it is.
-    t.spoken = "Video " + std::to_string(pos) + " von " + std::to_string(total) + ": " + text;
+    t.spoken = spoken_progress_text(pos, total, text);
     t.position = pos;
     t.percent = percent;
     t.gauge = drop_fraction(overall);
@@ -54,9 +53,7 @@ std::optional<StatusText> progress_update(const nlohmann::json& d, int pos, int 
 }
 
 StatusText finished_update(int pos, int total, const std::string& title, bool without_sound) {
-    StatusText t{"Video " + std::to_string(pos) + " von " + std::to_string(total) + " fertig" +
-                     (without_sound ? WITHOUT_SOUND : "") + ": " + title,
-                 StatusKind::finished};
+    StatusText t{finished_video_text(pos, total, title, without_sound), StatusKind::finished};
     t.position = pos;
     t.gauge = drop_fraction(pos * 100.0 / std::max(total, 1));
     return t;

@@ -5,7 +5,6 @@
 
 #include "jobs/cookie_file.h"
 #include "jobs/run/delivery.h"
-#include "jobs/texts/failures.h"
 #include "jobs/run/target_folder.h"
 #include "jobs/texts/run_texts.h"
 
@@ -15,7 +14,7 @@ namespace fs = std::filesystem;
 
 std::string cookie_file_refusal(const BrowserCookies& browser_cookies, const std::string& cookie_file) {
     const std::string problem = cookie_file_problem(browser_cookies, cookie_file);
-    return problem.empty() ? problem : "Fehler: " + problem;
+    return problem.empty() ? problem : error_text(problem);
 }
 
 std::optional<StatusText> request_refusal(const RunRequest& request) {
@@ -38,16 +37,11 @@ std::variant<DownloadRun, StatusText> prepare_run(const Job& job, const RunReque
         return important_text(refusal);
     std::error_code ec;
     fs::create_directories(out, ec);
-    if (ec || !fs::is_directory(out)) {
-        const std::string problem = "Der Zielordner '" + request.output_dir + "' konnte nicht angelegt werden.";
-        return important_text((ec ? with_system_reason(problem, ec) : problem + " Es ist kein Ordner.") + " " +
-                              target_folder_step());
-    }
+    if (ec || !fs::is_directory(out)) return important_text(folder_not_made_text(request.output_dir, ec));
     DownloadRun run;
     run.work_folder = job.make_work_folder(out);
     if (!run.work_folder)
-        return important_text("Der Zielordner '" + request.output_dir + "' ist nicht beschreibbar. " +
-                              target_folder_step());
+        return important_text(folder_not_writable_text(request.output_dir));
     run.ffprobe = locate_ffprobe(request.ffmpeg, request.search_path);
     // Each video with its list item; an item without a video (never so in
     // a list the analysis made) is left out.

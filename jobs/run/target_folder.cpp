@@ -1,7 +1,5 @@
 #include "jobs/run/target_folder.h"
 
-#include "jobs/keys.h"
-
 #include <cctype>
 #include <string_view>
 #include <system_error>
@@ -9,6 +7,7 @@
 
 #include "base/utf8.h"
 #include "base/windows_names.h"
+#include "jobs/texts/run_texts.h"
 
 namespace vt {
 
@@ -38,10 +37,6 @@ std::vector<std::string_view> parts_of(std::string_view text, PathRules rules) {
     return parts;
 }
 
-std::string choose_another(const std::string& sentence) {
-    return sentence + " Bitte mit " + alt_key(Key::TargetFolder) + " einen anderen wählen.";
-}
-
 }  // namespace
 
 fs::path resolve_target_folder(const std::string& text, const fs::path& root_dir) {
@@ -52,20 +47,17 @@ fs::path resolve_target_folder(const std::string& text, const fs::path& root_dir
 std::string target_folder_text_refusal(const std::string& text, const fs::path& resolved, PathRules rules) {
     if (rules != PathRules::windows) return {};
     if (is_drive_relative(text))
-        return "Im Zielordner '" + text + "' fehlt nach dem Laufwerk '" + text.substr(0, 2) +
-               "' ein \\. Bitte mit " + alt_key(Key::TargetFolder) + " einen vollständigen Pfad wie '" + text.substr(0, 2) + "\\" +
-               text.substr(2) + "' wählen.";
+        return drive_relative_folder_text(text);
     for (std::string_view part : parts_of(text, rules)) {
         // "C:" itself and the "\\?\" and "\\.\" prefixes are no names.
         if (part.size() == 2 && part[1] == ':') continue;
         if (is_reserved_windows_name(part))
-            return choose_another("Der Zielordner-Name '" + std::string(part) + "' ist unter Windows reserviert.");
+            return reserved_folder_name_text(std::string(part));
     }
     std::string path = u8string_of(resolved);
     while (path.size() > 1 && is_separator(path.back(), rules)) path.pop_back();
     if (utf16_length(path) > MAX_TARGET_FOLDER_LENGTH)
-        return "Der Zielordner-Pfad ist zu lang (mehr als " + std::to_string(MAX_TARGET_FOLDER_LENGTH) +
-               " Zeichen). Bitte mit " + alt_key(Key::TargetFolder) + " einen kürzeren Zielordner wählen.";
+        return folder_path_too_long_text(MAX_TARGET_FOLDER_LENGTH);
     return {};
 }
 
@@ -74,7 +66,7 @@ std::string target_folder_refusal(const std::string& text, const fs::path& resol
     std::error_code ec;
     const fs::file_status status = fs::status(resolved, ec);
     if (fs::exists(status) && !fs::is_directory(status))
-        return choose_another("Der Zielordner '" + text + "' ist eine Datei, kein Ordner.");
+        return folder_is_a_file_text(text);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "jobs/run/video_outcomes.h"
 
+#include "jobs/texts/delivery_texts.h"
 #include "jobs/texts/engine_texts.h"
 
 namespace vt {
@@ -40,7 +41,7 @@ std::vector<VideoOutcomes::Event> VideoOutcomes::video_ended(std::size_t i, cons
     if (!errors.empty()) return {failed(Event::Kind::Failed, i, engine_said())};
     if (!s.failure.empty()) return {failed(Event::Kind::Failed, i, {s.failure})};
     if (process_failure_) return {failed(Event::Kind::Failed, i, process_failure_(links_[i]))};
-    return {failed(Event::Kind::Failed, i, {"Die Datei wurde nicht heruntergeladen."})};
+    return {failed(Event::Kind::Failed, i, {NOT_DOWNLOADED})};
 }
 
 void VideoOutcomes::process_failed(const EngineResult& result, const std::string& program) {

@@ -9,8 +9,8 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
-#include "jobs/cookie_file.h"
-#include "jobs/engine_setup/engine_age.h"
+#include "jobs/texts/run_texts.h"
+#include "jobs/texts/engine_update_texts.h"
 #include "jobs/keys.h"
 #include "jobs/texts/links.h"
 
