@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <tuple>
@@ -71,6 +72,19 @@ std::string media_server(std::filesystem::path* media = nullptr) {
     return "http://127.0.0.1:" + port;
 }
 
+// Waits until the window knows the engine's age, as it does before a user
+// has pasted a link: an engine older than 90 days shows its note, and its
+// failures are told with the engine's age in mind.
+void wait_for_engine_age(FrameUnderTest& t, const Engine& engine) {
+    const auto release = engine_release_date(ask_engine_version(engine));
+    const std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+    const CivilDate now{static_cast<int>(today.year()), static_cast<unsigned>(today.month()),
+                        static_cast<unsigned>(today.day())};
+    if (release && engine_outdated(*release, now)) {
+        ASSERT_TRUE(wait_until([&] { return t.status().rfind("Bereit. Hinweis: ", 0) == 0; })) << t.status();
+    }
+}
+
 // A server that answers "429 Too Many Requests": the engine's line (its
 // wording differs between 2023.03.04 and 2025.04.30) becomes the sentence
 // that says to wait, in the analysis and for a video of a run.
@@ -84,6 +98,7 @@ TEST(EndToEndEngine, ARateLimitSaysToWaitAndThatCookiesHelp) {
     TempRoot root;
     ASSERT_FALSE(root.context.engine.exe.empty()) << "no engine";
     FrameUnderTest t;
+    wait_for_engine_age(t, root.context.engine);
     t.frame->url_ctrl->SetValue(base + "/busy/clip.mp4");
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(60)));
