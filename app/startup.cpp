@@ -4,7 +4,7 @@
 
 #include "base/utf8.h"
 #include "engine/locate.h"
-#include "jobs/failures.h"
+#include "jobs/texts/failures.h"
 
 namespace vt {
 

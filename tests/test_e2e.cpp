@@ -10,13 +10,13 @@
 #include <set>
 #include <sstream>
 
-#include "jobs/paths.h"
+#include "jobs/program_paths.h"
 #include "base/utf8.h"
 #include "engine/process.h"
 #include "jobs/analysis.h"
 #include "jobs/archive.h"
-#include "jobs/delivery.h"
-#include "jobs/retry.h"
+#include "jobs/run/delivery.h"
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/gui_support.h"
 

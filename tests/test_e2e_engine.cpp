@@ -10,8 +10,8 @@
 #include <fstream>
 #include <tuple>
 
-#include "jobs/engine_age.h"
-#include "jobs/engine_update.h"
+#include "jobs/engine_setup/engine_age.h"
+#include "jobs/engine_setup/engine_update.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/gui_support.h"

@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "jobs/analysis.h"
 #include "jobs/cookie_file.h"
+#include "jobs/texts/analysis_texts.h"
 
 using namespace vt;
 namespace fs = std::filesystem;

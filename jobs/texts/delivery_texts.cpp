@@ -1,6 +1,6 @@
 #include "jobs/texts/delivery_texts.h"
 
-#include "jobs/failures.h"
+#include "jobs/texts/failures.h"
 #include "jobs/keys.h"
 
 namespace vt {

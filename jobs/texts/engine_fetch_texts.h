@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "jobs/engine_fetch.h"
+#include "jobs/engine_setup/engine_fetch.h"
 
 namespace vt {
 

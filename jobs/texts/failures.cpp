@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "jobs/cookie_file.h"
-#include "jobs/engine_age.h"
+#include "jobs/engine_setup/engine_age.h"
 #include "jobs/keys.h"
 #include "jobs/texts/links.h"
 
