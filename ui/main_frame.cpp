@@ -455,7 +455,7 @@ void MainFrame::_on_fetch_error(const std::string& message) {
     job_running = false;
     weiter_btn->Enable();
     update_btn->Enable();
-    set_status(important_text("Fehler beim Analysieren: " + message));
+    set_status(important_text(analysis_failed_text(message)));
     _focus_after_job(false);
 }
 

@@ -45,4 +45,6 @@ std::string found_status_with_known(std::size_t count, std::size_t known) {
 
 std::string no_information_text() { return "Keine Informationen zu diesem Link gefunden."; }
 
+std::string analysis_failed_text(const std::string& why) { return "Fehler beim Analysieren: " + why; }
+
 }  // namespace vt

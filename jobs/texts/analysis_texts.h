@@ -35,4 +35,8 @@ inline constexpr const char* KNOWN_REASON = "schon geladen";
 // The engine answered, but with nothing that describes a video.
 std::string no_information_text();
 
+// "Fehler beim Analysieren: {why}", where `why` is a failure text of
+// fetch_info().
+std::string analysis_failed_text(const std::string& why);
+
 }  // namespace vt
