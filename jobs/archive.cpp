@@ -251,12 +251,6 @@ std::vector<bool> ArchiveLookup::known(std::vector<VideoEntry> entries, const st
     return known;
 }
 
-std::string found_status_with_known(std::size_t count, std::size_t known) {
-    if (known == 0) return found_status(count);
-    return std::to_string(count) + " Video(s) gefunden, davon " + std::to_string(known) +
-           " schon geladen (nicht ausgewählt). Auswahl kann mit Leertaste geaendert werden.";
-}
-
 ArchiveWriter::ArchiveWriter(fs::path file, std::size_t expected) : file_(std::move(file)) {
     try {
         const std::optional<std::string> text = read_regular_file(file_, ARCHIVE_MAX_BYTES);

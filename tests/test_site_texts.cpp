@@ -110,6 +110,10 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
          "ERROR: Could not copy Chrome cookie database. See  https://github.com/yt-dlp/yt-dlp/issues/7271  for more "
          "info",
          chromium},
+        {"cookies.py 2023.03.04: the same lock, in Python's words after its traceback", kTweet,
+         "PermissionError: [Errno 13] Permission denied: "
+         "'C:\\\\Users\\\\nutzer\\\\AppData\\\\Local\\\\Google\\\\Chrome\\\\User Data\\\\Default\\\\Network\\\\Cookies'",
+         chromium},
         // Pages the engine does not list: the link's shape decides once the
         // engine has failed.
         {"every version: an X account page", "https://x.com/nasa", "ERROR: Unsupported URL: https://x.com/nasa",
