@@ -161,12 +161,9 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     pump(std::chrono::milliseconds(200));
     EXPECT_TRUE(in_view(f, f->download_btn, screen)) << "button at " << rect_text(f->download_btn->GetScreenRect());
 
-#ifndef _WIN32
     // Back at the top with Alt+L, then the cookie file's picker, the last
     // control above the button, by its mnemonic: GTK gives the focus to the
-    // picker's inner button, which wxWidgets does not see. (Under wxMSW a
-    // picker is made of wxWidgets' own windows; and a mnemonic simulated
-    // under wine did not reach the window.)
+    // picker's inner button, which wxWidgets does not see.
     keys.Char('l', wxMOD_ALT);
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == f->url_ctrl; }, std::chrono::seconds(5)));
     pump(std::chrono::milliseconds(200));
@@ -176,7 +173,6 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() != f->url_ctrl; }, std::chrono::seconds(5)));
     pump(std::chrono::milliseconds(200));
     EXPECT_TRUE(in_view(f, f->cookie_picker, screen)) << "picker at " << rect_text(f->cookie_picker->GetScreenRect());
-#endif
 }
 
 #ifndef _WIN32

@@ -62,6 +62,7 @@ MainFrame::MainFrame(const FrameContext& context)
     // Where no control has the focus, the toolkit hands keys to no window
     // of ours; Escape still ends the job.
     watch_escape_without_focus(this, [this] { _end_job_by_escape(); });
+    watch_label_mnemonics(this);
     select_all_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_all, this);
     select_none_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_none, this);
     download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);

@@ -35,6 +35,11 @@ int check_list_text_width(wxCheckListBox* list);
 // Where the toolkit delivers such keys to the frame itself, nothing.
 void watch_escape_without_focus(wxWindow* frame, std::function<void()> on_escape);
 
+// Lets Alt and the letter of a label ("&Zielordner:") move the focus to the
+// control the label names, where the toolkit does not do so itself in a
+// window that is no dialog. Where it does, nothing.
+void watch_label_mnemonics(wxWindow* frame);
+
 // Screen readers. A label is made before its control (readers on Windows
 // pair a control with the label created right before it) and tied to it
 // once the control exists: on GTK the label's mnemonic and its "label for"

@@ -108,6 +108,9 @@ void watch_escape_without_focus(wxWindow* frame, std::function<void()> on_escape
                           GConnectFlags(0));
 }
 
+// GTK's labels move the focus to their widget themselves (tie_label).
+void watch_label_mnemonics(wxWindow*) {}
+
 namespace {
 
 // A visible GtkComboBox or GtkButton below `w` (a file chooser button shows

@@ -21,6 +21,7 @@ int check_list_text_width(wxCheckListBox* list) {
     return std::max(list->GetClientSize().x - check_list_row_height(list) - list->FromDIP(8), 1);
 }
 void watch_escape_without_focus(wxWindow*, std::function<void()>) {}
+void watch_label_mnemonics(wxWindow*) {}
 wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 void tie_label(wxStaticText*, wxWindow*) {}
 wxStaticBox* make_group(wxWindow* parent, const wxString& caption) { return new wxStaticBox(parent, wxID_ANY, caption); }

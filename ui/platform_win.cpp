@@ -6,6 +6,7 @@
 #include "ui/platform.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <wx/access.h>
 #include <wx/checklst.h>
@@ -47,6 +48,56 @@ int check_list_text_width(wxCheckListBox* list) {
 // Windows gives keys to the active window when no control has the focus;
 // wxWidgets turns them into the frame's char hook.
 void watch_escape_without_focus(wxWindow*, std::function<void()>) {}
+
+namespace {
+
+// The letter after the single "&" of a label, upper-cased; 0 if none.
+wxChar mnemonic_of(const wxString& label) {
+    for (size_t i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != '&') continue;
+        if (label[i + 1] != '&') return wxToupper(label[i + 1]);
+        ++i;  // "&&" is a "&" shown
+    }
+    return 0;
+}
+
+// The control a label with the mnemonic `letter` names inside `window`: the
+// first control after the label under the same parent that takes the focus
+// from the keyboard, as a dialog pairs them.
+wxWindow* control_named_by(wxWindow* window, wxChar letter) {
+    wxWindow* label = nullptr;
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown()) continue;
+        if (label) {
+            if (child->IsEnabled() && child->AcceptsFocusFromKeyboard()) return child;
+            continue;
+        }
+        if (dynamic_cast<wxStaticText*>(child) && mnemonic_of(child->GetLabel()) == letter) {
+            label = child;
+            continue;
+        }
+        if (wxWindow* found = control_named_by(child, letter)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Windows' dialog manager finds a label by its mnemonic, but then only tells
+// a dialog to move the focus on, and the window is no dialog: Alt+Z did
+// nothing. The frame's char hook sees every key first; the buttons'
+// mnemonics are left to the dialog manager, which clicks them.
+void watch_label_mnemonics(wxWindow* frame) {
+    frame->Bind(wxEVT_CHAR_HOOK, [frame](wxKeyEvent& event) {
+        event.Skip();
+        const int key = event.GetKeyCode();
+        if (event.GetModifiers() != wxMOD_ALT || key > 127 || !std::isalnum(key)) return;
+        if (wxWindow* control = control_named_by(frame, wxToupper(key))) {
+            control->SetFocus();
+            event.Skip(false);
+        }
+    });
+}
 
 wxStaticText* make_label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 
