@@ -144,7 +144,7 @@ if ! is_built libpng "$png_version"; then
 fi
 
 if ! is_built wx "$wx_version"; then
-    say "Building wxWidgets (wxMSW, static) for Windows; about 20 minutes on two cores"
+    say "Building wxWidgets (wxMSW, static) for Windows; about 6 minutes on two cores"
     rm -rf "$deps_dir"/src/wxwidgets3.2-*
     wx_src=$(fetch_source wxwidgets3.2 'wxwidgets3.2-*')
     rm -rf "$deps_dir/wx-build"
