@@ -12,6 +12,7 @@
 
 #include "base/files.h"
 #include "base/utf8.h"
+#include "jobs/keys.h"
 
 namespace vt {
 
@@ -254,7 +255,8 @@ std::vector<bool> ArchiveLookup::known(std::vector<VideoEntry> entries, const st
 std::string found_status_with_known(std::size_t count, std::size_t known) {
     if (known == 0) return found_status(count);
     return std::to_string(count) + " Video(s) gefunden, davon " + std::to_string(known) +
-           " schon geladen (nicht ausgewählt). Auswahl kann mit Leertaste geaendert werden.";
+           " schon geladen (nicht ausgewählt). Auswahl kann mit Leertaste geaendert werden; " + alt_key(Key::SelectAll) +
+           " wählt alle aus.";
 }
 
 ArchiveWriter::ArchiveWriter(fs::path file, std::size_t expected) : file_(std::move(file)) {

@@ -168,8 +168,9 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// "{n} Video(s) gefunden, davon {k} schon geladen (nicht ausgewählt). ..."
-// for k > 0, else the usual text of an analysis.
+// "{n} Video(s) gefunden, davon {k} schon geladen (nicht ausgewählt). ...",
+// with the key that checks them all, for k > 0, else the usual text of an
+// analysis.
 std::string found_status_with_known(std::size_t count, std::size_t known);
 // Why an entry is listed unchecked: it is delivered already (the row reads
 // "{label} – schon geladen", see row_label).

@@ -25,14 +25,16 @@ std::string version_after(const std::string& text, const char* phrase) {
     return std::regex_search(text, m, label) ? m[1].str() : std::string();
 }
 
+// The step after a failure that may pass: the update's own key.
+std::string later_again() { return "Bitte es später mit " + alt_key(Key::Update) + " erneut versuchen."; }
+
 }  // namespace
 
 UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& known_version,
                              const std::string& engine_path) {
     if (!answer.started && answer.start_error) return {engine_start_failure_text(engine_path, answer.start_error), {}};
     if (!answer.started) return {missing_engine_text(), {}};
-    if (answer.too_large) return {"Die Antwort von yt-dlp auf die Aktualisierung ist zu groß. Bitte es später erneut "
-                                  "versuchen.", {}};
+    if (answer.too_large) return {"Die Antwort von yt-dlp auf die Aktualisierung ist zu groß. " + later_again(), {}};
     const std::string text = lower(strip_ansi(answer.output));
 
     // Today:      "Current version: stable@2025.04.30 from yt-dlp/yt-dlp" ...
@@ -79,8 +81,8 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
                        "Name or service not known", "Temporary failure in name resolution", "getaddrinfo",
                        "timed out", "Connection refused", "Connection reset", "Network is unreachable",
                        "No route to host", "urlopen error"}))
-        return {"Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut "
-                "versuchen.",
+        return {"Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später mit " +
+                    alt_key(Key::Update) + " erneut versuchen.",
                 {}};
     // update.py 2023.03.04: "ERROR: yt-dlp cannot be updated above 2023.11.16
     // since you are on an older Python version"; 2025.04.30, 2026.08.19:
@@ -111,9 +113,9 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
                 {}};
     if (said.empty())
         return {"Die Aktualisierung des Moduls ist fehlgeschlagen (Fehlercode " + std::to_string(answer.exit_code) +
-                    "). Bitte es später erneut versuchen.",
+                    "). " + later_again(),
                 {}};
-    return {"Die Aktualisierung des Moduls ist fehlgeschlagen." + english + " Bitte es später erneut versuchen.", {}};
+    return {"Die Aktualisierung des Moduls ist fehlgeschlagen." + english + " " + later_again(), {}};
 }
 
 UpdateAnswer run_engine_update(const Engine& engine) {

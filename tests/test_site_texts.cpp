@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "jobs/archive.h"
 #include "jobs/keys.h"
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/failures.h"
@@ -324,7 +325,7 @@ TEST(Keys, TheTextsNameTheKeysOfTheTable) {
     const std::vector<std::string> texts = {no_link_text(), nothing_checked_text(), no_target_folder_text(),
                                             no_videos_found_text(), try_again_step(), engine_update_step(),
                                             with_retry_hint("", true), browser_choice_text("Chrome", true),
-                                            target_folder_step()};
+                                            target_folder_step(), found_status_with_known(3, 3)};
     std::string letters;
     for (Key k : {Key::Link, Key::Weiter, Key::SelectAll, Key::SelectNone, Key::Quality, Key::Format,
                   Key::TargetFolder, Key::Browser, Key::CookieFile, Key::Download, Key::Update})
