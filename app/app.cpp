@@ -9,12 +9,12 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
-#include "app/paths.h"
+#include "app/executable_path.h"
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "engine/process.h"
-#include "jobs/failures.h"
-#include "jobs/paths.h"
+#include "jobs/texts/failures.h"
+#include "jobs/program_paths.h"
 
 namespace vt {
 

@@ -4,7 +4,7 @@
 
 #include "base/utf8.h"
 #include "engine/locate.h"
-#include "jobs/failures.h"
+#include "jobs/texts/run_texts.h"
 
 namespace vt {
 
@@ -19,11 +19,7 @@ Startup prepare_startup(const fs::path& exe, const std::string& path_var) {
     fs::create_directories(p.DEFAULT_DOWNLOAD_DIR, ec);
     if (!ec && !fs::is_directory(p.DEFAULT_DOWNLOAD_DIR, ec))
         ec = std::make_error_code(std::errc::not_a_directory);
-    if (ec)
-        s.error = with_system_reason("Der Download-Ordner '" + u8string_of(p.DEFAULT_DOWNLOAD_DIR) +
-                                         "' konnte nicht angelegt werden.",
-                                     ec) +
-                  " Bitte das Programm in einen Ordner entpacken, in dem Sie schreiben dürfen.";
+    if (ec) s.error = download_folder_not_made_text(u8string_of(p.DEFAULT_DOWNLOAD_DIR), ec);
     return s;
 }
 

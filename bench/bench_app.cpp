@@ -20,7 +20,7 @@
 #include "app/app.h"
 #include "engine/locate.h"
 #include "jobs/analysis.h"
-#include "jobs/download.h"
+#include "jobs/run/download.h"
 #include "ui/main_frame.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "jobs/analysis.h"
 
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <unordered_map>
 
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
 
 #include "base/utf8.h"
@@ -52,12 +52,6 @@ std::optional<int> index_of(const nlohmann::json& record) {
     long long idx = it->get<long long>();
     if (idx < 1 || idx > 1000000000) return std::nullopt;
     return static_cast<int>(idx);
-}
-
-std::string title_or(const VideoEntry& e, const char* fallback) {
-    if (!e.title.empty()) return e.title;
-    const std::string id = clean_title(e.id);  // the id is shown, not used, here
-    return id.empty() ? fallback : id;
 }
 
 }  // namespace
@@ -116,22 +110,6 @@ void mark_shared_links(std::vector<VideoEntry>& entries, const std::string& sour
     }
 }
 
-std::string entry_label(const VideoEntry& e) {
-    std::string title = title_or(e, "Unbenanntes Video");
-    if (e.duration <= 0) return title;
-    // Whole seconds, fraction dropped; minutes are not folded into hours.
-    long long secs = static_cast<long long>(e.duration);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " (%lld:%02lld Min.)", secs / 60, secs % 60);
-    return title + buf;
-}
-
-std::string row_label(const VideoEntry& e, const std::string& reason) {
-    return reason.empty() ? entry_label(e) : entry_label(e) + " \u2013 " + reason;
-}
-
-std::string entry_title(const VideoEntry& e) { return title_or(e, "Video"); }
-
 std::string download_link(const VideoEntry& e, const std::string& source_url) {
     if (!e.webpage_url.empty()) return e.webpage_url;
     return e.url.empty() ? source_url : e.url;
@@ -142,11 +120,6 @@ std::optional<int> playlist_item_for(const VideoEntry& e) {
     return e.playlist_index;
 }
 
-std::string found_status(size_t count) {
-    return std::to_string(count) +
-           " Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.";
-}
-
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
                        const std::string& cookie_file, const FfmpegPlace& ffmpeg) {
     try {
@@ -154,7 +127,7 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
         opts.set(opt::ExtractFlatInPlaylist{});
         EngineResult r = engine.probe(url, opts, is_entry_member);
         if (!r.ok) return engine_failure(r, u8string_of(engine.exe), url, engine.outdated).text;
-        if (!r.info) return std::string("Keine Informationen zu diesem Link gefunden.");
+        if (!r.info) return no_information_text();
         return entries_from_answer(*r.info, url);
     } catch (const std::exception& e) {
         return std::string(e.what());

@@ -53,17 +53,6 @@ std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer, const 
 // has too, or is `source_url` itself (the analysed page is a list).
 void mark_shared_links(std::vector<VideoEntry>& entries, const std::string& source_url);
 
-// "{title} ({min}:{sec:02} Min.)", or the title alone for no or zero duration;
-// the title falls back to "id", then "Unbenanntes Video".
-std::string entry_label(const VideoEntry& e);
-
-// A list row: the entry's label, and after " – " why the row is as it is (a
-// run's outcome, "fertig" or "Fehler: …", or "schon geladen"), if anything.
-std::string row_label(const VideoEntry& e, const std::string& reason);
-
-// Title for status texts: "title", else "id", else "Video".
-std::string entry_title(const VideoEntry& e);
-
 // Download link: "webpage_url", else "url", else the analysed link.
 std::string download_link(const VideoEntry& e, const std::string& source_url);
 
@@ -73,8 +62,6 @@ std::string download_link(const VideoEntry& e, const std::string& source_url);
 // entries share the resolved page's link, not the pasted one). Without it
 // the engine would fetch every video of the page for each of them.
 std::optional<int> playlist_item_for(const VideoEntry& e);
-
-std::string found_status(size_t count);
 
 // The analysis job: the engine's answer for `url` as entries, or the text
 // to show after "Fehler beim Analysieren: ".

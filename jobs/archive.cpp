@@ -12,7 +12,6 @@
 
 #include "base/files.h"
 #include "base/utf8.h"
-#include "jobs/keys.h"
 
 namespace vt {
 
@@ -250,13 +249,6 @@ std::vector<bool> ArchiveLookup::known(std::vector<VideoEntry> entries, const st
     std::vector<bool> known = state_->answer ? std::move(*state_->answer) : std::vector<bool>();
     known.resize(count, false);
     return known;
-}
-
-std::string found_status_with_known(std::size_t count, std::size_t known) {
-    if (known == 0) return found_status(count);
-    return std::to_string(count) + " Video(s) gefunden, davon " + std::to_string(known) +
-           " schon geladen (nicht ausgewählt). Auswahl kann mit Leertaste geaendert werden; " + alt_key(Key::SelectAll) +
-           " wählt alle aus.";
 }
 
 ArchiveWriter::ArchiveWriter(fs::path file, std::size_t expected) : file_(std::move(file)) {

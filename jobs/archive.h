@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "jobs/analysis.h"
-#include "jobs/paths.h"
+#include "jobs/program_paths.h"
 
 namespace vt {
 
@@ -167,14 +167,6 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
-
-// "{n} Video(s) gefunden, davon {k} schon geladen (nicht ausgewählt). ...",
-// with the key that checks them all, for k > 0, else the usual text of an
-// analysis.
-std::string found_status_with_known(std::size_t count, std::size_t known);
-// Why an entry is listed unchecked: it is delivered already (the row reads
-// "{label} – schon geladen", see row_label).
-inline constexpr const char* KNOWN_REASON = "schon geladen";
 
 // Appends the lines of one download run (on its thread). Each line is
 // written as its video is delivered, so that a crash loses at most the line

@@ -1,18 +1,12 @@
 #include "jobs/cookie_file.h"
 
-#include "jobs/keys.h"
-
 #include <fstream>
 #include <system_error>
 
 #include "base/utf8.h"
+#include "jobs/texts/run_texts.h"
 
 namespace vt {
-
-std::string cookie_file_not_netscape_text() {
-    return "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format. Bitte sie mit einer Browser-Erweiterung neu "
-           "exportieren und mit " + alt_key(Key::CookieFile) + " wählen.";
-}
 
 namespace fs = std::filesystem;
 

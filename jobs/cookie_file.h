@@ -11,10 +11,6 @@
 
 namespace vt {
 
-// "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format." and how to
-// make and choose one.
-std::string cookie_file_not_netscape_text();
-
 // Pure: whether the first bytes of a file are a Netscape cookie file's: text
 // (UTF-8, no NUL), and among the first 50 lines the header "# Netscape HTTP
 // Cookie File" or "# HTTP Cookie File", or a line of seven tab-separated
@@ -22,10 +18,11 @@ std::string cookie_file_not_netscape_text();
 // may be cut.
 bool looks_like_netscape_cookies(std::string_view head, bool truncated);
 
-// cookie_file_not_netscape_text() when the engine would read `cookie_file` and it
-// is no Netscape cookie file, else empty. The engine reads no cookie file
-// when a browser is chosen, and a missing file is passed over without a
-// word (apply_cookie_rule), so neither is checked.
+// cookie_file_not_netscape_text() (jobs/texts/run_texts.h) when the engine
+// would read `cookie_file` and it is no Netscape cookie file, else empty.
+// The engine reads no cookie file when a browser is chosen, and a missing
+// file is passed over without a word (apply_cookie_rule), so neither is
+// checked.
 std::string cookie_file_problem(const BrowserCookies& browser_cookies, const std::string& cookie_file);
 
 }  // namespace vt

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "jobs/file_name.h"
+#include "jobs/run/file_name.h"
 #include "jobs/tables.h"
 #include "base/utf8.h"
 

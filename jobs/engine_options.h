@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/options.h"
-#include "jobs/paths.h"
+#include "jobs/program_paths.h"
 
 namespace vt {
 
@@ -25,7 +25,7 @@ struct FfmpegPlace {
 inline FfmpegPlace ffmpeg_place(const AppPaths& p) { return {p.FFMPEG_DIR, p.FFMPEG_FLAG}; }
 
 // The title field of the engine's file name is cut to FILE_TITLE_BYTES
-// (jobs/file_name.h) bytes of UTF-8 (whatever the letters,
+// (jobs/run/file_name.h) bytes of UTF-8 (whatever the letters,
 // and also when the title holds dots, which defeat the engine's own trimming),
 // and --trim-filenames cuts the name to FILE_TITLE_CHARS characters after the
 // engine has replaced "/", quotes and the like by 3-byte look-alikes. The

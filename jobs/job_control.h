@@ -2,7 +2,7 @@
 // gets the engine with a child group of its own, so that ending a job ends
 // exactly the engine processes it started (and what they started), and
 // shutting down ends them all and refuses new ones. A job's private work
-// folder is the job's own (see jobs/work_folder.h): the job's thread removes
+// folder is the job's own (see jobs/run/work_folder.h): the job's thread removes
 // it when the job ends, however it ends. The window asks for a job and ends
 // it; it never touches a process or a folder itself.
 #pragma once
@@ -15,7 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/http.h"
-#include "jobs/work_folder.h"
+#include "jobs/run/work_folder.h"
 
 namespace vt {
 

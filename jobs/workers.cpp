@@ -2,7 +2,7 @@
 
 #include "base/utf8.h"
 #include "jobs/archive.h"
-#include "jobs/engine_age.h"
+#include "jobs/engine_setup/engine_age.h"
 
 namespace vt {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "jobs/analysis.h"
-#include "jobs/download.h"
-#include "jobs/engine_fetch.h"
-#include "jobs/engine_update.h"
+#include "jobs/run/download.h"
+#include "jobs/engine_setup/engine_fetch.h"
+#include "jobs/engine_setup/engine_update.h"
 #include "jobs/job_control.h"
-#include "jobs/run_preparation.h"
+#include "jobs/run/run_preparation.h"
 
 namespace vt {
 

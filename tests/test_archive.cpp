@@ -15,8 +15,9 @@
 
 #include "base/utf8.h"
 #include "jobs/archive.h"
-#include "jobs/retry.h"
-#include "jobs/rising_progress.h"
+#include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/run_texts.h"
+#include "jobs/run/rising_progress.h"
 #include "tests/temp_folder.h"
 
 namespace vt {

@@ -14,12 +14,12 @@
 
 #include "base/utf8.h"
 #include "engine/ytdlp_output.h"
-#include "jobs/delivery.h"
-#include "jobs/download.h"
-#include "jobs/file_name.h"
-#include "jobs/video_outcomes.h"
-#include "jobs/video_tracker.h"
-#include "jobs/work_folder.h"
+#include "jobs/run/delivery.h"
+#include "jobs/run/download.h"
+#include "jobs/run/file_name.h"
+#include "jobs/run/video_outcomes.h"
+#include "jobs/run/video_tracker.h"
+#include "jobs/run/work_folder.h"
 #include "tests/tracker_driver.h"
 #include "tests/temp_folder.h"
 

@@ -10,13 +10,13 @@
 #include <set>
 #include <sstream>
 
-#include "jobs/paths.h"
+#include "jobs/program_paths.h"
 #include "base/utf8.h"
 #include "engine/process.h"
 #include "jobs/analysis.h"
 #include "jobs/archive.h"
-#include "jobs/delivery.h"
-#include "jobs/retry.h"
+#include "jobs/run/delivery.h"
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/gui_support.h"
 
@@ -201,6 +201,20 @@ TEST_F(EndToEnd, AnalysisErrors) {
     EXPECT_EQ(t.status(), "Das ist kein Link. Bitte die Adresse des Videos einfügen, sie beginnt mit https://.");
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
     EXPECT_TRUE(files_in(out_).empty());
+}
+
+// A link typed without its scheme reaches the engine completed with
+// https://; the loopback server speaks only http, so the engine fails on it.
+TEST_F(EndToEnd, ALinkWithoutSchemeReachesTheEngineWithHttps) {
+    FrameUnderTest t(recording_context());
+    const std::string typed = base_.substr(std::string("http://").size()) + "/clip.mp4";
+    analyse(t, typed);
+    const auto log = engine_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "https://" + typed), log.end()) << ::testing::PrintToString(log);
+    EXPECT_EQ(std::find(log.begin(), log.end(), typed), log.end());
+    // The engine's own English: an https request to an http server.
+    EXPECT_EQ(t.status().rfind("Fehler beim Analysieren: yt-dlp meldet (englisch): ", 0), 0u) << t.status();
+    EXPECT_NE(t.status().find("SSL"), std::string::npos) << t.status();
 }
 
 TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {

@@ -13,7 +13,7 @@
 #include <random>
 
 #include "base/utf8.h"
-#include "jobs/engine_fetch.h"
+#include "jobs/engine_setup/engine_fetch.h"
 
 namespace vt {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "jobs/engine_fetch.h"
+#include "jobs/engine_setup/engine_fetch.h"
 #include "jobs/keys.h"
 #include "jobs/texts/engine_fetch_texts.h"
 

@@ -5,9 +5,10 @@
 
 #include "engine/locate.h"
 #include "engine/ytdlp_output.h"
-#include "jobs/engine_age.h"
-#include "jobs/engine_update.h"
+#include "jobs/engine_setup/engine_age.h"
+#include "jobs/engine_setup/engine_update.h"
 #include "jobs/texts/engine_texts.h"
+#include "jobs/texts/engine_update_texts.h"
 #include "ui/announce.h"
 
 namespace vt {

@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "jobs/archive.h"
 #include "jobs/keys.h"
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/failures.h"
 #include "jobs/texts/links.h"
@@ -113,6 +113,10 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
         {"cookies.py: the running browser holds its database", kTweet,
          "ERROR: Could not copy Chrome cookie database. See  https://github.com/yt-dlp/yt-dlp/issues/7271  for more "
          "info",
+         chromium},
+        {"cookies.py 2023.03.04: the same lock, in Python's words after its traceback", kTweet,
+         "PermissionError: [Errno 13] Permission denied: "
+         "'C:\\\\Users\\\\nutzer\\\\AppData\\\\Local\\\\Google\\\\Chrome\\\\User Data\\\\Default\\\\Network\\\\Cookies'",
          chromium},
         // Pages the engine does not list: the link's shape decides once the
         // engine has failed.

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "base/utf8.h"
-#include "jobs/target_folder.h"
+#include "jobs/run/target_folder.h"
 
 namespace vt {
 namespace {

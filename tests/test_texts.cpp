@@ -10,6 +10,8 @@
 #include "base/utf8.h"
 #include "jobs/analysis.h"
 #include "jobs/cookie_file.h"
+#include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/run_texts.h"
 
 using namespace vt;
 namespace fs = std::filesystem;

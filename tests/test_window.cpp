@@ -29,12 +29,12 @@
 #include "jobs/texts/run_texts.h"
 #include "jobs/archive.h"
 #include "jobs/cookie_file.h"
-#include "jobs/paths.h"
+#include "jobs/program_paths.h"
 #include "jobs/texts/delivery_texts.h"
 #include "base/utf8.h"
 #include "settings/ini.h"
 #include "jobs/texts/engine_fetch_texts.h"
-#include "jobs/engine_fetch.h"
+#include "jobs/engine_setup/engine_fetch.h"
 #include "jobs/keys.h"
 #include "tests/gui_support.h"
 #include "ui/platform.h"
@@ -1070,6 +1070,68 @@ TEST(WindowDownload, EachRunsOutcomesAreItsOwn) {
     EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 3 Video(s) fertig. Nicht geladene Videos bleiben "
                           "ausgewählt; Alt+D versucht sie erneut.");
     EXPECT_EQ(labels(), (std::vector<std::string>{"A \u2013 fertig", "B", "C"}));
+}
+#endif
+
+#ifndef _WIN32
+// The sites' login walls and a browser whose cookies cannot be read, as the
+// engine prints them: the analysis says the site and the way through, and a
+// run puts the same sentence in the status line and on the video's row.
+TEST(WindowSites, LoginWallsAndUnreadableCookiesSayTheWayThrough) {
+    const std::string chromium =
+        "Unter Windows geben Chrome, Edge, Brave, Opera und Vivaldi ihre Cookies meist nicht mehr heraus. Bitte mit "
+        "Alt+B Firefox wählen (dort bei der Seite angemeldet) oder mit Alt+C eine Cookie-Datei (mit einer "
+        "Browser-Erweiterung exportiert).";
+    struct Case {
+        const char* mode;
+        const char* link;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"login-x", "https://x.com/nasa/status/1234",
+         "X zeigt dieses Video nur angemeldeten Nutzern. Bitte mit Alt+B den Browser wählen, in dem Sie bei X "
+         "angemeldet sind, oder mit Alt+C eine Cookie-Datei."},
+        {"login-facebook", "https://www.facebook.com/nasa/videos/1234/",
+         "Facebook zeigt dieses Video nur angemeldeten Nutzern. Bitte mit Alt+B den Browser wählen, in dem Sie bei "
+         "Facebook angemeldet sind, oder mit Alt+C eine Cookie-Datei."},
+        {"login-vimeo", "https://vimeo.com/1234",
+         "Vimeo zeigt dieses Video nur angemeldeten Nutzern. Bitte mit Alt+B den Browser wählen, in dem Sie bei Vimeo "
+         "angemeldet sind, oder mit Alt+C eine Cookie-Datei."},
+        {"cookies-dpapi", "https://x.com/nasa/status/1234", chromium},
+    };
+    TempRoot root;
+    FrameUnderTest t(fake_engine_context());
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        set_fake_mode(c.mode);
+        t.frame->url_ctrl->SetValue(c.link);
+        t.statuses.clear();
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
+        pump();
+        EXPECT_EQ(t.statuses, (std::vector<std::string>{"Analysiere Link, bitte warten...",
+                                                        "Fehler beim Analysieren: " + c.sentence}));
+        EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
+
+        // The page was listed; the wall comes with the download.
+        set_fake_mode("slow-probe");
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        set_fake_mode(c.mode);
+        t.statuses.clear();
+        t.click(t.frame->download_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+        pump();
+        EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(), "Fehler bei 'Langsam': " + c.sentence),
+                  t.statuses.end())
+            << ::testing::PrintToString(t.statuses);
+        // The title gives way where the row is too narrow for both.
+        const std::string label = utf8(t.frame->video_list->GetString(0));
+        EXPECT_EQ(label.rfind("Langsam", 0), 0u) << label;
+        EXPECT_TRUE(label.ends_with(" \u2013 Fehler: " + c.sentence)) << label;
+        EXPECT_TRUE(t.frame->video_list->IsChecked(0)) << "left for another try once logged in";
+    }
 }
 #endif
 

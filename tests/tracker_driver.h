@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ytdlp_output.h"
-#include "jobs/video_tracker.h"
+#include "jobs/run/video_tracker.h"
 
 namespace vt::test {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "jobs/engine_fetch.h"
-#include "jobs/paths.h"
+#include "jobs/engine_setup/engine_fetch.h"
+#include "jobs/program_paths.h"
 #include "ui/status_line.h"
 
 namespace vt {

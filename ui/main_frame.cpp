@@ -10,16 +10,18 @@
 #include "engine/locate.h"
 #include "jobs/archive.h"
 #include "jobs/cookie_file.h"
-#include "jobs/engine_age.h"
-#include "jobs/engine_fetch.h"
+#include "jobs/engine_setup/engine_age.h"
+#include "jobs/engine_setup/engine_fetch.h"
 #include "jobs/texts/engine_fetch_texts.h"
-#include "jobs/delivery.h"
+#include "jobs/run/delivery.h"
 #include "jobs/tables.h"
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
+#include "jobs/texts/engine_update_texts.h"
 #include "jobs/texts/failures.h"
 #include "jobs/texts/links.h"
 #include "jobs/texts/run_texts.h"
-#include "jobs/target_folder.h"
+#include "jobs/run/target_folder.h"
 #include "jobs/workers.h"
 #include "settings/config.h"
 #include "ui/layout.h"
@@ -453,7 +455,7 @@ void MainFrame::_on_fetch_error(const std::string& message) {
     job_running = false;
     weiter_btn->Enable();
     update_btn->Enable();
-    set_status(important_text("Fehler beim Analysieren: " + message));
+    set_status(important_text(analysis_failed_text(message)));
     _focus_after_job(false);
 }
 

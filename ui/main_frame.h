@@ -19,11 +19,11 @@
 #include <wx/wupdlock.h>
 
 #include "jobs/analysis.h"
-#include "jobs/download.h"
+#include "jobs/run/download.h"
 #include "jobs/engine_options.h"
-#include "jobs/engine_update.h"
+#include "jobs/engine_setup/engine_update.h"
 #include "jobs/job_control.h"
-#include "jobs/paths.h"
+#include "jobs/program_paths.h"
 #include "settings/ini.h"
 #include "ui/frame_context.h"
 #include "ui/status_area.h"

@@ -1,6 +1,5 @@
 #include "jobs/texts/delivery_texts.h"
 
-#include "jobs/failures.h"
 #include "jobs/keys.h"
 
 namespace vt {
@@ -26,6 +25,10 @@ std::string checker_failed_text(const std::string& reason) {
            FFMPEG_PLACE_STEP;
 }
 
+std::string wrong_file_kind_text(const std::string& extension) {
+    return "Die fertige Datei ist keine " + extension + "-Datei.";
+}
+
 std::string linked_file_text() {
     return "Die fertige Datei hat weitere Namen (eine harte Verknüpfung) und wird nicht übernommen. " + retry_step();
 }
@@ -36,6 +39,30 @@ std::string changed_file_text() {
 
 std::string file_in_use_text() {
     return "Die fertige Datei wird noch geschrieben und wird nicht übernommen. " + retry_step();
+}
+
+std::string take_failure_text(const Taken& t) {
+    switch (t.failure) {
+    case TakeFailure::none:
+    case TakeFailure::stopped: return {};
+    case TakeFailure::outside: return OUTSIDE_WORK_FOLDER;
+    case TakeFailure::not_found: return FINAL_FILE_NOT_FOUND;
+    case TakeFailure::empty: return FINAL_FILE_EMPTY;
+    case TakeFailure::linked: return linked_file_text();
+    case TakeFailure::changed: return changed_file_text();
+    case TakeFailure::in_use: return file_in_use_text();
+    case TakeFailure::system: break;
+    }
+    return not_placed_text(t.error);
+}
+
+std::string not_placed_text(const std::error_code& ec) {
+    return with_system_reason("Die Datei konnte nicht in den Zielordner gelegt werden.", ec) + " " +
+           target_folder_step();
+}
+
+std::string no_free_name_text() {
+    return "Im Zielordner ist kein freier Dateiname zu finden. " + target_folder_step();
 }
 
 }  // namespace vt

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "jobs/engine_fetch.h"
+#include "jobs/engine_setup/engine_fetch.h"
 
 namespace vt {
 
@@ -15,7 +15,7 @@ std::string engine_fetch_start_text();
 std::string engine_fetch_progress_text(int percent);
 // The job's last text, for every outcome.
 std::string engine_fetch_outcome_text(const EngineFetchResult& result);
-// No engine anywhere: what Alt+M then does.
+// No engine anywhere: what the update key (Key::Update) then does.
 std::string engine_missing_text();
 
 }  // namespace vt

@@ -9,8 +9,8 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
-#include "jobs/cookie_file.h"
-#include "jobs/engine_age.h"
+#include "jobs/texts/run_texts.h"
+#include "jobs/texts/engine_update_texts.h"
 #include "jobs/keys.h"
 #include "jobs/texts/links.h"
 
@@ -114,6 +114,12 @@ const std::vector<FailureClass>& classes() {
          nullptr,
          {},
          [](const Context&) { return chromium_cookies(); }},
+        // The same lock under 2023.03.04, which has no message of its own:
+        // Python's, after its traceback, "PermissionError: [Errno 13]
+        // Permission denied:
+        // 'C:\\Users\\...\\Google\\Chrome\\User Data\\Default\\Network\\Cookies'"
+        // (yt-dlp issue 7271).
+        {{"Permission denied"}, "\\Cookies'", {}, [](const Context&) { return chromium_cookies(); }},
         // sqlite3.OperationalError: "database is locked" (Firefox open on Linux).
         {{"database is locked"}, nullptr, {}, fixed("Die Cookie-Datenbank des Browsers ist gesperrt. Bitte den Browser "
                                                     "schließen und es erneut versuchen.")},

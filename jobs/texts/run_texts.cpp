@@ -1,6 +1,8 @@
 #include "jobs/texts/run_texts.h"
 
 #include "jobs/keys.h"
+#include "jobs/texts/delivery_texts.h"
+#include "jobs/texts/failures.h"
 
 namespace vt {
 
@@ -30,6 +32,91 @@ std::string with_retry_hint(const std::string& final_text, bool any_still_checke
     if (!any_still_checked) return final_text;
     return final_text + " Nicht geladene Videos bleiben ausgewählt; " + alt_key(Key::Download) +
            " versucht sie erneut.";
+}
+
+std::string cookie_file_not_netscape_text() {
+    return "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format. Bitte sie mit einer Browser-Erweiterung neu "
+           "exportieren und mit " + alt_key(Key::CookieFile) + " wählen.";
+}
+
+std::string error_text(const std::string& problem) { return "Fehler: " + problem; }
+
+namespace {
+
+std::string choose_another(const std::string& sentence) {
+    return sentence + " Bitte mit " + alt_key(Key::TargetFolder) + " einen anderen wählen.";
+}
+
+std::string of_total(int pos, int total) { return std::to_string(pos) + " von " + std::to_string(total); }
+
+}  // namespace
+
+std::string drive_relative_folder_text(const std::string& text) {
+    return "Im Zielordner '" + text + "' fehlt nach dem Laufwerk '" + text.substr(0, 2) + "' ein \\. Bitte mit " +
+           alt_key(Key::TargetFolder) + " einen vollständigen Pfad wie '" + text.substr(0, 2) + "\\" +
+           text.substr(2) + "' wählen.";
+}
+
+std::string reserved_folder_name_text(const std::string& part) {
+    return choose_another("Der Zielordner-Name '" + part + "' ist unter Windows reserviert.");
+}
+
+std::string folder_path_too_long_text(std::size_t max_length) {
+    return "Der Zielordner-Pfad ist zu lang (mehr als " + std::to_string(max_length) + " Zeichen). Bitte mit " +
+           alt_key(Key::TargetFolder) + " einen kürzeren Zielordner wählen.";
+}
+
+std::string folder_is_a_file_text(const std::string& text) {
+    return choose_another("Der Zielordner '" + text + "' ist eine Datei, kein Ordner.");
+}
+
+std::string folder_not_made_text(const std::string& text, const std::error_code& ec) {
+    const std::string problem = "Der Zielordner '" + text + "' konnte nicht angelegt werden.";
+    return (ec ? with_system_reason(problem, ec) : problem + " Es ist kein Ordner.") + " " + target_folder_step();
+}
+
+std::string folder_not_writable_text(const std::string& text) {
+    return "Der Zielordner '" + text + "' ist nicht beschreibbar. " + target_folder_step();
+}
+
+std::string download_folder_not_made_text(const std::string& folder, const std::error_code& ec) {
+    return with_system_reason("Der Download-Ordner '" + folder + "' konnte nicht angelegt werden.", ec) +
+           " Bitte das Programm in einen Ordner entpacken, in dem Sie schreiben dürfen.";
+}
+
+std::string loading_text(int pos, int total, const std::string& title) {
+    return "Lade " + of_total(pos, total) + ": " + title;
+}
+
+std::string progress_text(int pos, int total, const std::string& title, const std::string& percent) {
+    return "Video " + of_total(pos, total) + " (" + title + "): " + percent;
+}
+
+std::string spoken_progress_text(int pos, int total, const std::string& percent) {
+    return "Video " + of_total(pos, total) + ": " + percent;
+}
+
+std::string finished_video_text(int pos, int total, const std::string& title, bool without_sound) {
+    return "Video " + of_total(pos, total) + " fertig" + (without_sound ? WITHOUT_SOUND : "") + ": " + title;
+}
+
+std::string delivered_outcome(bool without_sound) { return std::string("fertig") + (without_sound ? WITHOUT_SOUND : ""); }
+
+std::string failed_video_text(const std::string& title, const std::string& failure) {
+    return "Fehler bei '" + title + "': " + failure;
+}
+
+std::string with_try_again_step(const std::string& failure) {
+    // Every step of these texts starts with "Bitte".
+    if (failure.find("Bitte ") != std::string::npos) return failure;
+    return failure + " " + try_again_step();
+}
+
+std::string run_finished_text(bool ended, int done, int total, int failed) {
+    if (ended) return "Download abgebrochen. " + of_total(done, total) + " Video(s) fertig.";
+    std::string text = "Download abgeschlossen. " + std::to_string(total) + " Video(s) verarbeitet";
+    if (failed > 0) text += ", davon " + std::to_string(failed) + " fehlgeschlagen";
+    return text + ".";
 }
 
 }  // namespace vt

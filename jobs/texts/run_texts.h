@@ -1,10 +1,13 @@
-// The texts of an analysis and a download run that ask the user to act:
-// each names the key that gets there. Where a text is long established
-// ("Bitte zuerst einen Link eintragen."), it stays first and unchanged and
-// the step follows it. Pure functions.
+// The texts of an analysis and a download run: those that ask the user to
+// act, each naming the key that gets there, the refusals of a target folder
+// or a cookie file, and the status texts of a running download. Where a
+// text is long established ("Bitte zuerst einen Link eintragen."), it stays
+// first and unchanged and the step follows it. Pure functions.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <system_error>
 
 namespace vt {
 
@@ -26,5 +29,54 @@ std::string try_again_step();
 // once more tries exactly these. The final text says so while any stays
 // checked.
 std::string with_retry_hint(const std::string& final_text, bool any_still_checked);
+
+// "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format." and how to
+// make and choose one.
+std::string cookie_file_not_netscape_text();
+
+// "Fehler: {problem}": a refusal in the status line, and a failed video's
+// outcome in its row.
+std::string error_text(const std::string& problem);
+
+// ---- The target folder ------------------------------------------------------
+
+// A drive-relative folder ("C:Videos"), and the full path it should be.
+std::string drive_relative_folder_text(const std::string& text);
+// A part of the folder's path is a name Windows keeps for a device.
+std::string reserved_folder_name_text(const std::string& part);
+// The folder's path is longer than `max_length` UTF-16 units.
+std::string folder_path_too_long_text(std::size_t max_length);
+// The folder the user named is a file.
+std::string folder_is_a_file_text(const std::string& text);
+// The folder could not be made: the system's reason `ec`, or none when
+// something that is no folder stands in its place.
+std::string folder_not_made_text(const std::string& text, const std::error_code& ec);
+// No work folder can be made in it.
+std::string folder_not_writable_text(const std::string& text);
+// At start: the default download folder beside the program could not be
+// made (`ec` the system's reason).
+std::string download_folder_not_made_text(const std::string& folder, const std::error_code& ec);
+
+// ---- A running download -----------------------------------------------------
+
+// "Lade {pos} von {total}: {title}", when the engine gets to a video.
+std::string loading_text(int pos, int total, const std::string& title);
+// A video's progress: "Video {pos} von {total} ({title}): {percent}" on the
+// line, and without the title for a screen reader.
+std::string progress_text(int pos, int total, const std::string& title, const std::string& percent);
+std::string spoken_progress_text(int pos, int total, const std::string& percent);
+// "Video {pos} von {total} fertig: {title}", with " (ohne Ton)" after
+// "fertig" for a video without sound.
+std::string finished_video_text(int pos, int total, const std::string& title, bool without_sound);
+// A delivered video's outcome in its row: "fertig", or "fertig (ohne Ton)".
+std::string delivered_outcome(bool without_sound);
+// "Fehler bei '{title}': {failure}".
+std::string failed_video_text(const std::string& title, const std::string& failure);
+// A file that did not count: `failure` and the step that tries it again,
+// unless the failure names a step of its own (the target folder's).
+std::string with_try_again_step(const std::string& failure);
+// The run's last text: how many videos it did, or how many of them came
+// before the user ended it.
+std::string run_finished_text(bool ended, int done, int total, int failed);
 
 }  // namespace vt

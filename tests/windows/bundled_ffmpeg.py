@@ -95,7 +95,7 @@ class Bundled:
         return run(argv)
 
     def probe(self, path):
-        """The program's check of a final file (jobs/delivery.cpp), with the
+        """The program's check of a final file (jobs/run/delivery.cpp), with the
         codec and the packet count of each stream added."""
         r = run(["wine", self.ffprobe, "-v", "error", "-count_packets", "-show_entries",
                  "format=duration:stream=codec_type,codec_name,nb_read_packets:chapter=start_time:chapter_tags=title"

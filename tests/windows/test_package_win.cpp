@@ -21,9 +21,9 @@
 
 #include "base/utf8.h"
 #include "engine/ytdlp_args.h"
-#include "jobs/delivery.h"
+#include "jobs/run/delivery.h"
 #include "jobs/engine_options.h"
-#include "jobs/paths.h"
+#include "jobs/program_paths.h"
 #include "tests/windows/fake_engine.h"
 
 namespace vt::test {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "engine/locate.h"
-#include "jobs/paths.h"
+#include "jobs/program_paths.h"
 #include "base/utf8.h"
 
 namespace vt {

@@ -1,0 +1,231 @@
+#include "jobs/run/delivery.h"
+
+#include <chrono>
+#include <future>
+#include <regex>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "base/files.h"
+#include "base/utf8.h"
+#include "engine/locate.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path locate_beside_ffmpeg(const char* name, const FfmpegPlace& ffmpeg, const std::string& path_var) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(ffmpeg.flag, ec))) return locate_program(name, ffmpeg.dir, "");
+    return locate_program(name, {}, path_var);
+}
+
+bool is_number(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+fs::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::string& path_var) {
+    return locate_beside_ffmpeg("ffprobe", ffmpeg, path_var);
+}
+
+bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var) {
+    return !locate_beside_ffmpeg("ffmpeg", ffmpeg, path_var).empty() && !locate_ffprobe(ffmpeg, path_var).empty();
+}
+
+std::string ffmpeg_refusal(const FfmpegPlace& ffmpeg, const std::string& path_var) {
+    if (!ffmpeg_available(ffmpeg, path_var)) return FFMPEG_MISSING_STATUS;
+    return checker_refusal(locate_ffprobe(ffmpeg, path_var));
+}
+
+bool checker_did_not_run(const ProcessResult& r, std::string& reason) {
+    reason.clear();
+    if (!r.started) return true;
+    // 127 and 126: the system's loader, not FFprobe, ended it ("error while
+    // loading shared libraries"). Windows: STATUS_DLL_NOT_FOUND,
+    // STATUS_ENTRYPOINT_NOT_FOUND (a DLL of another build), and
+    // STATUS_INVALID_IMAGE_FORMAT.
+    const unsigned code = static_cast<unsigned>(r.exit_code);
+    if (r.exit_code == 127 || code == 0xC0000135u || code == 0xC0000139u) {
+        reason = CHECKER_LIBRARIES_MISSING;
+        return true;
+    }
+    if (r.exit_code == 126 || code == 0xC000007Bu) {
+        reason = CHECKER_NOT_A_PROGRAM;
+        return true;
+    }
+    return false;
+}
+
+std::string checker_refusal(const fs::path& ffprobe) {
+    auto group = std::make_shared<ChildGroup>();
+    ProcessOptions po;
+    po.group = group;
+    po.merge_stderr = true;
+    po.max_output = std::size_t(1) << 20;
+    std::future<ProcessResult> answer = std::async(std::launch::async, [ffprobe, po] {
+        try {
+            return run_process({u8string_of(ffprobe), "-version"}, po);
+        } catch (const std::exception&) {
+            return ProcessResult{};
+        }
+    });
+    // A checker that hangs is as useless as one that cannot start.
+    const bool hangs = answer.wait_for(std::chrono::seconds(15)) != std::future_status::ready;
+    if (hangs) end_child_group(group);
+    const ProcessResult r = answer.get();
+    std::string reason;
+    if (hangs) reason = CHECKER_NO_ANSWER;
+    else if (checker_did_not_run(r, reason)) {
+    } else if (r.exit_code != 0 || r.std_out.rfind("ffprobe version", 0) != 0)
+        reason = CHECKER_NOT_FFPROBE;
+    else
+        return {};
+    return checker_refusal_text(u8string_of(ffprobe), reason);
+}
+
+std::optional<fs::path> confined_file(const fs::path& work_dir, const fs::path& process_dir, const std::string& named,
+                                      std::string& numbered) {
+    fs::path p = u8path_of(named);
+    if (!p.is_absolute()) p = work_dir / p;
+    p = p.lexically_normal();
+    std::error_code ec;
+    const fs::path real = fs::canonical(process_dir, ec);
+    for (const fs::path& base : {process_dir.lexically_normal(), real}) {
+        if (base.empty()) continue;
+        const fs::path rel = p.lexically_relative(base);
+        std::vector<fs::path> parts(rel.begin(), rel.end());
+        if (parts.size() != 2 || !is_number(u8string_of(parts[0]))) continue;
+        const std::string name = u8string_of(parts[1]);
+        if (name.empty() || name == "." || name == "..") continue;
+        // Our own folders, checked link by link from the work folder down:
+        // the engine could have put a symbolic link (or a junction) in place
+        // of any of them, or of the file.
+        const fs::path folder = base / parts[0];
+        if (!is_real_folder(work_dir) || !is_real_folder(process_dir) || !is_real_folder(folder))
+            return std::nullopt;
+        const fs::path file = folder / parts[1];
+        if (is_link(file) || fs::symlink_status(file, ec).type() != fs::file_type::regular) return std::nullopt;
+        numbered = u8string_of(parts[0]);
+        return file;
+    }
+    return std::nullopt;
+}
+
+std::string check_final_file(const fs::path& file, bool audio) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) return FINAL_FILE_NOT_FOUND;
+    if (fs::file_size(file, ec) == 0 || ec) return FINAL_FILE_EMPTY;
+    const std::string want = audio ? ".mp3" : ".mp4";
+    if (file.extension() != want) return wrong_file_kind_text(want.substr(1));
+    // A video whose picture and sound were not merged leaves its streams as
+    // "Titel.f137.mp4" and "Titel.f140.m4a".
+    static const std::regex stream(R"(.*\.f[0-9]+)");
+    if (!audio && std::regex_match(u8string_of(file.stem()), stream))
+        return STREAMS_NOT_MERGED;
+    return {};
+}
+
+bool probe_says_complete(const std::string& answer, bool audio) {
+    // {"streams": [{"codec_type": "video"}, {"codec_type": "audio"}],
+    //  "format": {"duration": "2.000000"}}
+    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+    if (!j.is_object()) return false;
+    double duration = 0;
+    if (auto f = j.find("format"); f != j.end() && f->is_object()) {
+        if (auto d = f->find("duration"); d != f->end()) {
+            if (d->is_string()) {
+                try {
+                    duration = std::stod(d->get<std::string>());
+                } catch (const std::exception&) {
+                    duration = 0;
+                }
+            } else if (d->is_number()) {
+                duration = d->get<double>();
+            }
+        }
+    }
+    if (!(duration > 0)) return false;
+    const char* wanted = audio ? "audio" : "video";
+    if (auto s = j.find("streams"); s != j.end() && s->is_array())
+        for (const auto& stream : *s)
+            if (stream.is_object() && stream.value("codec_type", "") == wanted) return true;
+    return false;
+}
+
+bool probe_has_sound(const std::string& answer) {
+    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+    if (!j.is_object()) return false;
+    if (auto s = j.find("streams"); s != j.end() && s->is_array())
+        for (const auto& stream : *s)
+            if (stream.is_object() && stream.value("codec_type", "") == "audio") return true;
+    return false;
+}
+
+Verdict check_complete(const fs::path& file, bool audio, const fs::path& ffprobe,
+                       const std::shared_ptr<ChildGroup>& group) {
+    if (ffprobe.empty()) return {checker_failed_text(""), false};
+    ProcessOptions po;
+    po.group = group;
+    po.max_output = std::size_t(1) << 20;
+    try {
+        // Every packet is read (not decoded): a file cut short behind a
+        // complete header says "stream 1, offset 0x7d0c: partial file".
+        ProcessResult r = run_process({u8string_of(ffprobe), "-v", "error", "-count_packets", "-show_entries",
+                                       "format=duration:stream=codec_type", "-of", "json",
+                                       // Never a protocol or an option, whatever the name.
+                                       "file:" + u8string_of(file)},
+                                      po);
+        std::string reason;
+        if (checker_did_not_run(r, reason)) return {checker_failed_text(reason), false};
+        // "moov atom not found" and its kind come on standard error.
+        if (r.exit_code != 0 || r.std_err.find_first_not_of(" \t\r\n") != std::string::npos)
+            return {INCOMPLETE_FILE, false};
+        if (!probe_says_complete(r.std_out, audio)) return {INCOMPLETE_FILE, false};
+        return {{}, probe_has_sound(r.std_out)};
+    } catch (const OutputTooLarge&) {
+        return {INCOMPLETE_FILE, false};
+    }
+}
+
+fs::path free_name(const fs::path& dir, const fs::path& name) {
+    std::error_code ec;
+    fs::path candidate = dir / name;
+    const std::string stem = u8string_of(name.stem());
+    const std::string ext = u8string_of(name.extension());
+    for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n)
+        candidate = dir / u8path_of(stem + " (" + std::to_string(n) + ")" + ext);
+    return candidate;
+}
+
+Placed move_into_place(const fs::path& file, const fs::path& dir, const fs::path& name) {
+    Placed placed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        placed.path = free_name(dir, name);
+        std::error_code ec;
+        // A hard link fails when the name is taken, so nothing is ever
+        // replaced, even by a file that appeared since free_name() looked.
+        fs::create_hard_link(file, placed.path, ec);
+        if (!ec) {
+            fs::remove(file, ec);
+            return placed;
+        }
+        if (fs::exists(fs::symlink_status(placed.path, ec))) continue;  // taken meanwhile: the next name
+        // File systems without hard links (FAT, some network shares): a
+        // rename, right after making sure the name is still free.
+        fs::rename(file, placed.path, ec);
+        if (!ec) return placed;
+        placed.failure = not_placed_text(ec);
+        placed.path.clear();
+        return placed;
+    }
+    placed.path.clear();
+    placed.failure = no_free_name_text();
+    return placed;
+}
+
+}  // namespace vt

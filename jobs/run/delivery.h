@@ -1,0 +1,86 @@
+// Where a downloaded video ends up, and only when it is really finished: the
+// engine works in a private folder inside the target folder (see
+// jobs/run/work_folder.h); a final file it names counts only when it lies inside
+// that folder where a video's file must, is complete as FFprobe reads it,
+// and is then moved into the target folder under the title the user heard,
+// never replacing a file already there.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/process.h"
+#include "jobs/engine_options.h"
+#include "jobs/texts/delivery_texts.h"
+
+namespace vt {
+
+// FFprobe where the engine finds FFmpeg: in the FFmpeg folder when its flag
+// file exists, else on `path_var`. Empty when it is not there.
+std::filesystem::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::string& path_var);
+// Whether FFmpeg and FFprobe are both where the engine will look for them.
+bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var);
+// Why a run cannot start for FFmpeg's sake (German), or empty: FFmpeg or
+// FFprobe is not there (FFMPEG_MISSING_STATUS), or FFprobe, which checks
+// every file, does not run (checker_refusal). Starts FFprobe once.
+std::string ffmpeg_refusal(const FfmpegPlace& ffmpeg, const std::string& path_var);
+// Starts `ffprobe -version` (ended after a while if it hangs): empty when
+// it answers as FFprobe, else the German refusal naming FFprobe and where
+// it belongs.
+std::string checker_refusal(const std::filesystem::path& ffprobe);
+// Why a checker process did not run at all, in German ("" when it ran,
+// whatever it said): it could not be started, or the system could not load
+// it (a missing library: status 127; Windows: a missing DLL).
+bool checker_did_not_run(const ProcessResult& r, std::string& reason);
+
+// A final file the engine named (relative names are relative to
+// `work_dir`), if it lies where the engine was told to put it: directly in
+// a numbered folder ("00001") of `process_dir`, as a regular file, with no
+// symbolic link on the way from `process_dir` and none as the file itself.
+// `numbered` receives that folder's name. The engine may name the folder by
+// its real path (symbolic links above the target folder resolved).
+std::optional<std::filesystem::path> confined_file(const std::filesystem::path& work_dir,
+                                                   const std::filesystem::path& process_dir,
+                                                   const std::string& named, std::string& numbered);
+
+// Why the engine's final file does not count as a finished video (German),
+// or empty when it does: it must exist, not be empty, end in ".mp3" for audio
+// and ".mp4" for video, and not be one of the separate streams of a video
+// ("Titel.f137.mp4").
+std::string check_final_file(const std::filesystem::path& file, bool audio);
+
+// FFprobe's JSON answer ("-show_entries format=duration:stream=codec_type")
+// for a complete file: a duration above zero and a video stream (MP4) or an
+// audio stream (MP3).
+bool probe_says_complete(const std::string& answer, bool audio);
+// Whether that answer lists a sound stream.
+bool probe_has_sound(const std::string& answer);
+struct Verdict {
+    std::string failure;  // German; empty when the file is complete
+    bool has_sound = false;
+};
+// Runs FFprobe on `file` (in `group`, so that ending the job ends it too):
+// no failure when it reads every packet of the file without an error
+// message and probe_says_complete(); INCOMPLETE_FILE when it read the file
+// and found it wanting; checker_failed_text() when FFprobe did not run.
+Verdict check_complete(const std::filesystem::path& file, bool audio, const std::filesystem::path& ffprobe,
+                       const std::shared_ptr<ChildGroup>& group);
+
+// `name` when no entry of that name is in `dir`, else "Stamm (2).ext",
+// "Stamm (3).ext", ...
+std::filesystem::path free_name(const std::filesystem::path& dir, const std::filesystem::path& name);
+
+// Where move_into_place() put the file, or why it could not.
+struct Placed {
+    std::filesystem::path path;
+    std::string failure;  // German; empty when placed
+    bool ok() const { return failure.empty(); }
+};
+// Moves `file` into `dir` as free_name(dir, name); never replaces a file,
+// also when one appears meanwhile.
+Placed move_into_place(const std::filesystem::path& file, const std::filesystem::path& dir,
+                       const std::filesystem::path& name);
+
+}  // namespace vt

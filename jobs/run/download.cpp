@@ -1,0 +1,454 @@
+#include "jobs/run/download.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "base/utf8.h"
+#include "jobs/run/delivery.h"
+#include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/failures.h"
+#include "jobs/texts/run_texts.h"
+#include "jobs/run/file_name.h"
+#include "jobs/run/file_take.h"
+#include "jobs/run/rising_progress.h"
+#include "jobs/texts/delivery_texts.h"
+#include "jobs/run/video_outcomes.h"
+#include "jobs/run/video_tracker.h"
+
+namespace vt {
+
+namespace {
+
+// How many files are checked at once, beside the engine. Two: on the two
+// cores the program must run well on, one check can be starting (FFprobe
+// loading its libraries costs more than reading a short clip) while the
+// other reads, and the engine keeps a core for fetching and merging its next
+// video, which is what the user waits for. More at once would only take that
+// core from the engine; one alone would let a run of short clips wait for
+// its checks again.
+constexpr std::size_t kChecksAtOnce = 2;
+
+// The run's own folder in the work folder, where each checked copy waits to
+// be placed (see jobs/run/file_take.h). No engine process is told of it.
+constexpr const char* kCheckedFolder = "geprueft";
+
+// One engine process for the videos of `batch`: its lines go to the tracker,
+// which tells whose they are. Each final file is checked beside the engine
+// (kChecksAtOnce at a time) while the engine goes on with its next video;
+// what the run tells and decides (files placed, outcomes, "Lade" and
+// "fertig" texts) happens in the order the engine's lines came, each step
+// once the checks before it are done, on whichever thread finishes the one
+// it waited for. What each step means for a video is VideoOutcomes' to
+// decide, and reported here.
+class BatchRun {
+public:
+    BatchRun(const Job& job, const DownloadRun& run, const RunSink& sink, RunResult& result, const Batch& batch)
+        : job_(job), run_(run), sink_(sink), result_(result), batch_(batch), links_(links_of(run, batch)),
+          work_dir_(run.work_folder->path()), process_dir_(work_dir_ / std::to_string(batch.first + 1)),
+          checked_dir_(work_dir_ / kCheckedFolder), outcomes_(links_, job.engine.outdated),
+          told_(batch.count, false), without_sound_(batch.count, false) {}
+    ~BatchRun() { stop_checks(); }
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
+
+    void download(const FfmpegPlace& ffmpeg) {
+        // The engine sees only names relative to the work folder, never the
+        // user's folder, whose "~", "$" or "%" it would expand. Each engine
+        // process has a folder of its own there and each video a numbered
+        // folder in that (the numbers start again in every process), so
+        // that no video ever meets what another one left behind.
+        RunChoices in_work_folder = run_.choices;
+        in_work_folder.output_dir = std::filesystem::path(std::to_string(batch_.first + 1)) / "%(autonumber)s";
+        EngineOptions opts = build_item_opts(in_work_folder, batch_.playlist_item, ffmpeg);
+        opts.set(opt::VideoMarkers{});
+        VideoTracker tracker(links_);
+        std::error_code ec;
+        std::filesystem::create_directory(checked_dir_, ec);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            announce_up_to(0);
+        }
+        for (std::size_t k = 0; k < kChecksAtOnce; ++k) checkers_.emplace_back([this] { check_files(); });
+        try {
+            EngineResult r = job_.engine.download(
+                links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, work_dir_);
+            if (!r.ok)
+                then([this, r, exe = u8string_of(job_.engine.exe)] { outcomes_.process_failed(r, exe); });
+        } catch (const std::exception& e) {
+            // The engine has been ended; its videos not told yet fail.
+            then([this, what = std::string(e.what())] { outcomes_.process_failed(what); });
+        }
+        if (job_.was_ended()) return;  // the checks end with the run
+        then([this, videos = tracker.finish()] { ended(videos); });
+        // The last video's check, and whatever waits for it.
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!steps_.empty() && !job_.was_ended()) wake_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+
+private:
+    // A final file the engine named for video `index`, and what its check
+    // found.
+    struct Check {
+        std::size_t index = 0;
+        std::string named;
+        std::size_t number = 0;  // its place among the files of this process
+        bool done = false;       // guarded by mutex_
+        // Set by the check, read once it is done:
+        std::optional<std::filesystem::path> copy;  // the checked copy, when it counts
+        std::filesystem::path engine_file;
+        std::string numbered;  // the numbered folder it came from
+        std::string failure;   // why it does not count
+        bool without_sound = false;
+    };
+    // What the run does next, in the order of the engine's lines: place a
+    // checked file, or `apply`.
+    struct Step {
+        std::function<void()> apply;
+        std::shared_ptr<Check> check;
+    };
+
+    static std::vector<std::string> links_of(const DownloadRun& run, const Batch& batch) {
+        std::vector<std::string> links;
+        for (std::size_t i = 0; i < batch.count; ++i)
+            links.push_back(download_link(run.checked_entries[batch.first + i], run.source_url));
+        return links;
+    }
+
+    void on_event(VideoTracker& tracker, const EngineEvent& e) {
+        switch (e.kind) {
+        case EngineEvent::Kind::Progress:
+            if (auto i = tracker.current()) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                // Shown once the video has been announced (its "Lade" text
+                // comes after the previous video's "fertig"); the later
+                // videos of a list whose first file made it "fertig" do not
+                // take its gauge back.
+                if (told_[*i] || announced_ <= *i) break;
+                const int pos = position(*i);
+                // Only "downloading" reports give a text, and a video's
+                // percentage only rises.
+                if (auto u = progress_update(e.report, pos, total(), title(*i)); u && rising_.admit(pos, *u))
+                    sink_.set_status(std::move(*u));
+            }
+            break;
+        case EngineEvent::Kind::VideoStart: {
+            auto videos = tracker.start(e.url);
+            then([this, videos, now = tracker.current()] {
+                ended(videos);
+                if (now) announce_up_to(*now);
+            });
+            break;
+        }
+        case EngineEvent::Kind::FinalFile:
+            // The file is complete: it is checked and goes into place, and
+            // the video is finished once it is there.
+            if (auto i = tracker.file(e.url)) check(*i, e.path);
+            break;
+        case EngineEvent::Kind::VideoEnd:
+            then([this, videos = tracker.end(e.url)] { ended(videos); });
+            break;
+        case EngineEvent::Kind::ListEnd:
+            then([this, videos = tracker.list_end(e.url)] { ended(videos); });
+            break;
+        case EngineEvent::Kind::Error:
+            tracker.error(e.text);
+            break;
+        case EngineEvent::Kind::Other:
+            break;
+        }
+    }
+
+    // ---- In order, behind the checks ----------------------------------------
+
+    void then(std::function<void()> apply) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            steps_.push_back({std::move(apply), nullptr});
+        }
+        apply_ready();
+    }
+
+    // Applies the steps whose checks are done, in order, under the lock.
+    void apply_ready() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (!steps_.empty() && (!steps_.front().check || steps_.front().check->done)) {
+            Step step = std::move(steps_.front());
+            steps_.pop_front();
+            try {
+                if (step.check) place(*step.check);
+                else step.apply();
+            } catch (const std::exception& e) {
+                // Only a programming error gets here; the run goes on.
+                sink_.set_status(important_text(error_text(e.what())));
+            }
+        }
+        wake_.notify_all();
+    }
+
+    // A checked file goes into the target folder under the title the user
+    // heard. A file moved just before the user's Escape still counts;
+    // after it, nothing is moved.
+    void place(const Check& c) {
+        if (job_.was_ended()) return;
+        const std::size_t i = c.index;
+        if (!c.copy) return refuse(i, c.failure);
+        // A numbered folder is the video's that first delivered from it.
+        if (owner_.emplace(c.numbered, i).first->second != i) return refuse(i, OUTSIDE_WORK_FOLDER);
+        Placed placed = move_into_place(*c.copy, run_.choices.output_dir, final_file_name(entry(i), links_[i], c.engine_file));
+        if (!placed.ok()) return refuse(i, placed.failure);
+        if (!told_[i]) without_sound_[i] = c.without_sound;
+        if (sink_.delivered) sink_.delivered(list_item(i), placed.path);
+        tell(outcomes_.file_placed(i));
+    }
+
+    // A file that did not count leaves its video checked: the next run
+    // tries it again, unless the failure names a step of its own (the
+    // target folder's).
+    void refuse(std::size_t i, const std::string& failure) {
+        tell(outcomes_.file_refused(i, with_try_again_step(failure)));
+    }
+
+    void ended(const std::vector<VideoTracker::Ended>& videos) {
+        // A failure now is the user's Escape, not the video's.
+        for (const auto& v : videos)
+            if (!job_.was_ended()) tell(outcomes_.video_ended(v.index, v.errors));
+    }
+
+    void tell(const std::vector<VideoOutcomes::Event>& events) {
+        for (const auto& e : events) {
+            told_[e.index] = true;
+            switch (e.kind) {
+            case VideoOutcomes::Event::Kind::Fertig: {
+                // In the target folder: it counts, even if the user has just
+                // ended the run.
+                ++result_.done;
+                if (job_.was_ended()) break;
+                announce_up_to(e.index);
+                const int pos = position(e.index);
+                const bool silent = without_sound_[e.index];
+                sink_.set_status(finished_update(pos, total(), title(e.index), silent));
+                sink_.outcome(list_item(e.index), delivered_outcome(silent));
+                break;
+            }
+            case VideoOutcomes::Event::Kind::TakenBack:
+                --result_.done;
+                [[fallthrough]];
+            case VideoOutcomes::Event::Kind::Failed:
+                ++result_.failed;
+                announce_up_to(e.index);
+                if (!e.retry) result_.not_retried.push_back(list_item(e.index));
+                sink_.set_status(important_text(failed_video_text(title(e.index), e.failure)));
+                sink_.outcome(list_item(e.index), error_text(e.failure));
+                break;
+            }
+        }
+    }
+
+    // "Lade n von N" for each video up to `i` not announced yet. A video is
+    // announced when the engine gets to it (its start, or its failure), not
+    // at the end of the one before: the previous video's "fertig" must not
+    // be followed at once by the next text, which a screen reader would
+    // speak instead.
+    void announce_up_to(std::size_t i) {
+        for (; announced_ <= i && announced_ < links_.size() && !job_.was_ended(); ++announced_)
+            sink_.set_status(message_text(loading_text(position(announced_), total(), title(announced_))));
+    }
+
+    // ---- Beside the engine ---------------------------------------------------
+
+    // Reading thread: a final file the engine named for video `i` is checked
+    // once, whatever spelling of its path the engine used.
+    void check(std::size_t i, const std::string& named) {
+        if (job_.was_ended() || !checked_.insert(file_key(named)).second) return;  // the same file again
+        auto c = std::make_shared<Check>();
+        c->index = i;
+        c->named = named;
+        c->number = checked_.size();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            steps_.push_back({nullptr, c});
+            to_check_.push_back(c);
+        }
+        wake_.notify_all();
+    }
+
+    // The body of each checker thread.
+    void check_files() {
+        for (;;) {
+            std::shared_ptr<Check> c;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !to_check_.empty(); });
+                if (stopping_) return;
+                c = std::move(to_check_.front());
+                to_check_.pop_front();
+            }
+            try {
+                check_one(*c);
+            } catch (const std::exception& e) {
+                c->copy.reset();
+                c->failure = e.what();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                c->done = true;
+            }
+            apply_ready();
+        }
+    }
+
+    // A final file counts only where the engine was told to write it,
+    // taken over as it was checked (jobs/run/file_take.h), and complete.
+    // Nothing the engine named is ever followed; its name goes from our
+    // folder once the file is taken, the work folder as a whole at the end.
+    void check_one(Check& c) const {
+        if (job_.was_ended()) return;
+        const auto file = confined_file(work_dir_, process_dir_, c.named, c.numbered);
+        if (!file) {
+            c.failure = never_written(c.named) ? FINAL_FILE_NOT_FOUND : OUTSIDE_WORK_FOLDER;
+            return;
+        }
+        c.engine_file = *file;
+        const bool audio = is_audio_format(run_.choices.format_label);
+        if (c.failure = check_final_file(*file, audio); !c.failure.empty()) return;
+        const std::filesystem::path copy =
+            checked_dir_ / u8path_of(std::to_string(batch_.first + 1) + "-" + std::to_string(c.number) +
+                                     u8string_of(file->extension()));
+        const Taken taken = take_file(work_dir_, {process_dir_.filename(), u8path_of(c.numbered), file->filename()},
+                                      copy, job_.ended.get());
+        if (!taken.ok()) {
+            c.failure = take_failure_text(taken);
+            return;
+        }
+        const Verdict verdict = check_complete(copy, audio, run_.ffprobe, job_.engine.group);
+        if (!verdict.failure.empty()) {
+            c.failure = verdict.failure;
+            return;
+        }
+        c.without_sound = !audio && !verdict.has_sound;
+        c.copy = copy;
+    }
+
+    // Ends the checks: those not begun are dropped, a running FFprobe has
+    // been ended with the job's children (or ends by itself), a copy stops.
+    void stop_checks() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            to_check_.clear();
+        }
+        wake_.notify_all();
+        for (std::thread& t : checkers_) t.join();
+        checkers_.clear();
+    }
+
+    // The same file whichever way the engine spelt it: relative, absolute,
+    // or by the real path of its folder.
+    std::string file_key(const std::string& named) {
+        std::filesystem::path p = u8path_of(named);
+        p = (p.is_absolute() ? p : work_dir_ / p).lexically_normal();
+        if (real_process_dir_.empty()) {
+            std::error_code ec;
+            real_process_dir_ = std::filesystem::canonical(process_dir_, ec);
+        }
+        for (const std::filesystem::path& base : {process_dir_.lexically_normal(), real_process_dir_}) {
+            if (base.empty()) continue;
+            const std::filesystem::path rel = p.lexically_relative(base);
+            if (!rel.empty() && *rel.begin() != ".." && std::distance(rel.begin(), rel.end()) == 2)
+                return u8string_of(rel);
+        }
+        return u8string_of(p);
+    }
+
+    // A name inside this process's folder where nothing is.
+    bool never_written(const std::string& named) const {
+        std::filesystem::path p = u8path_of(named);
+        p = (p.is_absolute() ? p : work_dir_ / p).lexically_normal();
+        const std::filesystem::path rel = p.lexically_relative(process_dir_);
+        std::error_code ec;
+        return !rel.empty() && *rel.begin() != ".." &&
+               std::filesystem::symlink_status(p, ec).type() == std::filesystem::file_type::not_found;
+    }
+
+    int total() const { return result_.total; }
+    int position(std::size_t i) const { return static_cast<int>(batch_.first + i) + 1; }
+    const VideoEntry& entry(std::size_t i) const { return run_.checked_entries[batch_.first + i]; }
+    std::string title(std::size_t i) const { return entry_title(entry(i)); }
+    int list_item(std::size_t i) const {
+        return run_.positions.size() > batch_.first + i ? run_.positions[batch_.first + i]
+                                                         : static_cast<int>(batch_.first + i);
+    }
+
+    const Job& job_;
+    const DownloadRun& run_;
+    const RunSink& sink_;
+    RunResult& result_;
+    Batch batch_;
+    std::vector<std::string> links_;
+    const std::filesystem::path work_dir_;
+    const std::filesystem::path process_dir_;  // this process's folder in the work folder
+    const std::filesystem::path checked_dir_;
+
+    // The reading thread's own.
+    std::set<std::string> checked_;            // the files sent to be checked
+    std::filesystem::path real_process_dir_;
+    RisingProgress rising_;                    // (under mutex_ too, with the texts)
+
+    // Guarded by mutex_: what the steps decide and tell, and the queues.
+    std::mutex mutex_;
+    std::condition_variable wake_;  // a check to do, or the end; a step applied
+    VideoOutcomes outcomes_;
+    std::vector<bool> told_;           // videos whose outcome has been told
+    std::vector<bool> without_sound_;  // ... and whose file has no sound
+    std::map<std::string, std::size_t> owner_;  // numbered folder -> its video
+    std::size_t announced_ = 0;        // videos whose "Lade" text has been shown
+    std::deque<Step> steps_;
+    std::deque<std::shared_ptr<Check>> to_check_;
+    bool stopping_ = false;
+    std::vector<std::thread> checkers_;
+};
+
+}  // namespace
+
+std::vector<Batch> batches_of(const DownloadRun& run) {
+    std::vector<Batch> batches;
+    for (std::size_t i = 0; i < run.checked_entries.size(); ++i) {
+        const VideoEntry& e = run.checked_entries[i];
+        std::optional<int> item = playlist_item_for(e);
+        if (!item && !batches.empty() && !batches.back().playlist_item)
+            ++batches.back().count;
+        else
+            batches.push_back({i, 1, item});
+    }
+    return batches;
+}
+
+RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlace& ffmpeg, const RunSink& sink) {
+    RunResult result;
+    result.total = static_cast<int>(run.checked_entries.size());
+    for (const Batch& batch : batches_of(run)) {
+        if (job.was_ended()) break;
+        try {
+            BatchRun(job, run, sink, result, batch).download(ffmpeg);
+        } catch (const std::exception& e) {
+            // Only a programming error gets here; the run goes on.
+            sink.set_status(important_text(error_text(e.what())));
+        }
+    }
+    result.ended = job.was_ended();
+    run.work_folder->remove();
+    return result;
+}
+
+std::string finished_status(const RunResult& r) {
+    return run_finished_text(r.ended, r.done, r.total, r.failed);
+}
+
+}  // namespace vt

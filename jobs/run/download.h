@@ -1,0 +1,70 @@
+// The download run as a plain function over an engine and a sink for what
+// the window must show: the checked videos in as few engine processes as
+// their links allow (see batches_of), each finished video's file checked and
+// moved into the target folder under its title.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jobs/analysis.h"
+#include "jobs/engine_options.h"
+#include "jobs/job_control.h"
+#include "jobs/run/progress.h"
+#include "jobs/run/work_folder.h"
+
+namespace vt {
+
+struct DownloadRun {
+    std::vector<VideoEntry> checked_entries;  // in list order
+    std::vector<int> positions;               // each entry's item in the list
+    std::string source_url;
+    RunChoices choices;                       // output_dir: the target folder, absolute
+    std::shared_ptr<WorkFolder> work_folder;  // the run's private folder inside it
+    std::filesystem::path ffprobe;            // where FFmpeg is (see locate_ffprobe)
+};
+
+struct RunSink {
+    // A text with the kind it is of; a progress report carries the gauge's
+    // value too.
+    std::function<void(StatusText)> set_status;
+    // How the video of list item `position` ended: "fertig" or
+    // "Fehler: <short reason>".
+    std::function<void(int position, const std::string& outcome)> outcome;
+    // Optional: a file of the video of list item `position` is now in the
+    // target folder, at `file` (called also after the user ended the run).
+    std::function<void(int position, const std::filesystem::path& file)> delivered = {};
+};
+
+struct RunResult {
+    int total = 0;
+    int done = 0;        // videos whose file is in the target folder
+    int failed = 0;
+    bool ended = false;  // the user ended the run
+    // List items of videos that failed for good (DRM): the window unchecks
+    // them, as trying again cannot help.
+    std::vector<int> not_retried;
+};
+
+// The engine processes of a run: each is a stretch of consecutive videos
+// with the same options, started once for all of them; a video that must be
+// picked out of its page's list gets one of its own.
+struct Batch {
+    std::size_t first;
+    std::size_t count;
+    std::optional<int> playlist_item;
+};
+std::vector<Batch> batches_of(const DownloadRun& run);
+
+// Downloads each entry in turn; a failing one is reported and skipped. A
+// video counts as done only when its final file is in the target folder.
+// Removes the work folder at the end.
+RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlace& ffmpeg, const RunSink& sink);
+
+std::string finished_status(const RunResult& result);
+
+}  // namespace vt

@@ -1,0 +1,62 @@
+#include "jobs/run/progress.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "base/text.h"
+#include "jobs/texts/run_texts.h"
+
+namespace vt {
+
+double percent_value(const std::string& percent_text) {
+    std::string t;
+    for (char c : percent_text)
+        if (c != '%') t.push_back(c);
+    t = trim(t);
+    if (t.empty()) return 0;
+    // A decimal number with a dot, whatever the locale; the whole text must
+    // be the number.
+    const char* first = t.data();
+    if (*first == '+') ++first;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), v);
+    if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v)) return 0;
+    return v;
+}
+
+static int drop_fraction(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v > 1e9) return 1000000000;
+    if (v < -1e9) return -1000000000;
+    return static_cast<int>(v);  // truncates toward zero
+}
+
+std::optional<StatusText> progress_update(const nlohmann::json& d, int pos, int total, const std::string& title) {
+    if (!d.is_object() || total <= 0) return std::nullopt;
+    auto st = d.find("status");
+    if (st == d.end() || !st->is_string() || st->get<std::string>() != "downloading") return std::nullopt;
+    std::string text = "0%";
+    auto it = d.find("_percent_str");
+    if (it != d.end()) text = it->is_string() ? it->get<std::string>() : it->dump();
+    text = trim(text);
+    const double percent = percent_value(text);
+    const double overall = ((pos - 1) * 100.0 + percent) / total;
+    StatusText t{progress_text(pos, total, title, text), StatusKind::progress};
+    // The title is heard with the video's start and its outcome; its
+    // quarters say only how far it is.
+    t.spoken = spoken_progress_text(pos, total, text);
+    t.position = pos;
+    t.percent = percent;
+    t.gauge = drop_fraction(overall);
+    return t;
+}
+
+StatusText finished_update(int pos, int total, const std::string& title, bool without_sound) {
+    StatusText t{finished_video_text(pos, total, title, without_sound), StatusKind::finished};
+    t.position = pos;
+    t.gauge = drop_fraction(pos * 100.0 / std::max(total, 1));
+    return t;
+}
+
+}  // namespace vt

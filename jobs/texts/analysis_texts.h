@@ -1,0 +1,42 @@
+// What an analysis shows: a video's row in the list ("Titel (3:25 Min.)",
+// then after " – " why the row is as it is), its title in status texts, and
+// the text that says how many videos were found. Pure functions.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "jobs/analysis.h"
+
+namespace vt {
+
+// "{title} ({min}:{sec:02} Min.)", or the title alone for no or zero duration;
+// the title falls back to "id", then "Unbenanntes Video".
+std::string entry_label(const VideoEntry& e);
+
+// A list row: the entry's label, and after " – " why the row is as it is (a
+// run's outcome, "fertig" or "Fehler: …", or "schon geladen"), if anything.
+std::string row_label(const VideoEntry& e, const std::string& reason);
+
+// Title for status texts: "title", else "id", else "Video".
+std::string entry_title(const VideoEntry& e);
+
+// "{n} Video(s) gefunden und ausgewaehlt. ..."
+std::string found_status(std::size_t count);
+
+// "{n} Video(s) gefunden, davon {k} schon geladen (nicht ausgewählt). ...",
+// with the key that checks them all, for k > 0, else found_status().
+std::string found_status_with_known(std::size_t count, std::size_t known);
+
+// Why an entry is listed unchecked: it is delivered already (the row reads
+// "{label} – schon geladen", see row_label).
+inline constexpr const char* KNOWN_REASON = "schon geladen";
+
+// The engine answered, but with nothing that describes a video.
+std::string no_information_text();
+
+// "Fehler beim Analysieren: {why}", where `why` is a failure text of
+// fetch_info().
+std::string analysis_failed_text(const std::string& why);
+
+}  // namespace vt
