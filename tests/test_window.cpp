@@ -885,7 +885,8 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
         {"no-newline", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"non-utf8", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"big-json", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
-        {"null", "Fehler beim Analysieren: Keine Informationen zu diesem Link gefunden."},
+        {"null", "Fehler beim Analysieren: Keine Informationen zu diesem Link gefunden. Bitte den Link im Browser "
+                 "prüfen und mit Alt+L den Link eines einzelnen Videos einfügen."},
         {"all-null", "Keine Videos zu diesem Link gefunden. Bitte den Link im Browser prüfen und mit Alt+L den Link "
                      "eines einzelnen Videos einfügen."},
     };

@@ -4,6 +4,7 @@
 
 #include "base/utf8.h"
 #include "jobs/keys.h"
+#include "jobs/texts/run_texts.h"
 
 namespace vt {
 
@@ -45,7 +46,7 @@ std::string found_status_with_known(std::size_t count, std::size_t known) {
            " wählt alle aus.";
 }
 
-std::string no_information_text() { return "Keine Informationen zu diesem Link gefunden."; }
+std::string no_information_text() { return "Keine Informationen zu diesem Link gefunden. " + check_link_step(); }
 
 std::string analysis_failed_text(const std::string& why) { return "Fehler beim Analysieren: " + why; }
 
