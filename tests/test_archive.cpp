@@ -119,7 +119,7 @@ TEST(Archive, AVideoIsKnownWhileARememberedFileOfItExists) {
 
     EXPECT_EQ(found_status_with_known(3, 0), found_status(3));
     EXPECT_EQ(found_status_with_known(5, 2), "5 Video(s) gefunden, davon 2 schon geladen (nicht ausgewählt). "
-                                             "Auswahl kann mit Leertaste geaendert werden.");
+                                             "Auswahl kann mit Leertaste geaendert werden; Alt+A wählt alle aus.");
     EXPECT_EQ(with_retry_hint("Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen.", true),
               "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen. Nicht geladene Videos "
               "bleiben ausgewählt; Alt+D versucht sie erneut.");

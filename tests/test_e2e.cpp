@@ -570,7 +570,7 @@ TEST_F(EndToEnd, AVisitedFeedOffersOnlyItsNewVideos) {
                                         "Clip C \u2013 schon geladen"}));
     EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{false, false, false}));
     EXPECT_EQ(t.status(), "3 Video(s) gefunden, davon 3 schon geladen (nicht ausgewählt). Auswahl kann mit "
-                          "Leertaste geaendert werden.");
+                          "Leertaste geaendert werden; Alt+A wählt alle aus.");
     EXPECT_TRUE(t.frame->download_btn->IsEnabled()) << "the user decides";
 
     // The user deletes the second video's file.
@@ -582,7 +582,7 @@ TEST_F(EndToEnd, AVisitedFeedOffersOnlyItsNewVideos) {
               (std::vector<std::string>{"Clip A \u2013 schon geladen", "Clip B", "Clip C \u2013 schon geladen"}));
     EXPECT_EQ(checks_of(t.frame->video_list), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(t.status(), "3 Video(s) gefunden, davon 2 schon geladen (nicht ausgewählt). Auswahl kann mit "
-                          "Leertaste geaendert werden.");
+                          "Leertaste geaendert werden; Alt+A wählt alle aus.");
 
     download(t, out_);
     EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(), "Lade 1 von 1: Clip B"), t.statuses.end());

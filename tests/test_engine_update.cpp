@@ -67,7 +67,8 @@ TEST(EngineUpdate, OutcomeFromTheEnginesWords) {
         "Das Modul konnte seine alte Datei (/home/nutzer/Vintaro/programm/yt-dlp) nicht ersetzen, weil sie gerade "
         "benutzt wird. Bitte laufende Downloads beenden und es mit Alt+M erneut versuchen.";
     const std::string offline =
-        "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut versuchen.";
+        "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später mit Alt+M erneut "
+        "versuchen.";
     struct Case {
         const char* why;
         UpdateAnswer answer;
@@ -208,10 +209,11 @@ TEST(EngineUpdate, OutcomeFromTheEnginesWords) {
           "/x/yt-dlp\n",
           100},
          "Die Aktualisierung des Moduls ist fehlgeschlagen. yt-dlp meldet (englisch): Unable to set permissions. "
-         "Run: sudo chmod a+rx /x/yt-dlp. Bitte es später erneut versuchen.",
+         "Run: sudo chmod a+rx /x/yt-dlp. Bitte es später mit Alt+M erneut versuchen.",
          ""},
         {"anything else without a word", {true, "", 2},
-         "Die Aktualisierung des Moduls ist fehlgeschlagen (Fehlercode 2). Bitte es später erneut versuchen.", ""},
+         "Die Aktualisierung des Moduls ist fehlgeschlagen (Fehlercode 2). Bitte es später mit Alt+M erneut "
+         "versuchen.", ""},
         {"ended well, but with words the program does not know", {true, "Restart yt-dlp to use the new version\n", 0},
          "Das Modul hat die Aktualisierung ohne bekannte Meldung beendet; ob es neuer ist, zeigt die Version beim "
          "nächsten Start. yt-dlp meldet (englisch): Restart yt-dlp to use the new version.",

@@ -261,9 +261,11 @@ TEST(Failures, AGermanSentenceWithItsNextStepElseTheCleanedEngineTextMarkedEngli
          "--ffmpeg-location",
          std::string("FFmpeg fehlt oder ist fehlgeschlagen. ") + FFMPEG_PLACE_STEP},
         {"ERROR: Did not get any data blocks",
-         "Die Übertragung brach ab; die Datei ist unvollständig. Bitte den Download später erneut starten."},
+         "Die Übertragung brach ab; die Datei ist unvollständig. Bitte den Download später mit Alt+D erneut "
+         "starten."},
         {"ERROR: Downloaded 25108 bytes, expected 62770 bytes. Giving up after 10 retries",
-         "Die Übertragung brach ab; die Datei ist unvollständig. Bitte den Download später erneut starten."},
+         "Die Übertragung brach ab; die Datei ist unvollständig. Bitte den Download später mit Alt+D erneut "
+         "starten."},
         {"ERROR: [generic] None: Unable to download webpage: HTTP Error 500: Internal Server Error (caused by "
          "<HTTPError 500: 'Internal Server Error'>)",
          "Der Server meldet einen Fehler (HTTP 5xx). Bitte später erneut versuchen."},

@@ -7,11 +7,15 @@
 // release).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "jobs/keys.h"
+#include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/failures.h"
 #include "jobs/texts/links.h"
@@ -325,7 +329,7 @@ TEST(Keys, TheTextsNameTheKeysOfTheTable) {
     const std::vector<std::string> texts = {no_link_text(), nothing_checked_text(), no_target_folder_text(),
                                             no_videos_found_text(), try_again_step(), engine_update_step(),
                                             with_retry_hint("", true), browser_choice_text("Chrome", true),
-                                            target_folder_step()};
+                                            target_folder_step(), found_status_with_known(3, 3)};
     std::string letters;
     for (Key k : {Key::Link, Key::Weiter, Key::SelectAll, Key::SelectNone, Key::Quality, Key::Format,
                   Key::TargetFolder, Key::Browser, Key::CookieFile, Key::Download, Key::Update})
@@ -336,6 +340,28 @@ TEST(Keys, TheTextsNameTheKeysOfTheTable) {
         ASSERT_NE(at, std::string::npos) << "each of these names its key";
         for (; at != std::string::npos; at = text.find("Alt+", at + 1))
             EXPECT_NE(letters.find(text[at + 4]), std::string::npos) << text.substr(at, 5);
+    }
+}
+
+// The LIESMICH shipped with the program names the window's keys, and no
+// other access key than those and the toolkit's Alt+F4.
+TEST(Keys, TheLiesmichNamesTheKeysOfTheTable) {
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/package/LIESMICH.txt", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    std::string letters;
+    for (Key k : {Key::Link, Key::Weiter, Key::SelectAll, Key::SelectNone, Key::Quality, Key::Format,
+                  Key::TargetFolder, Key::Browser, Key::CookieFile, Key::Download, Key::Update}) {
+        letters += key_letter(k);
+        EXPECT_NE(readme.find(alt_key(k) + ":"), std::string::npos) << "the key list names " << alt_key(k);
+    }
+    for (size_t at = readme.find("Alt+"); at != std::string::npos; at = readme.find("Alt+", at + 1)) {
+        if (readme.compare(at, 6, "Alt+F4") == 0) continue;
+        EXPECT_NE(letters.find(readme[at + 4]), std::string::npos) << readme.substr(at, 5);
+        EXPECT_FALSE(at + 5 < readme.size() && std::isalnum(static_cast<unsigned char>(readme[at + 5])))
+            << readme.substr(at, 6);
     }
 }
 

@@ -312,8 +312,9 @@ TEST(WindowStatus, TextsAppearOnlyFromTheEventLoopInCallOrder) {
 
 // The status line lives in the window's status bar, where the screen
 // readers' status bar keys find it, and shows a long text whole: wrapped at
-// the window's width, never cut with "…"; a text longer than three lines
-// scrolls within the line's area.
+// the window's width, never cut with "…", the area as high as the text
+// needs; only a text that would take more than half the window scrolls
+// within the line's area.
 TEST(WindowStatus, ALongTextIsShownWholeInTheStatusBar) {
     TempRoot root;
     FrameUnderTest t;
@@ -333,31 +334,34 @@ TEST(WindowStatus, ALongTextIsShownWholeInTheStatusBar) {
     const std::string long_text = words(300);
     f->set_status(long_text);
     ASSERT_TRUE(wait_until([&] { return t.status() == long_text; })) << t.status();
+    // The bar grows once the window has laid itself out again.
+    wait_until([&] { return area->GetClientSize().y >= f->status_label->GetSize().y; }, std::chrono::seconds(5));
     pump();
     const wxRect shown = f->status_label->GetRect();
     const int width = area->GetClientSize().x;
     EXPECT_GE(shown.height, 2 * line_height) << "wrapped into more than one line";
     EXPECT_LE(shown.width, width) << "no wider than the line's area";
-    // Every line the text needs at this width is there: in view, or (beyond
-    // three lines) within reach of the area's scrolling.
+    // Every line the text needs at this width is there, and in view.
     const int text_width = f->status_label->GetTextExtent(wxString::FromUTF8(long_text)).x;
     EXPECT_GE(shown.height, (text_width / width + 1) * line_height);
     EXPECT_GE(area->GetVirtualSize().y, shown.height);
-    EXPECT_GE(area->GetClientSize().y, std::min(shown.height, 3 * line_height)) << "three lines in view";
+    EXPECT_GE(area->GetClientSize().y, shown.height) << "every line in view";
 #ifdef _WIN32
     EXPECT_EQ(utf8(f->status_bar->GetStatusText()), long_text) << "the native bar holds the text for the readers";
 #else
     EXPECT_EQ(utf8(f->status_bar->GetStatusText()), "") << "the bar draws no second copy";
 #endif
 
-    // Longer than three lines: it scrolls, from its first line on.
-    const std::string longer = words(1500);
+    // Longer than half the window: it scrolls, from its first line on, and
+    // the content keeps the other half.
+    const std::string longer = words(6000);
     f->set_status(longer);
     ASSERT_TRUE(wait_until([&] { return t.status() == longer; }));
     pump();
     EXPECT_GT(f->status_label->GetSize().y, area->GetClientSize().y);
     EXPECT_GE(area->GetVirtualSize().y, f->status_label->GetSize().y) << "reachable by scrolling";
     EXPECT_EQ(area->GetViewStart().y, 0);
+    EXPECT_LE(f->status_bar->GetSize().y, f->GetSize().y / 2);
 }
 
 // A gettext catalog (.mo) with the given translations, UTF-8.
@@ -924,7 +928,8 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
         {"no-newline", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"non-utf8", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
         {"big-json", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
-        {"null", "Fehler beim Analysieren: Keine Informationen zu diesem Link gefunden."},
+        {"null", "Fehler beim Analysieren: Keine Informationen zu diesem Link gefunden. Bitte den Link im Browser "
+                 "prüfen und mit Alt+L den Link eines einzelnen Videos einfügen."},
         {"all-null", "Keine Videos zu diesem Link gefunden. Bitte den Link im Browser prüfen und mit Alt+L den Link "
                      "eines einzelnen Videos einfügen."},
     };

@@ -5,18 +5,21 @@
 // 800 pixels at the normal text size, every control drawn, none over
 // another, the list three rows high at least, the controls at the bottom
 // reached with Tab and then scrolled into view, and each row's outcome in
-// view.
+// view, and the longest status texts shown whole.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include <wx/display.h>
+#include <wx/scrolwin.h>
 #include <wx/uiaction.h>
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
 
 #include "base/utf8.h"
+#include "jobs/texts/engine_fetch_texts.h"
+#include "jobs/texts/failures.h"
 #include "tests/gui_support.h"
 #include "ui/layout.h"
 #include "ui/platform.h"
@@ -173,6 +176,59 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() != f->url_ctrl; }, std::chrono::seconds(5)));
     pump(std::chrono::milliseconds(200));
     EXPECT_TRUE(in_view(f, f->cookie_picker, screen)) << "picker at " << rect_text(f->cookie_picker->GetScreenRect());
+}
+
+// The longest texts the window says, in the maximised window: each shown
+// whole in the status area, no line of it cut and nothing to scroll, while
+// nothing overlaps and the job button with the focus stays in view.
+TEST(WindowFit, TheLongestStatusTextsAreShownWhole) {
+    TempRoot root;
+    FrameUnderTest t;
+    MainFrame* f = t.frame;
+    wait_until_settled(f);
+    f->Maximize();
+    wait_until_settled(f);
+    const wxDisplay display(wxDisplay::GetFromWindow(f) == wxNOT_FOUND ? 0u
+                                                                        : unsigned(wxDisplay::GetFromWindow(f)));
+    const wxRect screen = display.GetGeometry();
+    f->download_btn->Enable();
+    f->download_btn->SetFocus();
+    ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == f->download_btn; }, std::chrono::seconds(5)));
+
+    // A video of 300 characters' title that failed with the longest
+    // sentence and next step a failure has (a Facebook page without its
+    // video, from an outdated engine), as the run says it.
+    std::string title;
+    for (int i = 1; title.size() < 300; ++i) title += (i > 1 ? " Titelwort" : "Titelwort") + std::to_string(i);
+    const std::string facebook =
+        "ERROR: [facebook] 1234567890: Cannot parse data; please report this issue on  "
+        "https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the appropriate issue template. Confirm you are "
+        "on the latest version using  yt-dlp -U";
+    const FailureText failure =
+        engine_line_failure(facebook, "https://www.facebook.com/watch/?v=1234567890", true);
+    ASSERT_NE(failure.text.find("Alt+M"), std::string::npos) << failure.text;
+    auto* area = dynamic_cast<wxScrolledWindow*>(f->status_label->GetParent());
+    ASSERT_NE(area, nullptr);
+    for (const std::string& text : {"Fehler bei '" + title + "': " + failure.text, engine_missing_text()}) {
+        SCOPED_TRACE(text);
+        f->set_status(text);
+        ASSERT_TRUE(wait_until([&] { return t.status() == text; })) << t.status();
+        pump(std::chrono::milliseconds(500));
+        const wxRect line = f->status_label->GetRect();
+        EXPECT_TRUE(wxRect(area->GetClientSize()).Contains(line))
+            << "line " << rect_text(line) << " in an area of " << rect_text(wxRect(area->GetClientSize()));
+        EXPECT_LE(area->GetVirtualSize().y, area->GetClientSize().y) << "nothing to scroll";
+#ifdef __WXGTK__
+        // GTK's own wrapping of the text needs no more than the line's height.
+        int width = 0, height = 0;
+        pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(f->status_label->GetHandle())), &width, &height);
+        EXPECT_LE(height, line.height);
+        EXPECT_LE(width, line.width);
+#endif
+        EXPECT_TRUE(screen.Contains(f->status_bar->GetScreenRect()));
+        expect_nothing_overlaps(f);
+        EXPECT_TRUE(in_view(f, f->download_btn, screen)) << "button at " << rect_text(f->download_btn->GetScreenRect());
+    }
 }
 
 #ifndef _WIN32

@@ -107,7 +107,8 @@ TEST(WindowUpdate, EveryOutcomeOfTheEnginesUpdate) {
         "installiert wurde. Ein aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des "
         "Programms gelegt werden.";
     const std::string offline =
-        "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später erneut versuchen.";
+        "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später mit Alt+M erneut "
+        "versuchen.";
     struct Case {
         const char* why;
         std::string output;

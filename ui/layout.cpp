@@ -244,6 +244,16 @@ void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel, int spare_
     // wxWidgets scrolls a control that takes the focus into view; the parts
     // of composite native controls it does not see, this does.
     watch_native_focus(panel, [panel](const wxRect& r) { scroll_into_view(panel, r); });
+    // A panel made lower (a status text that takes more lines, a lower
+    // window) keeps the control with the focus in view.
+    panel->Bind(wxEVT_SIZE, [panel](wxSizeEvent& event) {
+        event.Skip();
+        panel->CallAfter([panel] {
+            wxWindow* focus = wxWindow::FindFocus();
+            if (!focus || focus == panel || !panel->IsDescendant(focus)) return;
+            scroll_into_view(panel, wxRect(panel->ScreenToClient(focus->GetScreenPosition()), focus->GetSize()));
+        });
+    });
 
     // On a display of another DPI the fonts and so the content's least size
     // change; the window keeps its size there, only its limits follow.

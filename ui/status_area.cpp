@@ -53,9 +53,20 @@ StatusArea::StatusArea(wxFrame* frame, const wxString& initial) : frame_(frame) 
     const int line_height = line_->GetCharHeight();
     scroller_->SetScrollRate(0, line_height);
     show_lines(VISIBLE_LINES);
+    // A window made lower (or higher) leaves the bar as wide as it was, and
+    // the area's limit follows the window's height.
+    frame_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == frame_ && frame_->GetSize().y != frame_height_) {
+            frame_height_ = frame_->GetSize().y;
+            fit();
+        }
+    });
     bar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        fit();
+        // The bar's field takes its new size in the bar's own handling of
+        // the event, after this one.
+        bar_->CallAfter([this] { fit(); });
         // The toolkit sizes the bar when it lays the window out, without a
         // size event for the window: the content must leave it that room,
         // or the bar covers the content's lowest controls.
@@ -68,10 +79,21 @@ StatusArea::StatusArea(wxFrame* frame, const wxString& initial) : frame_(frame) 
     fit();
 }
 
+int StatusArea::bar_height(int lines) const {
+    return lines * line_->GetCharHeight() + 2 * bar_->GetBorderY() + bar_->FromDIP(6);
+}
+
+int StatusArea::most_lines() const {
+    // Half of the window's height, which the bar's own changes leave as it
+    // is; the content keeps the rest.
+    const int room = frame_->GetSize().y / 2 - bar_height(0);
+    return std::max(int(VISIBLE_LINES), room / std::max(line_->GetCharHeight(), 1));
+}
+
 void StatusArea::show_lines(int lines) {
     if (lines == shown_lines_) return;
     shown_lines_ = lines;
-    bar_->SetMinHeight(lines * line_->GetCharHeight() + 2 * bar_->GetBorderY() + bar_->FromDIP(6));
+    bar_->SetMinHeight(bar_height(lines));
     frame_->SendSizeEvent(wxSEND_EVENT_POST);
 }
 
@@ -87,6 +109,10 @@ void StatusArea::set_text(const wxString& text) {
 void StatusArea::fit() {
     wxRect field;
     if (!bar_->GetFieldRect(0, field)) return;
+    // The bar spans the window's inside; while the toolkit gives it a new
+    // height it reports another width for a moment, and the lines counted
+    // at that width would make it higher still.
+    field.width += frame_->GetClientSize().x - bar_->GetSize().x;
     // Its left edge in line with the controls above it.
     const int inset = bar_->FromDIP(6);
     field.x += inset;
@@ -98,7 +124,7 @@ void StatusArea::fit() {
     int lines = LineCounter().count(line_, line_->GetLabelText(), width);
     // As many lines as the text needs, within limits; fit() runs again once
     // the bar has its new height.
-    const int wanted = std::clamp(lines, int(VISIBLE_LINES), int(MOST_LINES));
+    const int wanted = std::clamp(lines, int(VISIBLE_LINES), most_lines());
     if (wanted != shown_lines_) show_lines(wanted);
     if (lines * line_height > visible) {
         // The scroll bar takes its part of the width.

@@ -1,9 +1,12 @@
 // The status line on screen: a text wrapped at the window's width and never
-// cut with "…", shown whole (the area grows from three lines to as many as
-// MOST_LINES; a longer text scrolls within it), inside the window's status
-// bar, where the screen readers'
-// status bar keys (NVDA+End, JAWS Insert+Bild ab, Orca's) find the current
-// text. The line covers the bar's own drawing, so the text is seen once.
+// cut with "…", shown whole: the area grows from three lines to as many as
+// the text needs, up to half of the window's height, so that the
+// controls above keep the other half (only a text longer than that scrolls
+// within it). It sits inside the window's status bar, where the screen
+// readers' status bar keys (NVDA+End, JAWS Insert+Bild ab, Orca's) find the
+// current text; it is no stop of Tab, so each text is spoken once, by its
+// announcement. The line covers the bar's own drawing, so the text is seen
+// once.
 #pragma once
 
 #include <wx/frame.h>
@@ -24,17 +27,21 @@ public:
     void set_text(const wxString& text);
 
     static constexpr int VISIBLE_LINES = 3;
-    static constexpr int MOST_LINES = 6;
+    // The lines the area may take in the window as it is now.
+    int most_lines() const;
 
 private:
     void fit();
     // Makes the bar `lines` lines high; the window's content then takes
     // the rest of the window.
     void show_lines(int lines);
+    // The bar's height for `lines` lines of text.
+    int bar_height(int lines) const;
 
     wxFrame* frame_ = nullptr;
     wxStatusBar* bar_ = nullptr;
     int shown_lines_ = 0;
+    int frame_height_ = -1;  // the frame's height when fit() last ran for it
     bool fitting_ = false;
     wxScrolledWindow* scroller_ = nullptr;
     wxStaticText* line_ = nullptr;

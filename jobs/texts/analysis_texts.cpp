@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "base/utf8.h"
+#include "jobs/keys.h"
+#include "jobs/texts/run_texts.h"
 
 namespace vt {
 
@@ -40,10 +42,11 @@ std::string found_status(std::size_t count) {
 std::string found_status_with_known(std::size_t count, std::size_t known) {
     if (known == 0) return found_status(count);
     return std::to_string(count) + " Video(s) gefunden, davon " + std::to_string(known) +
-           " schon geladen (nicht ausgewählt). Auswahl kann mit Leertaste geaendert werden.";
+           " schon geladen (nicht ausgewählt). Auswahl kann mit Leertaste geaendert werden; " + alt_key(Key::SelectAll) +
+           " wählt alle aus.";
 }
 
-std::string no_information_text() { return "Keine Informationen zu diesem Link gefunden."; }
+std::string no_information_text() { return "Keine Informationen zu diesem Link gefunden. " + check_link_step(); }
 
 std::string analysis_failed_text(const std::string& why) { return "Fehler beim Analysieren: " + why; }
 

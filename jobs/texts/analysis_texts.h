@@ -24,8 +24,8 @@ std::string entry_title(const VideoEntry& e);
 // "{n} Video(s) gefunden und ausgewaehlt. ..."
 std::string found_status(std::size_t count);
 
-// "{n} Video(s) gefunden, davon {k} schon geladen (nicht ausgewählt). ..."
-// for k > 0, else found_status().
+// "{n} Video(s) gefunden, davon {k} schon geladen (nicht ausgewählt). ...",
+// with the key that checks them all, for k > 0, else found_status().
 std::string found_status_with_known(std::size_t count, std::size_t known);
 
 // Why an entry is listed unchecked: it is delivered already (the row reads

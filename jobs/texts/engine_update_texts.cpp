@@ -21,7 +21,8 @@ std::string engine_age_hint() {
 
 namespace {
 
-constexpr const char* kLater = " Bitte es später erneut versuchen.";
+// The step after a failure that may pass: the update's own key.
+std::string later_again() { return " Bitte es später mit " + alt_key(Key::Update) + " erneut versuchen."; }
 
 const char* const kPlaceByHand =
     " Ein aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des Programms gelegt werden.";
@@ -32,7 +33,7 @@ std::string update_text(const UpdateVerdict& v, const std::string& engine_path) 
     switch (v.kind) {
     case UpdateKind::not_started: return engine_start_failure_text(engine_path, v.start_error);
     case UpdateKind::no_engine: return missing_engine_text();
-    case UpdateKind::too_large: return std::string("Die Antwort von yt-dlp auf die Aktualisierung ist zu groß.") + kLater;
+    case UpdateKind::too_large: return "Die Antwort von yt-dlp auf die Aktualisierung ist zu groß." + later_again();
     case UpdateKind::updated: {
         std::string status = "Modul aktualisiert: yt-dlp ";
         if (!v.before.empty()) status += v.before + " \u2192 ";
@@ -46,8 +47,8 @@ std::string update_text(const UpdateVerdict& v, const std::string& engine_path) 
         return std::string("Dieses Modul kann sich nicht selbst aktualisieren, weil es über die Paketverwaltung oder "
                            "als eigener Build installiert wurde.") + kPlaceByHand;
     case UpdateKind::no_connection:
-        return std::string("Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später "
-                           "erneut versuchen.");
+        return "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später mit " +
+               alt_key(Key::Update) + " erneut versuchen.";
     case UpdateKind::system_too_old:
         return std::string("Dieses Modul kann sich nicht weiter aktualisieren: Python oder das Betriebssystem ist "
                            "dafür zu alt.") + kPlaceByHand;
@@ -66,8 +67,8 @@ std::string update_text(const UpdateVerdict& v, const std::string& engine_path) 
                "beim nächsten Start." + english;
     if (said.empty())
         return "Die Aktualisierung des Moduls ist fehlgeschlagen (Fehlercode " + std::to_string(v.exit_code) + ")." +
-               kLater;
-    return "Die Aktualisierung des Moduls ist fehlgeschlagen." + english + kLater;
+               later_again();
+    return "Die Aktualisierung des Moduls ist fehlgeschlagen." + english + later_again();
 }
 
 }  // namespace vt

@@ -265,8 +265,10 @@ const std::vector<FailureClass>& classes() {
          fixed("Keine Verbindung zum Server. Bitte die Internetverbindung prüfen.")},
         // "ERROR: Did not get any data blocks", "ERROR: Downloaded 25108 bytes,
         // expected 62770 bytes. Giving up after 10 retries"
-        {{"Did not get any data blocks", "bytes, expected", "Giving up after"}, nullptr, {}, fixed(
-             "Die Übertragung brach ab; die Datei ist unvollständig. Bitte den Download später erneut starten.")},
+        {{"Did not get any data blocks", "bytes, expected", "Giving up after"}, nullptr, {}, [](const Context&) {
+             return "Die Übertragung brach ab; die Datei ist unvollständig. Bitte den Download später mit " +
+                    alt_key(Key::Download) + " erneut starten.";
+         }},
         {{"No space left", "Errno 28"}, nullptr, {}, [](const Context&) {
              return "Auf dem Datenträger des Zielordners ist kein Platz mehr. Bitte Platz schaffen oder mit " +
                     alt_key(Key::TargetFolder) + " einen anderen Zielordner wählen.";

@@ -19,10 +19,11 @@ std::string no_target_folder_text() {
     return "Bitte einen Zielordner auswaehlen. Mit " + alt_key(Key::TargetFolder) + " den Zielordner wählen.";
 }
 
-std::string no_videos_found_text() {
-    return "Keine Videos zu diesem Link gefunden. Bitte den Link im Browser prüfen und mit " + alt_key(Key::Link) +
-           " den Link eines einzelnen Videos einfügen.";
+std::string check_link_step() {
+    return "Bitte den Link im Browser prüfen und mit " + alt_key(Key::Link) + " den Link eines einzelnen Videos einfügen.";
 }
+
+std::string no_videos_found_text() { return "Keine Videos zu diesem Link gefunden. " + check_link_step(); }
 
 std::string try_again_step() {
     return "Bitte mit " + alt_key(Key::Download) + " den Download erneut starten.";

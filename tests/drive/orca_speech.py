@@ -3,6 +3,10 @@
 window with a debug file; a keyboard-only job runs against the loopback media
 server (analysis, selection, download of three videos, whose texts follow
 each other closely), and what Orca said is read from its "SPEECH OUTPUT" lines.
+The download is started as screen-reader users start it, with Tab to
+"Download starten" and Space: the focus then moves to the list, and while
+the rows take their outcomes each title is still spoken only twice, at its
+start and at its end.
 
 Run inside a private D-Bus session with the accessibility bus (atspi_session.sh):
 usage: orca_speech.py STAGE_BIN SERVER_DIR
@@ -29,6 +33,8 @@ LOADING = "Lade %d von 3: "
 FINISHED = "Video %d von 3 fertig: "
 RUNNING = "Video %d von 3: "  # running percentages: a quarter is spoken once, without the title
 DONE = "Download abgeschlossen. 3 Video(s) verarbeitet."
+TITLES = ("Clip A", "Clip B", "Clip C")
+LIST = "Videoliste, Auswahl mit Leertaste."
 
 # Orca writes its debug file through a block-buffered Python file; this
 # customization, which Orca loads from its settings folder at start, makes it
@@ -129,7 +135,12 @@ def main():
         wait_for(debug, lambda said: NONE in said)
         p.keys("alt+a")
         wait_for(debug, lambda said: ALL in said)
-        p.keys("alt+d")
+        # The cookie file's button is the last control before the button.
+        p.keys("alt+c")
+        time.sleep(0.5)
+        p.keys("Tab")
+        wait_for(debug, lambda said: said and said[-1].startswith("Download starten"), timeout=10)
+        p.keys("space")
         wait_for(debug, lambda said: DONE in said, timeout=90)
         time.sleep(1)  # anything said twice would follow at once
         said = spoken(debug)
@@ -150,6 +161,19 @@ def main():
             print(("ok    " if ok else "FAIL  ") + "running percentages of video %d, each once: %s" % (n, running))
             if not ok:
                 failures.append(RUNNING % n)
+        # The focus leaves the disabled button for the list, and Orca says so.
+        first = said.index(starting(LOADING % 1)[0]) if starting(LOADING % 1) else len(said)
+        heard_list = LIST in said[:first]
+        print(("ok    " if heard_list else "FAIL  ") + "the focus moves to the list when the run starts")
+        if not heard_list:
+            failures.append("focus in the list")
+        # From the run's first text on, each title twice: its start, its end.
+        for title in TITLES:
+            with_title = [s for s in said[first:] if title in s]
+            ok = len(with_title) == 2
+            print(("ok    " if ok else "FAIL  ") + "%s spoken twice in the run: %s" % (title, with_title))
+            if not ok:
+                failures.append("title " + title)
         # The texts in the order the program showed them.
         if not failures:
             order = [said.index(starting(t)[0]) for t in sequence]
