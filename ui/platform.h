@@ -71,6 +71,10 @@ void set_status_line(wxStaticText* status_line, wxStatusBar* bar, const wxString
 void announce_status(wxStaticText* status_line, const wxString& text, Speech speech);
 // The pacing this platform's screen readers need (ui/status_line.h).
 StatusPacing status_pacing();
+// What the toolkit's status bar adds to the height asked of it
+// (wxStatusBar::SetMinHeight), so that the status area knows how high the
+// bar really becomes.
+int status_bar_added_height(wxStatusBar* bar);
 
 // Calls `on_focus` with the place, in `area`'s client coordinates, of each
 // part of a control inside `area` that takes the focus where wxWidgets

@@ -265,6 +265,7 @@ void announce_status(wxStaticText* status_line, const wxString& text, Speech) {
 
 // Orca's flood limit needs both rules of StatusPacing's defaults.
 StatusPacing status_pacing() { return {}; }
+int status_bar_added_height(wxStatusBar*) { return 0; }
 
 bool play_sound_natively(const std::string& utf8_path) {
     // wxSound in this build speaks only OSS (/dev/dsp), which current Linux

@@ -34,6 +34,7 @@ void set_status_line(wxStaticText* status_line, wxStatusBar* bar, const wxString
 }
 void announce_status(wxStaticText*, const wxString&, Speech) {}
 StatusPacing status_pacing() { return {}; }
+int status_bar_added_height(wxStatusBar*) { return 0; }
 void watch_native_focus(wxWindow*, std::function<void(const wxRect&)>) {}
 bool play_sound_natively(const std::string&) { return false; }
 

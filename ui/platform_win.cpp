@@ -498,6 +498,10 @@ void announce_status(wxStaticText* status_line, const wxString& text, Speech spe
 // still taken at most four times a second.
 StatusPacing status_pacing() { return {0, 250}; }
 
+// wxMSW makes its status bar four of its borders higher than asked, so that
+// what it holds fits inside.
+int status_bar_added_height(wxStatusBar* bar) { return 4 * bar->GetBorderY(); }
+
 bool play_sound_natively(const std::string&) { return false; }
 
 // The pickers of wxMSW are made of wxWidgets' own text field and button, so

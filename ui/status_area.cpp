@@ -86,7 +86,7 @@ int StatusArea::bar_height(int lines) const {
 int StatusArea::most_lines() const {
     // Half of the window's height, which the bar's own changes leave as it
     // is; the content keeps the rest.
-    const int room = frame_->GetSize().y / 2 - bar_height(0);
+    const int room = frame_->GetSize().y / 2 - bar_height(0) - status_bar_added_height(bar_);
     return std::max(int(VISIBLE_LINES), room / std::max(line_->GetCharHeight(), 1));
 }
 
