@@ -1,6 +1,7 @@
 // What an analysis shows: a video's row in the list ("Titel (3:25 Min.)",
-// then after " – " why the row is as it is), its title in status texts, and
-// the text that says how many videos were found. Pure functions.
+// then after " – " why the row is as it is), its title in status texts, the
+// text that says how many videos were found, and its failures. Pure
+// functions.
 #pragma once
 
 #include <cstddef>

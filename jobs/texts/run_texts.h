@@ -17,10 +17,11 @@ std::string no_link_text();
 std::string nothing_checked_text();
 // "Bitte einen Zielordner auswaehlen." and the key of the folder picker.
 std::string no_target_folder_text();
-// "Keine Videos zu diesem Link gefunden." and what to try instead.
-// The step after an answer without videos: the link, checked in the
-// browser, or a single video's link instead (Alt+L).
+// The step after an answer without videos or without information: the
+// link, checked in the browser, or a single video's link instead, with the
+// link field's key.
 std::string check_link_step();
+// "Keine Videos zu diesem Link gefunden." and check_link_step().
 std::string no_videos_found_text();
 // The next step after a file that did not count ("unvollständig"): the
 // video stays checked, and the download key tries it again.
