@@ -544,7 +544,7 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
                 video_list->Check(position, false);
     update_btn->Enable();
     wxArrayInt still_checked;
-    set_status(important_text(with_retry_hint(finished_status(result), video_list->GetCheckedItems(still_checked) > 0)));
+    set_status(important_text(with_retry_hint(run_finished_text(result), video_list->GetCheckedItems(still_checked) > 0)));
     _focus_after_job(false);
     if (!result.ended) _play_done_sound();
 }

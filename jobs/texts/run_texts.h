@@ -11,6 +11,8 @@
 
 namespace vt {
 
+struct RunResult;  // jobs/run/download.h
+
 // "Bitte zuerst einen Link eintragen." and the key of the link field.
 std::string no_link_text();
 // "Bitte mindestens ein Video auswaehlen." and how to check videos.
@@ -81,6 +83,6 @@ std::string failed_video_text(const std::string& title, const std::string& failu
 std::string with_try_again_step(const std::string& failure);
 // The run's last text: how many videos it did, or how many of them came
 // before the user ended it.
-std::string run_finished_text(bool ended, int done, int total, int failed);
+std::string run_finished_text(const RunResult& result);
 
 }  // namespace vt
