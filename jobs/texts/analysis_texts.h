@@ -40,4 +40,10 @@ std::string no_information_text();
 // fetch_info().
 std::string analysis_failed_text(const std::string& why);
 
+// The window's texts around an analysis and the check marks.
+inline constexpr const char* ANALYSING_TEXT = "Analysiere Link, bitte warten...";
+inline constexpr const char* ANALYSIS_ENDED_TEXT = "Analyse abgebrochen.";
+inline constexpr const char* ALL_CHECKED_TEXT = "Alle Videos ausgewaehlt.";
+inline constexpr const char* NONE_CHECKED_TEXT = "Auswahl aufgehoben.";
+
 }  // namespace vt
