@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "engine/process.h"
 #include "jobs/analysis.h"
 #include "jobs/archive.h"
+#include "jobs/engine_setup/engine_age.h"
+#include "jobs/engine_setup/engine_update.h"
 #include "jobs/run/delivery.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/run_texts.h"
@@ -29,6 +32,19 @@ using nlohmann::json;
 std::string env_or_empty(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
+}
+
+// Waits until the window knows the engine's age, as it does before a user
+// has pasted a link: an engine older than 90 days shows its note, and its
+// failures are told with the engine's age in mind.
+void wait_for_engine_age(FrameUnderTest& t, const Engine& engine) {
+    const auto release = engine_release_date(ask_engine_version(engine));
+    const std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+    const CivilDate now{static_cast<int>(today.year()), static_cast<unsigned>(today.month()),
+                        static_cast<unsigned>(today.day())};
+    if (release && engine_outdated(*release, now)) {
+        ASSERT_TRUE(wait_until([&] { return t.status().rfind("Bereit. Hinweis: ", 0) == 0; })) << t.status();
+    }
 }
 
 class EndToEnd : public ::testing::Test {
@@ -335,6 +351,33 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
     EXPECT_EQ(t.frame->gauge->GetValue(), 100);
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
     EXPECT_TRUE(t.frame->download_btn->IsEnabled());
+}
+
+// A server that answers "429 Too Many Requests": the engine's line (its
+// wording differs between 2023.03.04 and 2025.04.30) becomes the sentence
+// that says to wait, in the analysis and for a video of a run.
+TEST_F(EndToEnd, ARateLimitSaysToWaitAndThatCookiesHelp) {
+    const std::string sentence =
+        "Die Seite lässt gerade keine weiteren Abrufe zu (HTTP 429, zu viele Anfragen). Bitte einige Minuten warten "
+        "und es dann erneut versuchen; mit Cookies (Alt+B oder Alt+C) klappt es oft.";
+    FrameUnderTest t;
+    wait_for_engine_age(t, root_->context.engine);
+    analyse(t, base_ + "/busy/clip.mp4");
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: " + sentence);
+
+    // A feed lists the video without asking for it; the run meets the limit.
+    serve("feed_busy.rss", rss({{"Gebremst", "{BASE}/busy/a.mp4"}}));
+    analyse(t, base_ + "/feed_busy.rss");
+    ASSERT_TRUE(t.frame->download_btn->IsEnabled()) << t.status();
+    download(t, out_);
+    EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(), "Fehler bei 'Gebremst': " + sentence), t.statuses.end())
+        << ::testing::PrintToString(t.statuses);
+    // The title gives way where the row is too narrow for both.
+    const std::string label = utf8(t.frame->video_list->GetString(0));
+    EXPECT_EQ(label.rfind("Gebr", 0), 0u) << label;
+    EXPECT_TRUE(label.ends_with(" \u2013 Fehler: " + sentence)) << label;
+    EXPECT_TRUE(t.frame->video_list->IsChecked(0)) << "left for another try";
+    EXPECT_EQ(t.status(), with_retry_hint("Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen.", true));
 }
 
 TEST_F(EndToEnd, OnlyTheCheckedVideoOfAPageIsDownloaded) {

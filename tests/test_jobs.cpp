@@ -496,7 +496,7 @@ TEST(Download, FinalTextsSayWhatHappened) {
         {{3, 0, 3, false, {}}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 3 fehlgeschlagen."},
         {{5, 2, 0, true, {}}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
     };
-    for (const auto& c : cases) EXPECT_EQ(finished_status(c.r), c.text);
+    for (const auto& c : cases) EXPECT_EQ(run_finished_text(c.r), c.text);
 }
 
 // What yt-dlp printed for five links in one process, standard error in the

@@ -323,6 +323,18 @@ TEST(Links, ProfilePagesByTheirShape) {
     for (const Case& c : cases) EXPECT_EQ(is_profile_link(c.link), c.profile) << c.link;
 }
 
+// Every key of the table.
+const Key ALL_KEYS[] = {Key::Link,    Key::Weiter, Key::SelectAll,    Key::SelectNone,
+                        Key::Quality, Key::Format, Key::TargetFolder, Key::Browser,
+                        Key::CookieFile, Key::Download, Key::Update};
+
+// The letters of the table's keys.
+std::string table_letters() {
+    std::string letters;
+    for (Key k : ALL_KEYS) letters += key_letter(k);
+    return letters;
+}
+
 // Every key a text names is one the window has: the window's labels carry
 // the same letters (the window test checks its labels against this table).
 TEST(Keys, TheTextsNameTheKeysOfTheTable) {
@@ -330,10 +342,7 @@ TEST(Keys, TheTextsNameTheKeysOfTheTable) {
                                             no_videos_found_text(), try_again_step(), engine_update_step(),
                                             with_retry_hint("", true), browser_choice_text("Chrome", true),
                                             target_folder_step(), found_status_with_known(3, 3)};
-    std::string letters;
-    for (Key k : {Key::Link, Key::Weiter, Key::SelectAll, Key::SelectNone, Key::Quality, Key::Format,
-                  Key::TargetFolder, Key::Browser, Key::CookieFile, Key::Download, Key::Update})
-        letters += key_letter(k);
+    const std::string letters = table_letters();
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         size_t at = text.find("Alt+");
@@ -351,12 +360,9 @@ TEST(Keys, TheLiesmichNamesTheKeysOfTheTable) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string readme = text.str();
-    std::string letters;
-    for (Key k : {Key::Link, Key::Weiter, Key::SelectAll, Key::SelectNone, Key::Quality, Key::Format,
-                  Key::TargetFolder, Key::Browser, Key::CookieFile, Key::Download, Key::Update}) {
-        letters += key_letter(k);
+    for (Key k : ALL_KEYS)
         EXPECT_NE(readme.find(alt_key(k) + ":"), std::string::npos) << "the key list names " << alt_key(k);
-    }
+    const std::string letters = table_letters();
     for (size_t at = readme.find("Alt+"); at != std::string::npos; at = readme.find("Alt+", at + 1)) {
         if (readme.compare(at, 6, "Alt+F4") == 0) continue;
         EXPECT_NE(letters.find(readme[at + 4]), std::string::npos) << readme.substr(at, 5);

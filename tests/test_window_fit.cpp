@@ -213,7 +213,9 @@ TEST(WindowFit, TheLongestStatusTextsAreShownWhole) {
         SCOPED_TRACE(text);
         f->set_status(text);
         ASSERT_TRUE(wait_until([&] { return t.status() == text; })) << t.status();
-        pump(std::chrono::milliseconds(500));
+        // The area grows once the window has laid itself out again.
+        wait_until([&] { return area->GetVirtualSize().y <= area->GetClientSize().y; }, std::chrono::seconds(5));
+        pump();
         const wxRect line = f->status_label->GetRect();
         EXPECT_TRUE(wxRect(area->GetClientSize()).Contains(line))
             << "line " << rect_text(line) << " in an area of " << rect_text(wxRect(area->GetClientSize()));

@@ -300,12 +300,12 @@ bool MainFrame::_find_engine() {
 
 void MainFrame::on_select_all(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, true);
-    set_status("Alle Videos ausgewaehlt.");
+    set_status(ALL_CHECKED_TEXT);
 }
 
 void MainFrame::on_select_none(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, false);
-    set_status("Auswahl aufgehoben.");
+    set_status(NONE_CHECKED_TEXT);
 }
 
 void MainFrame::on_close(wxCloseEvent& event) {
@@ -354,7 +354,7 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     weiter_btn->Disable();
     download_btn->Disable();
     update_btn->Disable();
-    set_status("Analysiere Link, bitte warten...");
+    set_status(ANALYSING_TEXT);
     job_running = true;
     // The sink's functions reach the window only through the queue.
     AnalysisSink sink{
@@ -464,7 +464,7 @@ void MainFrame::_on_fetch_ended() {
     job_running = false;
     weiter_btn->Enable();
     update_btn->Enable();
-    set_status(important_text("Analyse abgebrochen."));
+    set_status(important_text(ANALYSIS_ENDED_TEXT));
     _focus_after_job(false);
 }
 
@@ -545,7 +545,7 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
                 video_list->Check(position, false);
     update_btn->Enable();
     wxArrayInt still_checked;
-    set_status(important_text(with_retry_hint(finished_status(result), video_list->GetCheckedItems(still_checked) > 0)));
+    set_status(important_text(with_retry_hint(run_finished_text(result), video_list->GetCheckedItems(still_checked) > 0)));
     _focus_after_job(false);
     if (!result.ended) _play_done_sound();
 }
@@ -639,7 +639,7 @@ void MainFrame::on_update(wxCommandEvent&) {
         _start_engine_fetch();
         return;
     }
-    set_status("Modul wird aktualisiert, bitte warten...");
+    set_status(UPDATING_TEXT);
     std::thread(update_job, jobs.start_job(), engine_version,
                 [ui = queue, this](const UpdateOutcome& outcome, bool ended) {
                     ui->post([this, outcome, ended] { _on_update_finished(outcome, ended); });
@@ -654,7 +654,7 @@ void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
     update_btn->Enable();
     _focus_after_job(false);
     if (ended) {
-        _set_important_status("Aktualisierung abgebrochen.");
+        _set_important_status(UPDATE_ENDED_TEXT);
         return;
     }
     // The engine's file is the same: the next job runs what it is now.

@@ -57,7 +57,7 @@ StatusArea::StatusArea(wxFrame* frame, const wxString& initial) : frame_(frame) 
     // the area's limit follows the window's height.
     frame_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        if (event.GetEventObject() == frame_ && frame_->GetSize().y != frame_height_) {
+        if (frame_->GetSize().y != frame_height_) {
             frame_height_ = frame_->GetSize().y;
             fit();
         }

@@ -27,11 +27,11 @@ public:
     void set_text(const wxString& text);
 
     static constexpr int VISIBLE_LINES = 3;
-    // The lines the area may take in the window as it is now.
-    int most_lines() const;
 
 private:
     void fit();
+    // The lines the area may take in the window as it is now.
+    int most_lines() const;
     // Makes the bar `lines` lines high; the window's content then takes
     // the rest of the window.
     void show_lines(int lines);

@@ -447,8 +447,4 @@ RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlac
     return result;
 }
 
-std::string finished_status(const RunResult& r) {
-    return run_finished_text(r.ended, r.done, r.total, r.failed);
-}
-
 }  // namespace vt

@@ -65,6 +65,4 @@ std::vector<Batch> batches_of(const DownloadRun& run);
 // Removes the work folder at the end.
 RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlace& ffmpeg, const RunSink& sink);
 
-std::string finished_status(const RunResult& result);
-
 }  // namespace vt

@@ -1,6 +1,7 @@
 // What an analysis shows: a video's row in the list ("Titel (3:25 Min.)",
-// then after " – " why the row is as it is), its title in status texts, and
-// the text that says how many videos were found. Pure functions.
+// then after " – " why the row is as it is), its title in status texts, the
+// text that says how many videos were found, and its failures. Pure
+// functions.
 #pragma once
 
 #include <cstddef>
@@ -38,5 +39,11 @@ std::string no_information_text();
 // "Fehler beim Analysieren: {why}", where `why` is a failure text of
 // fetch_info().
 std::string analysis_failed_text(const std::string& why);
+
+// The window's texts around an analysis and the check marks.
+inline constexpr const char* ANALYSING_TEXT = "Analysiere Link, bitte warten...";
+inline constexpr const char* ANALYSIS_ENDED_TEXT = "Analyse abgebrochen.";
+inline constexpr const char* ALL_CHECKED_TEXT = "Alle Videos ausgewaehlt.";
+inline constexpr const char* NONE_CHECKED_TEXT = "Auswahl aufgehoben.";
 
 }  // namespace vt

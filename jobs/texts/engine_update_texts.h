@@ -22,4 +22,8 @@ std::string engine_age_hint();
 // `engine_path` is the file the engine would have to replace.
 std::string update_text(const UpdateVerdict& verdict, const std::string& engine_path);
 
+// While the engine renews itself, and when Escape ended that.
+inline constexpr const char* UPDATING_TEXT = "Modul wird aktualisiert, bitte warten...";
+inline constexpr const char* UPDATE_ENDED_TEXT = "Aktualisierung abgebrochen.";
+
 }  // namespace vt

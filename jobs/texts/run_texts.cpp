@@ -1,6 +1,7 @@
 #include "jobs/texts/run_texts.h"
 
 #include "jobs/keys.h"
+#include "jobs/run/download.h"
 #include "jobs/texts/delivery_texts.h"
 #include "jobs/texts/failures.h"
 
@@ -113,10 +114,10 @@ std::string with_try_again_step(const std::string& failure) {
     return failure + " " + try_again_step();
 }
 
-std::string run_finished_text(bool ended, int done, int total, int failed) {
-    if (ended) return "Download abgebrochen. " + of_total(done, total) + " Video(s) fertig.";
-    std::string text = "Download abgeschlossen. " + std::to_string(total) + " Video(s) verarbeitet";
-    if (failed > 0) text += ", davon " + std::to_string(failed) + " fehlgeschlagen";
+std::string run_finished_text(const RunResult& r) {
+    if (r.ended) return "Download abgebrochen. " + of_total(r.done, r.total) + " Video(s) fertig.";
+    std::string text = "Download abgeschlossen. " + std::to_string(r.total) + " Video(s) verarbeitet";
+    if (r.failed > 0) text += ", davon " + std::to_string(r.failed) + " fehlgeschlagen";
     return text + ".";
 }
 

@@ -11,16 +11,19 @@
 
 namespace vt {
 
+struct RunResult;  // jobs/run/download.h
+
 // "Bitte zuerst einen Link eintragen." and the key of the link field.
 std::string no_link_text();
 // "Bitte mindestens ein Video auswaehlen." and how to check videos.
 std::string nothing_checked_text();
 // "Bitte einen Zielordner auswaehlen." and the key of the folder picker.
 std::string no_target_folder_text();
-// "Keine Videos zu diesem Link gefunden." and what to try instead.
-// The step after an answer without videos: the link, checked in the
-// browser, or a single video's link instead (Alt+L).
+// The step after an answer without videos or without information: the
+// link, checked in the browser, or a single video's link instead, with the
+// link field's key.
 std::string check_link_step();
+// "Keine Videos zu diesem Link gefunden." and check_link_step().
 std::string no_videos_found_text();
 // The next step after a file that did not count ("unvollständig"): the
 // video stays checked, and the download key tries it again.
@@ -80,6 +83,6 @@ std::string failed_video_text(const std::string& title, const std::string& failu
 std::string with_try_again_step(const std::string& failure);
 // The run's last text: how many videos it did, or how many of them came
 // before the user ended it.
-std::string run_finished_text(bool ended, int done, int total, int failed);
+std::string run_finished_text(const RunResult& result);
 
 }  // namespace vt
