@@ -487,8 +487,8 @@ struct StandInRun {
 // Ten videos, each checked until the engine has fetched the next one (a
 // run that checked on the thread reading the engine's output would stall
 // the engine at its next 64 KB of progress lines and wait out each check):
-// the checks run while the engine goes on, at most two at once, and only
-// the last ones after the engine has ended; "fertig" comes in the list's
+// the checks run while the engine goes on, at most checks_at_once() at
+// once, and only the last ones after the engine has ended; "fertig" comes in the list's
 // order, once each.
 TEST(ChecksBesideTheEngine, TheEngineFetchesTheNextVideoWhileOneIsChecked) {
     StandInRun r("steady", 10, {{"VT_FAKE_PAUSE", "0.2"}});
@@ -525,10 +525,12 @@ TEST(ChecksBesideTheEngine, TheEngineFetchesTheNextVideoWhileOneIsChecked) {
             engine_ended = true;
         }
     }
-    EXPECT_LE(most, 2) << "at most two checks at once";
+    EXPECT_LE(most, int(checks_at_once())) << "at most that many checks at once";
+    EXPECT_GE(checks_at_once(), 2u);
+    EXPECT_LE(checks_at_once(), 4u);
     EXPECT_GT(files_during_checks, 0) << "the engine named a file while a check ran";
     EXPECT_GT(checks_ended_before_engine, 0) << "checks ran while the engine was still running";
-    EXPECT_LE(started_after_engine, 2) << "only the last videos are checked after the engine has ended";
+    EXPECT_LE(started_after_engine, int(checks_at_once())) << "only the last videos are checked after the engine has ended";
 }
 
 // Escape while files are checked: the checks end at once with the engine,

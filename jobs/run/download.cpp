@@ -1,5 +1,6 @@
 #include "jobs/run/download.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,16 +25,21 @@
 
 namespace vt {
 
-namespace {
+std::size_t checks_at_once() {
+    // Each check is a whole FFprobe process, and its start (loading its
+    // libraries, about 50 ms on one core) costs far more than reading a
+    // short clip, so the checks are bound by the processor. The engine
+    // keeps one core for fetching and merging its next video, which is what
+    // the user waits for, and the checks take the others. Two even on two
+    // cores: one check can be starting while the other reads, and one alone
+    // would let a run of short clips wait for its checks again. Four keep
+    // pace with an engine that names a short clip every 10 ms; more would
+    // only start more processes at once.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 2, 2, 4);
+}
 
-// How many files are checked at once, beside the engine. Two: on the two
-// cores the program must run well on, one check can be starting (FFprobe
-// loading its libraries costs more than reading a short clip) while the
-// other reads, and the engine keeps a core for fetching and merging its next
-// video, which is what the user waits for. More at once would only take that
-// core from the engine; one alone would let a run of short clips wait for
-// its checks again.
-constexpr std::size_t kChecksAtOnce = 2;
+namespace {
 
 // The run's own folder in the work folder, where each checked copy waits to
 // be placed (see jobs/run/file_take.h). No engine process is told of it.
@@ -41,7 +47,7 @@ constexpr const char* kCheckedFolder = "geprueft";
 
 // One engine process for the videos of `batch`: its lines go to the tracker,
 // which tells whose they are. Each final file is checked beside the engine
-// (kChecksAtOnce at a time) while the engine goes on with its next video;
+// (checks_at_once() at a time) while the engine goes on with its next video;
 // what the run tells and decides (files placed, outcomes, "Lade" and
 // "fertig" texts) happens in the order the engine's lines came, each step
 // once the checks before it are done, on whichever thread finishes the one
@@ -75,7 +81,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             announce_up_to(0);
         }
-        for (std::size_t k = 0; k < kChecksAtOnce; ++k) checkers_.emplace_back([this] { check_files(); });
+        for (std::size_t k = 0, n = checks_at_once(); k < n; ++k) checkers_.emplace_back([this] { check_files(); });
         try {
             EngineResult r = job_.engine.download(
                 links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, work_dir_);

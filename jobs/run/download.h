@@ -4,6 +4,7 @@
 // moved into the target folder under its title.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -64,5 +65,9 @@ std::vector<Batch> batches_of(const DownloadRun& run);
 // video counts as done only when its final file is in the target folder.
 // Removes the work folder at the end.
 RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlace& ffmpeg, const RunSink& sink);
+
+// How many final files a run checks at once beside its engine: two on two
+// cores, one fewer than the cores on more, at most four.
+std::size_t checks_at_once();
 
 }  // namespace vt
