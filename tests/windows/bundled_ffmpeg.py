@@ -150,9 +150,16 @@ def check(ffmpeg_bin, media):
         fail("ffmpeg -bsfs", f"status {r.returncode}; lines {lines}")
     for exe in (bundled.ffmpeg, bundled.ffprobe):
         r = run(["wine", exe, "-version"])
+        if r.returncode != 0 and not r.stdout:
+            # Seen once right after the package test: status 1 and not a
+            # byte from the program, which wine then had not started. The
+            # version line is the program's; asked again, it gives it.
+            print(f"{exe} -version: status {r.returncode} without output "
+                  f"({r.stderr.decode(errors='replace').strip()[-300:]!r}); asked again", flush=True)
+            r = run(["wine", exe, "-version"])
         first = r.stdout.decode(errors="replace").splitlines()[:1]
         if r.returncode != 0 or not first or not first[0].startswith(os.path.basename(exe)[:-4] + " version 5.1"):
-            fail(f"{exe} -version", f"status {r.returncode}: {first}")
+            fail(f"{exe} -version", f"status {r.returncode}: {first}; {r.stderr.decode(errors='replace').strip()[-300:]}")
 
     # Merging separate video and audio into MP4, as --merge-output-format mp4
     # does (FFmpegMergerPP): every packet of both inputs copied.
