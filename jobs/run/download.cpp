@@ -32,9 +32,10 @@ std::size_t checks_at_once() {
     // keeps one core for fetching and merging its next video, which is what
     // the user waits for, and the checks take the others. Two even on two
     // cores: one check can be starting while the other reads, and one alone
-    // would let a run of short clips wait for its checks again. Four keep
-    // pace with an engine that names a short clip every 10 ms; more would
-    // only start more processes at once.
+    // would let a run of short clips wait for its checks again. Four check
+    // a short clip about every 15 ms, near the pace at which the engine
+    // names them from a fast server; more would only start more processes
+    // at once.
     const unsigned cores = std::thread::hardware_concurrency();
     return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 2, 2, 4);
 }
