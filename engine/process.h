@@ -7,7 +7,8 @@
 //
 // Contract of run_process():
 //  - blocks until both output streams reach end of file and the child has
-//    been waited for; standard input is the null device;
+//    been waited for; standard input is the null device, or a pipe the
+//    caller writes through opts.input;
 //  - lines are split at '\n', a trailing '\r' is removed; bytes are passed
 //    through unchanged (no re-encoding);
 //  - the environment is the parent's with opts.env added or replaced;
@@ -57,6 +58,30 @@ struct ChildGroup {
 };
 void end_child_group(const std::shared_ptr<ChildGroup>& group);
 
+// A pipe to a child's standard input, for a child that answers requests
+// while it runs: another thread writes while run_process() waits on the
+// child's output. One ChildInput serves one run_process() call.
+class ChildInput {
+public:
+    ChildInput();
+    ~ChildInput();
+    ChildInput(const ChildInput&) = delete;
+    ChildInput& operator=(const ChildInput&) = delete;
+    // Writes all of `bytes`, waiting while the pipe is full. False when the
+    // child has not started yet, has ended or stopped reading, or the input
+    // was closed; never raises SIGPIPE.
+    bool write(const std::string& bytes);
+    // The child reads end of file from here on. run_process() closes it
+    // too once the child has ended.
+    void close();
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
 // The child printed more than the caller takes (see ProcessOptions).
 struct OutputTooLarge : std::runtime_error {
     OutputTooLarge() : std::runtime_error("output too large") {}
@@ -67,6 +92,8 @@ struct ProcessOptions {
     std::filesystem::path cwd;
     // Optional owner of the child.
     std::shared_ptr<ChildGroup> group;
+    // Optional: standard input is this pipe instead of the null device.
+    std::shared_ptr<ChildInput> input;
     // Extra or replaced environment variables for the child only.
     std::map<std::string, std::string> env;
     // Called on the reading thread for each complete line (without its line

@@ -161,7 +161,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     std::uint64_t id = 0;
     bool allowed = detail::start_registered(
         [&]() -> std::function<void()> {
-            spawn_error = child.start(argv, opts.env, opts.cwd, opts.merge_stderr);
+            spawn_error = child.start(argv, opts.env, opts.cwd, opts.merge_stderr, opts.input.get());
             return spawn_error ? std::function<void()>() : child.killer();
         },
         id, opts.group);
@@ -176,7 +176,13 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     result.started = true;
     detail::LineSplitter out(opts.on_stdout_line, opts.keep_stdout, opts.max_output);
     detail::LineSplitter err(opts.on_stderr_line, opts.keep_stderr, opts.max_output, opts.keep_stderr_tail);
-    child.collect(out, err, id, result);
+    try {
+        child.collect(out, err, id, result);
+    } catch (...) {
+        if (opts.input) opts.input->close();
+        throw;
+    }
+    if (opts.input) opts.input->close();
     result.std_out = out.take_kept();
     result.std_err = err.take_kept();
     return result;

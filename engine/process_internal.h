@@ -78,8 +78,10 @@ public:
 
     // Runs under the registry lock. Empty on success, else the system's
     // code for why the child could not be started.
+    // With `input`, the child's standard input is a pipe whose write end
+    // `input` takes (closed at once if `input` was closed already).
     std::error_code start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                      const std::filesystem::path& cwd, bool merge_stderr);
+                          const std::filesystem::path& cwd, bool merge_stderr, ChildInput* input);
     // Ends the child and everything it started; valid once start() succeeded.
     std::function<void()> killer() const;
     // Reads both streams until end of file, then waits for the child

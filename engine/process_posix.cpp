@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -16,6 +18,60 @@
 #include <unistd.h>
 
 extern char** environ;
+
+namespace vt {
+
+struct ChildInput::Impl {
+    std::mutex mutex;
+    int fd = -1;
+    bool closed = false;
+};
+
+ChildInput::ChildInput() : impl_(std::make_unique<Impl>()) {}
+ChildInput::~ChildInput() { close(); }
+
+bool ChildInput::write(const std::string& bytes) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->fd < 0) return false;
+    // A child that has gone raises SIGPIPE at the writer: held back on this
+    // thread for the write, and taken away again if the write raised it.
+    sigset_t pipe_only, before;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    ::pthread_sigmask(SIG_BLOCK, &pipe_only, &before);
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(impl_->fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (!ok && errno == EPIPE && !was_pending) {
+        const timespec now{};
+        while (::sigtimedwait(&pipe_only, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return ok;
+}
+
+void ChildInput::close() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->closed = true;
+    if (impl_->fd >= 0) ::close(impl_->fd);
+    impl_->fd = -1;
+}
+
+}  // namespace vt
 
 namespace vt {
 namespace {
@@ -127,16 +183,16 @@ void end_own_group(int) { ::kill(0, SIGKILL); }
 // guard with the program as its child). Reports a failure through `report`
 // as an errno value.
 [[noreturn]] void exec_child(const std::string& program, std::vector<char*>& argv, std::vector<char*>& envp,
-                             const std::filesystem::path& cwd, int out_w, int err_w, int report) {
+                             const std::filesystem::path& cwd, int in_r, int out_w, int err_w, int report) {
     auto fail = [report](int e) {
         while (::write(report, &e, sizeof e) < 0 && errno == EINTR) {
         }
         ::_exit(127);
     };
     ::setpgid(0, 0);
-    int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null_fd < 0) fail(errno);
-    if (::dup2(null_fd, 0) < 0 || ::dup2(out_w, 1) < 0 || ::dup2(err_w, 2) < 0) fail(errno);
+    const int in_fd = in_r >= 0 ? in_r : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (in_fd < 0) fail(errno);
+    if (::dup2(in_fd, 0) < 0 || ::dup2(out_w, 1) < 0 || ::dup2(err_w, 2) < 0) fail(errno);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) fail(errno);
     // Signals the parent blocks or ignores must not carry over.
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2}) {
@@ -181,15 +237,18 @@ void end_own_group(int) { ::kill(0, SIGKILL); }
 
 // Returns 0 or an errno value. Runs under the registry lock.
 int spawn_child(const std::string& program, std::vector<char*>& argv, std::vector<char*>& envp,
-                const std::filesystem::path& cwd, bool merge_stderr, Spawned& child) {
-    Fd out_r, out_w, err_r, err_w, report_r, report_w;
+                const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, Fd* input) {
+    Fd in_r, in_w, out_r, out_w, err_r, err_w, report_r, report_w;
+    if (input)
+        if (int e = make_pipe(in_r, in_w)) return e;
     if (int e = make_pipe(out_r, out_w)) return e;
     if (int e = make_pipe(err_r, err_w)) return e;
     if (int e = make_pipe(report_r, report_w)) return e;
     const pid_t pid = ::fork();
     if (pid < 0) return errno;
     if (pid == 0)
-        exec_child(program, argv, envp, cwd, out_w.get(), merge_stderr ? out_w.get() : err_w.get(), report_w.get());
+        exec_child(program, argv, envp, cwd, in_r.get(), out_w.get(), merge_stderr ? out_w.get() : err_w.get(),
+                   report_w.get());
     child.pid = pid;
     ::setpgid(pid, pid);  // at once, so that ending the group never misses it
     // The child reports a failure before its exec (or the guard's fork);
@@ -208,6 +267,7 @@ int spawn_child(const std::string& program, std::vector<char*>& argv, std::vecto
     }
     child.out = std::move(out_r);
     child.err = std::move(err_r);
+    if (input) *input = std::move(in_w);
     return 0;
 }
 
@@ -268,12 +328,18 @@ Child::Child() : impl_(std::make_unique<Impl>()) {}
 Child::~Child() = default;
 
 std::error_code Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                             const std::filesystem::path& cwd, bool merge_stderr) {
+                             const std::filesystem::path& cwd, bool merge_stderr, ChildInput* input) {
     std::vector<std::string> args = argv;
     std::vector<char*> c_args = c_strings(args);
     std::vector<std::string> env_strings = child_environment(env);
     std::vector<char*> c_env = c_strings(env_strings);
-    int e = spawn_child(argv[0], c_args, c_env, cwd, merge_stderr, impl_->child);
+    Fd in_w;
+    int e = spawn_child(argv[0], c_args, c_env, cwd, merge_stderr, impl_->child, input ? &in_w : nullptr);
+    if (!e && input) {
+        ChildInput::Impl& in = input->impl();
+        std::lock_guard lock(in.mutex);
+        if (!in.closed) in.fd = in_w.release();
+    }
     return e ? std::error_code(e, std::system_category()) : std::error_code();
 }
 

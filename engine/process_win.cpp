@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cwchar>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -39,6 +40,41 @@ public:
 private:
     HANDLE h_ = nullptr;
 };
+
+}  // namespace
+
+struct ChildInput::Impl {
+    std::mutex mutex;
+    Handle pipe;
+    bool closed = false;
+};
+
+ChildInput::ChildInput() : impl_(std::make_unique<Impl>()) {}
+ChildInput::~ChildInput() { close(); }
+
+bool ChildInput::write(const std::string& bytes) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->pipe) return false;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        DWORD wrote = 0;
+        const DWORD n = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 20));
+        // ERROR_BROKEN_PIPE or ERROR_NO_DATA: the child has gone.
+        if (!::WriteFile(impl_->pipe.get(), p, n, &wrote, nullptr) || wrote == 0) return false;
+        p += wrote;
+        left -= wrote;
+    }
+    return true;
+}
+
+void ChildInput::close() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->closed = true;
+    impl_->pipe.reset();
+}
+
+namespace {
 
 // Variable names compare case-insensitively on Windows.
 int compare_names(const std::wstring& a, const std::wstring& b) {
@@ -79,16 +115,16 @@ std::wstring environment_block(const std::map<std::string, std::string>& extra) 
     return out;
 }
 
-// Returns 0 or a Windows error code.
-DWORD make_pipe(Handle& read_end, Handle& write_end) {
+// Returns 0 or a Windows error code. Only the child's end may be
+// inherited: the write end for its output, the read end for its input.
+DWORD make_pipe(Handle& read_end, Handle& write_end, bool child_reads = false) {
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     HANDLE r = nullptr;
     HANDLE w = nullptr;
     if (!::CreatePipe(&r, &w, &sa, 0)) return ::GetLastError();
     read_end.reset(r);
     write_end.reset(w);
-    // Only the child's end may be inherited.
-    if (!::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0)) return ::GetLastError();
+    if (!::SetHandleInformation(child_reads ? w : r, HANDLE_FLAG_INHERIT, 0)) return ::GetLastError();
     return 0;
 }
 
@@ -101,14 +137,18 @@ struct Spawned {
 
 // Runs under the registry lock. Returns 0 or a Windows error code.
 DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                  const std::filesystem::path& cwd, bool merge_stderr, Spawned& child) {
-    Handle out_r, out_w, err_r, err_w;
+                  const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, Handle* input) {
+    Handle out_r, out_w, err_r, err_w, in_r, in_w;
     if (DWORD e = make_pipe(out_r, out_w)) return e;
     if (DWORD e = make_pipe(err_r, err_w)) return e;
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    Handle null_in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
-                                 0, nullptr));
-    if (!null_in) return ::GetLastError();
+    if (input) {
+        if (DWORD e = make_pipe(in_r, in_w, true)) return e;
+    } else {
+        SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+        in_r.reset(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
+                                 nullptr));
+        if (!in_r) return ::GetLastError();
+    }
 
     Handle job(::CreateJobObjectW(nullptr, nullptr));
     if (!job) return ::GetLastError();
@@ -119,7 +159,7 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
 
     // Inherit exactly these three handles, not whatever other threads have
     // made inheritable at the moment.
-    HANDLE inherited[3] = {null_in.get(), out_w.get(), err_w.get()};  // err_w unused when merged
+    HANDLE inherited[3] = {in_r.get(), out_w.get(), err_w.get()};  // err_w unused when merged
     SIZE_T list_size = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
     std::vector<char> list_storage(list_size);
@@ -135,7 +175,7 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
     STARTUPINFOEXW si{};
     si.StartupInfo.cb = sizeof(si);
     si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    si.StartupInfo.hStdInput = null_in.get();
+    si.StartupInfo.hStdInput = in_r.get();
     si.StartupInfo.hStdOutput = out_w.get();
     si.StartupInfo.hStdError = merge_stderr ? out_w.get() : err_w.get();
     si.lpAttributeList = list;
@@ -171,6 +211,7 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
     child.job = std::move(job);
     child.out = std::move(out_r);
     child.err = std::move(err_r);
+    if (input) *input = std::move(in_w);
     return 0;  // our copies of the write ends close here, so EOF can arrive
 }
 
@@ -199,8 +240,14 @@ Child::Child() : impl_(std::make_unique<Impl>()) {}
 Child::~Child() = default;
 
 std::error_code Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                             const std::filesystem::path& cwd, bool merge_stderr) {
-    DWORD e = spawn_child(argv, env, cwd, merge_stderr, impl_->child);
+                             const std::filesystem::path& cwd, bool merge_stderr, ChildInput* input) {
+    Handle in_w;
+    DWORD e = spawn_child(argv, env, cwd, merge_stderr, impl_->child, input ? &in_w : nullptr);
+    if (!e && input) {
+        ChildInput::Impl& in = input->impl();
+        std::lock_guard lock(in.mutex);
+        if (!in.closed) in.pipe = std::move(in_w);
+    }
     return e ? std::error_code(static_cast<int>(e), std::system_category()) : std::error_code();
 }
 

@@ -248,6 +248,58 @@ TEST(RunProcess, StdinIsEmpty) {
     EXPECT_EQ(r.out, Lines{"done"});
 }
 
+// A child that answers each request line: the caller writes while
+// run_process() waits on another thread, an answer comes back before the
+// next request is written, and closing the input ends the child. A write
+// to a child that has gone says so and does not end the program (SIGPIPE).
+TEST(RunProcess, AnInputPipeCarriesRequestsWhileTheChildRuns) {
+    auto input = std::make_shared<vt::ChildInput>();
+    EXPECT_FALSE(input->write("früh\n")) << "no child yet";
+    std::mutex m;
+    std::condition_variable cv;
+    Lines answers;
+    vt::ProcessOptions opts;
+    opts.input = input;
+    opts.on_stdout_line = [&](const std::string& line) {
+        std::lock_guard lock(m);
+        answers.push_back(line);
+        cv.notify_all();
+    };
+    vt::ProcessResult result;
+    std::thread child([&] {
+        result = vt::run_process({"/bin/sh", "-c", "echo bereit; while read -r l; do echo \"<$l>\"; done; echo ende"},
+                                 opts);
+    });
+    auto wait_for = [&](std::size_t n) {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return answers.size() >= n; });
+    };
+    ASSERT_TRUE(wait_for(1));
+    for (const std::string request : {"a b", "Übergröße", ""}) {
+        const std::size_t before = answers.size();
+        ASSERT_TRUE(input->write(request + "\n"));
+        ASSERT_TRUE(wait_for(before + 1));
+        std::lock_guard lock(m);
+        EXPECT_EQ(answers.back(), "<" + request + ">");
+    }
+    input->close();
+    child.join();
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(answers.back(), "ende");
+    EXPECT_FALSE(input->write("danach\n"));
+
+    // The child ends without reading: the write fails, the program lives on.
+    auto gone = std::make_shared<vt::ChildInput>();
+    vt::ProcessOptions quick;
+    quick.input = gone;
+    quick.on_stdout_line = [&](const std::string&) {
+        // Written while the child is still there but has closed its input.
+        EXPECT_FALSE(gone->write(std::string(1 << 20, 'x')));
+    };
+    vt::ProcessResult r = vt::run_process({"/bin/sh", "-c", "exec 0<&-; echo zu; sleep 1"}, quick);
+    EXPECT_EQ(r.exit_code, 0);
+}
+
 TEST(RunProcess, UnstartableProgramGivesTheSystemsCode) {
     vt::ProcessResult missing = vt::run_process({"/nonexistent/dir/yt-engine", "--version"});
     EXPECT_FALSE(missing.started);
