@@ -52,9 +52,15 @@ struct ProcessResult {
 };
 
 // The children of one owner (a window's jobs). end_child_group() ends those
-// running and refuses new ones for the group; other groups are untouched.
+// running and refuses new ones for the group, and for every group `within`
+// it; other groups are untouched.
 struct ChildGroup {
+    ChildGroup() = default;
+    explicit ChildGroup(std::shared_ptr<ChildGroup> within) : within(std::move(within)) {}
     bool ended = false;  // guarded by the registry's lock
+    // Optional: the group this one is part of (a child that a job's end
+    // must end too, and that its owner ends alone before).
+    const std::shared_ptr<ChildGroup> within;
 };
 void end_child_group(const std::shared_ptr<ChildGroup>& group);
 

@@ -29,6 +29,19 @@ Registry& registry() {
     return *instance;
 }
 
+// Whether `group` is `ended_one` or lies within it.
+bool part_of(const ChildGroup* group, const ChildGroup* ended_one) {
+    for (; group; group = group->within.get())
+        if (group == ended_one) return true;
+    return false;
+}
+
+bool has_ended(const ChildGroup* group) {
+    for (; group; group = group->within.get())
+        if (group->ended) return true;
+    return false;
+}
+
 }  // namespace
 
 void shutdown_children() {
@@ -44,7 +57,7 @@ void end_child_group(const std::shared_ptr<ChildGroup>& group) {
     std::lock_guard lock(reg.mutex);
     group->ended = true;
     for (auto& [id, child] : reg.killers)
-        if (child.group == group) child.kill();
+        if (part_of(child.group.get(), group.get())) child.kill();
 }
 
 namespace detail {
@@ -56,7 +69,7 @@ bool start_registered(const std::function<std::function<void()>()>& start, std::
     // Starting under the lock means a child is either refused or registered
     // before shutdown_children() can walk the registry.
     std::lock_guard lock(reg.mutex);
-    if (reg.shutting_down || (group && group->ended)) return false;
+    if (reg.shutting_down || has_ended(group.get())) return false;
     std::function<void()> kill = start();
     if (kill) {
         id = reg.next_id++;

@@ -22,6 +22,11 @@ AppPaths compute_paths(const fs::path& exe) {
     p.DEFAULT_DOWNLOAD_DIR = p.ROOT_DIR / "downloads";
     p.CONFIG_FILE = p.ROOT_DIR / "VT-Config.ini";
     p.SOUND_FILE = p.BASE_DIR / "fertig.wav";
+#ifdef _WIN32
+    p.CHECKER = p.BASE_DIR / "vintaro-check.exe";
+#else
+    p.CHECKER = p.BASE_DIR / "vintaro-check";
+#endif
     return p;
 }
 

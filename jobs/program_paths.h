@@ -16,6 +16,7 @@ struct AppPaths {
     std::filesystem::path DEFAULT_DOWNLOAD_DIR;
     std::filesystem::path CONFIG_FILE;
     std::filesystem::path SOUND_FILE;
+    std::filesystem::path CHECKER;  // the file checker, beside the program
 };
 
 // Pure: the paths for an executable at `exe` (absolute). The parent of a

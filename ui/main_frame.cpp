@@ -488,6 +488,7 @@ void MainFrame::on_download(wxCommandEvent&) {
     request.browser_cookies = _get_cookies_from_browser();
     request.ffmpeg = ffmpeg_place(paths);
     request.search_path = _search_path();
+    request.checker = paths.CHECKER;
     if (std::optional<StatusText> refusal = request_refusal(request)) {
         set_status(*refusal);
         return;

@@ -1,7 +1,5 @@
 #include "jobs/run/delivery.h"
 
-#include <chrono>
-#include <future>
 #include <regex>
 #include <system_error>
 
@@ -38,14 +36,13 @@ bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var) {
 }
 
 std::string ffmpeg_refusal(const FfmpegPlace& ffmpeg, const std::string& path_var) {
-    if (!ffmpeg_available(ffmpeg, path_var)) return FFMPEG_MISSING_STATUS;
-    return checker_refusal(locate_ffprobe(ffmpeg, path_var));
+    return ffmpeg_available(ffmpeg, path_var) ? std::string() : FFMPEG_MISSING_STATUS;
 }
 
 bool checker_did_not_run(const ProcessResult& r, std::string& reason) {
     reason.clear();
     if (!r.started) return true;
-    // 127 and 126: the system's loader, not FFprobe, ended it ("error while
+    // 127 and 126: the system's loader, not the checker, ended it ("error while
     // loading shared libraries"). Windows: STATUS_DLL_NOT_FOUND,
     // STATUS_ENTRYPOINT_NOT_FOUND (a DLL of another build), and
     // STATUS_INVALID_IMAGE_FORMAT.
@@ -61,31 +58,23 @@ bool checker_did_not_run(const ProcessResult& r, std::string& reason) {
     return false;
 }
 
-std::string checker_refusal(const fs::path& ffprobe) {
-    auto group = std::make_shared<ChildGroup>();
-    ProcessOptions po;
-    po.group = group;
-    po.merge_stderr = true;
-    po.max_output = std::size_t(1) << 20;
-    std::future<ProcessResult> answer = std::async(std::launch::async, [ffprobe, po] {
-        try {
-            return run_process({u8string_of(ffprobe), "-version"}, po);
-        } catch (const std::exception&) {
-            return ProcessResult{};
-        }
-    });
-    // A checker that hangs is as useless as one that cannot start.
-    const bool hangs = answer.wait_for(std::chrono::seconds(15)) != std::future_status::ready;
-    if (hangs) end_child_group(group);
-    const ProcessResult r = answer.get();
+namespace {
+
+// Why the checker did not get to work, as the refusal and the failure say.
+std::string not_started_reason(const CheckerAnswer& a) {
+    if (a.no_answer) return CHECKER_NO_ANSWER;
+    if (a.not_ours) return CHECKER_NOT_OURS;
     std::string reason;
-    if (hangs) reason = CHECKER_NO_ANSWER;
-    else if (checker_did_not_run(r, reason)) {
-    } else if (r.exit_code != 0 || r.std_out.rfind("ffprobe version", 0) != 0)
-        reason = CHECKER_NOT_FFPROBE;
-    else
-        return {};
-    return checker_refusal_text(u8string_of(ffprobe), reason);
+    checker_did_not_run(a.process, reason);
+    return reason;
+}
+
+}  // namespace
+
+std::string checker_refusal(CheckerSession& checker) {
+    const std::optional<CheckerAnswer> failed = checker.start();
+    if (!failed) return {};
+    return checker_refusal_text(u8string_of(checker.program()), not_started_reason(*failed));
 }
 
 std::optional<fs::path> confined_file(const fs::path& work_dir, const fs::path& process_dir, const std::string& named,
@@ -166,30 +155,28 @@ bool probe_has_sound(const std::string& answer) {
     return false;
 }
 
-Verdict check_complete(const fs::path& file, bool audio, const fs::path& ffprobe,
-                       const std::shared_ptr<ChildGroup>& group) {
-    if (ffprobe.empty()) return {checker_failed_text(""), false};
-    ProcessOptions po;
-    po.group = group;
-    po.max_output = std::size_t(1) << 20;
-    try {
-        // Every packet is read (not decoded): a file cut short behind a
-        // complete header says "stream 1, offset 0x7d0c: partial file".
-        ProcessResult r = run_process({u8string_of(ffprobe), "-v", "error", "-count_packets", "-show_entries",
-                                       "format=duration:stream=codec_type", "-of", "json",
-                                       // Never a protocol or an option, whatever the name.
-                                       "file:" + u8string_of(file)},
-                                      po);
+Verdict answer_verdict(const std::string& answer, bool audio) {
+    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+    if (!j.is_object()) return {INCOMPLETE_FILE, false};
+    const auto errors = j.find("errors");
+    if (errors == j.end() || !errors->is_array() || !errors->empty()) return {INCOMPLETE_FILE, false};
+    if (!probe_says_complete(answer, audio)) return {INCOMPLETE_FILE, false};
+    return {{}, probe_has_sound(answer)};
+}
+
+Verdict check_complete(const fs::path& file, bool audio, CheckerSession& checker) {
+    const CheckerAnswer a = checker.check(file);
+    switch (a.kind) {
+    case CheckerAnswer::Kind::answered: return answer_verdict(a.line, audio);
+    case CheckerAnswer::Kind::ended: {
+        // A checker the system could not load again is not the file's fault.
         std::string reason;
-        if (checker_did_not_run(r, reason)) return {checker_failed_text(reason), false};
-        // "moov atom not found" and its kind come on standard error.
-        if (r.exit_code != 0 || r.std_err.find_first_not_of(" \t\r\n") != std::string::npos)
-            return {INCOMPLETE_FILE, false};
-        if (!probe_says_complete(r.std_out, audio)) return {INCOMPLETE_FILE, false};
-        return {{}, probe_has_sound(r.std_out)};
-    } catch (const OutputTooLarge&) {
+        if (!a.process.started || checker_did_not_run(a.process, reason)) return {checker_failed_text(reason), false};
         return {INCOMPLETE_FILE, false};
     }
+    case CheckerAnswer::Kind::not_started: break;
+    }
+    return {checker_failed_text(not_started_reason(a)), false};
 }
 
 fs::path free_name(const fs::path& dir, const fs::path& name) {

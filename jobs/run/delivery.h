@@ -1,7 +1,8 @@
 // Where a downloaded video ends up, and only when it is really finished: the
 // engine works in a private folder inside the target folder (see
 // jobs/run/work_folder.h); a final file it names counts only when it lies inside
-// that folder where a video's file must, is complete as FFprobe reads it,
+// that folder where a video's file must, is complete as the file checker
+// (FFmpeg's libraries, see engine/checker_session.h) reads it,
 // and is then moved into the target folder under the title the user heard,
 // never replacing a file already there.
 #pragma once
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/checker_session.h"
 #include "engine/process.h"
 #include "jobs/engine_options.h"
 #include "jobs/texts/delivery_texts.h"
@@ -23,13 +25,11 @@ std::filesystem::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::strin
 // Whether FFmpeg and FFprobe are both where the engine will look for them.
 bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var);
 // Why a run cannot start for FFmpeg's sake (German), or empty: FFmpeg or
-// FFprobe is not there (FFMPEG_MISSING_STATUS), or FFprobe, which checks
-// every file, does not run (checker_refusal). Starts FFprobe once.
+// FFprobe, which the engine needs, is not where it will look for them.
 std::string ffmpeg_refusal(const FfmpegPlace& ffmpeg, const std::string& path_var);
-// Starts `ffprobe -version` (ended after a while if it hangs): empty when
-// it answers as FFprobe, else the German refusal naming FFprobe and where
-// it belongs.
-std::string checker_refusal(const std::filesystem::path& ffprobe);
+// Starts the file checker and waits a while for it to greet: empty when it
+// is ready, else the German refusal naming it and where it belongs.
+std::string checker_refusal(CheckerSession& checker);
 // Why a checker process did not run at all, in German ("" when it ran,
 // whatever it said): it could not be started, or the system could not load
 // it (a missing library: status 127; Windows: a missing DLL).
@@ -51,9 +51,9 @@ std::optional<std::filesystem::path> confined_file(const std::filesystem::path& 
 // ("Titel.f137.mp4").
 std::string check_final_file(const std::filesystem::path& file, bool audio);
 
-// FFprobe's JSON answer ("-show_entries format=duration:stream=codec_type")
-// for a complete file: a duration above zero and a video stream (MP4) or an
-// audio stream (MP3).
+// The checker's JSON answer for a file (see checker/vintaro_check.cpp, which
+// answers in FFprobe's form) says it is complete: a duration above zero
+// and a video stream (MP4) or an audio stream (MP3).
 bool probe_says_complete(const std::string& answer, bool audio);
 // Whether that answer lists a sound stream.
 bool probe_has_sound(const std::string& answer);
@@ -61,12 +61,15 @@ struct Verdict {
     std::string failure;  // German; empty when the file is complete
     bool has_sound = false;
 };
-// Runs FFprobe on `file` (in `group`, so that ending the job ends it too):
-// no failure when it reads every packet of the file without an error
-// message and probe_says_complete(); INCOMPLETE_FILE when it read the file
-// and found it wanting; checker_failed_text() when FFprobe did not run.
-Verdict check_complete(const std::filesystem::path& file, bool audio, const std::filesystem::path& ffprobe,
-                       const std::shared_ptr<ChildGroup>& group);
+// The verdict on the checker's answer line: INCOMPLETE_FILE when FFmpeg
+// reported any error while it read every packet of the file (a file cut
+// short behind a complete header: "partial file"), or the answer is not
+// probe_says_complete().
+Verdict answer_verdict(const std::string& answer, bool audio);
+// Has `checker` read `file`: answer_verdict() on its answer;
+// INCOMPLETE_FILE when the checker ended on the file (it could not read
+// it); checker_failed_text() when the checker did not run.
+Verdict check_complete(const std::filesystem::path& file, bool audio, CheckerSession& checker);
 
 // `name` when no entry of that name is in `dir`, else "Stamm (2).ext",
 // "Stamm (3).ext", ...

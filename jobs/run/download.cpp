@@ -26,18 +26,21 @@
 namespace vt {
 
 std::size_t checks_at_once() {
-    // Each check is a whole FFprobe process, and its start (loading its
-    // libraries, about 50 ms on one core) costs far more than reading a
-    // short clip, so the checks are bound by the processor. The engine
-    // keeps one core for fetching and merging its next video, which is what
-    // the user waits for, and the checks take the others. Two even on two
-    // cores: one check can be starting while the other reads, and one alone
-    // would let a run of short clips wait for its checks again. Four check
-    // a short clip about every 15 ms, near the pace at which the engine
-    // names them from a fast server; more would only start more processes
-    // at once.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 2, 2, 4);
+    // A check is one request to a checker that stays up for the whole run,
+    // so it costs the reading of the file (and, before it, the copy), not a
+    // process start; a short clip takes a few milliseconds. Two let one
+    // file be copied while another is read, and leave a core to the engine
+    // on two cores, which fetches and merges the next video the user waits
+    // for. More would only start more checkers with each run.
+    return 2;
+}
+
+std::vector<std::shared_ptr<CheckerSession>> make_checkers(const std::filesystem::path& program,
+                                                           const std::shared_ptr<ChildGroup>& group) {
+    std::vector<std::shared_ptr<CheckerSession>> checkers;
+    for (std::size_t k = 0; k < checks_at_once(); ++k)
+        checkers.push_back(std::make_shared<CheckerSession>(program, group));
+    return checkers;
 }
 
 namespace {
@@ -82,7 +85,11 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             announce_up_to(0);
         }
-        for (std::size_t k = 0, n = checks_at_once(); k < n; ++k) checkers_.emplace_back([this] { check_files(); });
+        // One thread for each checker; without any, each file fails as not
+        // checked.
+        const std::size_t threads = std::max<std::size_t>(run_.checkers.size(), 1);
+        for (std::size_t k = 0; k < threads; ++k)
+            checkers_.emplace_back([this, k] { check_files(k < run_.checkers.size() ? run_.checkers[k].get() : nullptr); });
         try {
             EngineResult r = job_.engine.download(
                 links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, work_dir_);
@@ -286,8 +293,10 @@ private:
         wake_.notify_all();
     }
 
-    // The body of each checker thread.
-    void check_files() {
+    // The body of each checking thread, with its own checker: started at
+    // once, so that it is ready by the time the engine names its first file.
+    void check_files(CheckerSession* checker) {
+        if (checker && !job_.was_ended()) checker->start();
         for (;;) {
             std::shared_ptr<Check> c;
             {
@@ -298,7 +307,7 @@ private:
                 to_check_.pop_front();
             }
             try {
-                check_one(*c);
+                check_one(*c, checker);
             } catch (const std::exception& e) {
                 c->copy.reset();
                 c->failure = e.what();
@@ -315,7 +324,7 @@ private:
     // taken over as it was checked (jobs/run/file_take.h), and complete.
     // Nothing the engine named is ever followed; its name goes from our
     // folder once the file is taken, the work folder as a whole at the end.
-    void check_one(Check& c) const {
+    void check_one(Check& c, CheckerSession* checker) const {
         if (job_.was_ended()) return;
         const auto file = confined_file(work_dir_, process_dir_, c.named, c.numbered);
         if (!file) {
@@ -334,7 +343,8 @@ private:
             c.failure = take_failure_text(taken);
             return;
         }
-        const Verdict verdict = check_complete(copy, audio, run_.ffprobe, job_.engine.group);
+        const Verdict verdict =
+            checker ? check_complete(copy, audio, *checker) : Verdict{checker_failed_text(""), false};
         if (!verdict.failure.empty()) {
             c.failure = verdict.failure;
             return;
@@ -343,8 +353,8 @@ private:
         c.copy = copy;
     }
 
-    // Ends the checks: those not begun are dropped, a running FFprobe has
-    // been ended with the job's children (or ends by itself), a copy stops.
+    // Ends the checks: those not begun are dropped, a checker reading a file
+    // has been ended with the job's children (or answers soon), a copy stops.
     void stop_checks() {
         {
             std::lock_guard<std::mutex> lock(mutex_);

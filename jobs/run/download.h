@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/checker_session.h"
 #include "jobs/analysis.h"
 #include "jobs/engine_options.h"
 #include "jobs/job_control.h"
@@ -26,7 +27,9 @@ struct DownloadRun {
     std::string source_url;
     RunChoices choices;                       // output_dir: the target folder, absolute
     std::shared_ptr<WorkFolder> work_folder;  // the run's private folder inside it
-    std::filesystem::path ffprobe;            // where FFmpeg is (see locate_ffprobe)
+    // The file checkers, checks_at_once() of them (make_checkers), shared by
+    // the run's engine processes one after another.
+    std::vector<std::shared_ptr<CheckerSession>> checkers;
 };
 
 struct RunSink {
@@ -66,8 +69,11 @@ std::vector<Batch> batches_of(const DownloadRun& run);
 // Removes the work folder at the end.
 RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlace& ffmpeg, const RunSink& sink);
 
-// How many final files a run checks at once beside its engine: two on two
-// cores, one fewer than the cores on more, at most four.
+// How many final files a run checks at once beside its engine: two.
 std::size_t checks_at_once();
+// The checkers of a run: checks_at_once() sessions of the checker at
+// `program`, within `group`, none started yet.
+std::vector<std::shared_ptr<CheckerSession>> make_checkers(const std::filesystem::path& program,
+                                                           const std::shared_ptr<ChildGroup>& group);
 
 }  // namespace vt

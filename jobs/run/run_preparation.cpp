@@ -29,10 +29,12 @@ std::variant<DownloadRun, StatusText> prepare_run(const Job& job, const RunReque
     const fs::path out = resolve_target_folder(request.output_dir, request.root_dir);
     if (std::string refusal = target_folder_refusal(request.output_dir, out); !refusal.empty())
         return important_text(refusal);
-    // FFprobe is started once (-version): one that cannot run is named now,
-    // before anything is downloaded.
     if (std::string refusal = ffmpeg_refusal(request.ffmpeg, request.search_path); !refusal.empty())
         return important_text(refusal);
+    // The first checker starts now, and the run keeps it: one that cannot
+    // run is named before anything is downloaded.
+    std::vector<std::shared_ptr<CheckerSession>> checkers = make_checkers(request.checker, job.engine.group);
+    if (std::string refusal = checker_refusal(*checkers.front()); !refusal.empty()) return important_text(refusal);
     if (std::string refusal = cookie_file_refusal(request.browser_cookies, request.cookie_file); !refusal.empty())
         return important_text(refusal);
     std::error_code ec;
@@ -42,7 +44,7 @@ std::variant<DownloadRun, StatusText> prepare_run(const Job& job, const RunReque
     run.work_folder = job.make_work_folder(out);
     if (!run.work_folder)
         return important_text(folder_not_writable_text(request.output_dir));
-    run.ffprobe = locate_ffprobe(request.ffmpeg, request.search_path);
+    run.checkers = std::move(checkers);
     // Each video with its list item; an item without a video (never so in
     // a list the analysis made) is left out.
     run.checked_entries = request.checked_entries;

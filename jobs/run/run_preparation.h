@@ -29,6 +29,7 @@ struct RunRequest {
     BrowserCookies browser_cookies;
     FfmpegPlace ffmpeg;
     std::string search_path;  // where FFmpeg is looked for besides its folder
+    std::filesystem::path checker;  // the file checker (AppPaths::CHECKER)
 };
 
 // The refusal of a download or an analysis for a cookie file the engine
@@ -42,7 +43,7 @@ std::optional<StatusText> request_refusal(const RunRequest& request);
 
 // Not on the UI thread: the checks in the order the user meets them
 // (videos checked, a target folder named and usable, FFmpeg there, the
-// cookie file readable), then the target folder made and the job's work
+// file checker running, the cookie file readable), then the target folder made and the job's work
 // folder in it. The run, or the text that says why there is none.
 std::variant<DownloadRun, StatusText> prepare_run(const Job& job, const RunRequest& request);
 

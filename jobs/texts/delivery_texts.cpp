@@ -15,14 +15,14 @@ std::string retry_step() { return "Bitte den Download mit " + alt_key(Key::Downl
 }  // namespace
 
 std::string checker_refusal_text(const std::string& program, const std::string& reason) {
-    return "Fehler: FFprobe ('" + program + "') lässt sich nicht starten" + with_reason(reason) +
-           ". Ohne FFprobe kann keine geladene Datei geprüft werden, deshalb wird nichts heruntergeladen. " +
-           FFMPEG_PLACE_STEP;
+    return "Fehler: Das Prüfprogramm ('" + program + "') lässt sich nicht starten" + with_reason(reason) +
+           ". Ohne es kann keine geladene Datei geprüft werden, deshalb wird nichts heruntergeladen. " +
+           CHECKER_PLACE_STEP;
 }
 
 std::string checker_failed_text(const std::string& reason) {
-    return "FFprobe lässt sich nicht starten" + with_reason(reason) + "; die Datei konnte nicht geprüft werden. " +
-           FFMPEG_PLACE_STEP;
+    return "Das Prüfprogramm lässt sich nicht starten" + with_reason(reason) +
+           "; die Datei konnte nicht geprüft werden. " + CHECKER_PLACE_STEP;
 }
 
 std::string wrong_file_kind_text(const std::string& extension) {

@@ -1,5 +1,5 @@
 // The German sentences of a file's delivery that are not the engine's:
-// FFmpeg or its checker missing or not running, a final file that does not
+// FFmpeg missing, the file checker not running, a final file that does not
 // count (not found, empty, of the wrong kind, outside the work folder,
 // incomplete), one that cannot be taken over or placed, a video without
 // sound. Pure functions and fixed texts; a next step names its key from
@@ -21,21 +21,31 @@ inline const std::string FFMPEG_MISSING_STATUS =
                 "gebraucht. ") +
     FFMPEG_PLACE_STEP;
 
-// FFprobe did not start or did not answer "-version" before a run: the run
-// is refused. `program` is where it was found, `reason` the system's reason
-// or what it printed (may be empty).
+// Where the file checker belongs, as the next step of the two texts below.
+#ifdef _WIN32
+inline constexpr const char* CHECKER_PLACE_STEP =
+    "Bitte das Programm neu entpacken: vintaro-check.exe gehört neben vintaro-downloader.exe in den Ordner "
+    "'programm'.";
+#else
+inline constexpr const char* CHECKER_PLACE_STEP =
+    "Bitte das Programm mit scripts/run.sh neu bauen: vintaro-check gehört neben vintaro-downloader.";
+#endif
+
+// The file checker did not start or did not greet before a run: the run is
+// refused. `program` is where it should be, `reason` the system's reason
+// or what went wrong (may be empty).
 std::string checker_refusal_text(const std::string& program, const std::string& reason);
 
-// FFprobe did not start while a run checked a file: the video's failure,
-// never "unvollständig oder beschädigt", for it was not read at all.
+// The file checker did not start while a run checked a file: the video's
+// failure, never "unvollständig oder beschädigt", for it was not read at all.
 std::string checker_failed_text(const std::string& reason);
 
-// Why FFprobe did not run or does not count, as the reasons of the two
+// Why the checker did not run or does not count, as the reasons of the two
 // texts above say it.
 inline constexpr const char* CHECKER_LIBRARIES_MISSING = "es fehlen Programmbibliotheken, die es braucht";
 inline constexpr const char* CHECKER_NOT_A_PROGRAM = "es ist kein ausführbares Programm für dieses System";
 inline constexpr const char* CHECKER_NO_ANSWER = "es antwortet nicht";
-inline constexpr const char* CHECKER_NOT_FFPROBE = "es meldet sich nicht als FFprobe";
+inline constexpr const char* CHECKER_NOT_OURS = "es meldet sich nicht als Prüfprogramm von Vintaro-Downloader";
 
 // A final file the engine named that does not count.
 inline constexpr const char* FINAL_FILE_NOT_FOUND = "Die fertige Datei wurde nicht gefunden.";
