@@ -1,20 +1,24 @@
 #!/bin/bash
-# Builds the Windows program (vintaro-downloader.exe), the zip a Windows user
+# Builds the Windows program (vintaro-downloader.exe and its file checker
+# vintaro-check.exe), the zip a Windows user
 # downloads (build-win/Vintaro-Downloader-windows-x64.zip) and the tests on
 # Debian 12 with mingw-w64, and runs the tests under wine. From nothing:
 # installs the cross toolchain and wine, builds libpng and wxWidgets (static,
-# wxMSW), LAME and FFmpeg (static ffmpeg.exe and ffprobe.exe for the zip)
-# from Debian's source packages and GoogleTest from /usr/src/googletest
+# wxMSW), LAME and FFmpeg (static ffmpeg.exe and ffprobe.exe for the zip,
+# static libraries for the checker) from Debian's source packages and GoogleTest from /usr/src/googletest
 # into a cache outside the clone (/var/cache/vintaro-downloader/win, or
 # $VT_WIN_DEPS_DIR), each rebuilt only when its Debian version changes, then
 # the project with cmake/mingw-w64.cmake.
 #
 #   scripts/build_windows.sh            # unit tests, then the window tests
 #   scripts/build_windows.sh -L unit    # extra arguments go to ctest
+#   scripts/build_windows.sh -N         # builds, lists the tests, runs none
 #
 # Beside the zip: build-win/Vintaro-Downloader-quellen.zip, the source
-# packages of the FFmpeg and LAME in it.
-# Build folder: build-win/ (or $VT_WIN_BUILD_DIR). Runs as root or with sudo.
+# packages of the FFmpeg and LAME in it, and the checker's source with how
+# to link it with another FFmpeg.
+# Build folder: build-win/ (or $VT_WIN_BUILD_DIR). Parallel jobs: the
+# machine's cores (or $VT_WIN_JOBS). Runs as root or with sudo.
 # Exit status 75 means the mirror serves no source packages (its deb-src
 # indexes fail to load, or list no libpng or wxWidgets); any other non-zero
 # status is a build, download or test failure.
@@ -26,7 +30,7 @@ build_dir=$(realpath -m "${VT_WIN_BUILD_DIR:-build-win}")
 # below the prefix as given here (a deps folder shared through a link).
 deps_dir=$(realpath -m "${VT_WIN_DEPS_DIR:-/var/cache/vintaro-downloader/win}")
 prefix=$deps_dir/prefix
-jobs=$(nproc)
+jobs=${VT_WIN_JOBS:-$(nproc)}
 host=x86_64-w64-mingw32
 started=$(date +%s)
 
@@ -176,14 +180,15 @@ if ! is_built gtest "$gtest_version"; then
 fi
 
 # --- FFmpeg for the zip ------------------------------------------------------
-# ffmpeg.exe and ffprobe.exe for ffmpeg_bin/ in the zip: static (no DLL
-# beside them), from Debian's ffmpeg and lame source packages, in an LGPL
-# configuration (no --enable-gpl, no --enable-nonfree). Only what yt-dlp and
-# the program ask of FFmpeg is built (tests/windows/bundled_ffmpeg.py runs
-# each of those requests): merging separate video and audio into MP4 by
-# copying, MP3 through LAME from AAC, Opus, Vorbis or MP3, the HLS and
-# MPEG-TS fix-ups, FFmpeg as HLS downloader over HTTP(S) (TLS by Windows'
-# own Schannel), chapters and tags, and ffprobe's packet count as JSON.
+# ffmpeg.exe and ffprobe.exe for ffmpeg_bin/ in the zip, and the libraries
+# that vintaro-check.exe links: static (no DLL beside them), from Debian's
+# ffmpeg and lame source packages, in an LGPL configuration (no
+# --enable-gpl, no --enable-nonfree). Only what yt-dlp and the program ask
+# of FFmpeg is built (tests/windows/bundled_ffmpeg.py runs each of those
+# requests): merging separate video and audio into MP4 by copying, MP3
+# through LAME from AAC, Opus, Vorbis or MP3, the HLS and MPEG-TS fix-ups,
+# FFmpeg as HLS downloader over HTTP(S) (TLS by Windows' own Schannel),
+# chapters and tags, and reading every packet of an MP4 or MP3 file.
 # Kept in a prefix of its own, with the licence texts and the source
 # packages it was made from, which the build puts into the zips.
 ff_prefix=$deps_dir/ffmpeg
@@ -229,24 +234,24 @@ if ! is_built lame "$lame_version" || [ ! -f "$ff_prefix/lib/libmp3lame.a" ]; th
     mark_built lame "$lame_version"
 fi
 
+ffmpeg_configure=(--prefix="$ff_prefix" --target-os=mingw32 --arch=x86_64
+    --cross-prefix=$host- --cc=$host-gcc-posix --cxx=$host-g++-posix --pkg-config=false
+    --extra-cflags="-I$ff_prefix/include" --extra-ldflags="-L$ff_prefix/lib" --extra-ldexeflags=-static
+    --enable-static --disable-shared --disable-debug --disable-doc --disable-x86asm
+    --disable-autodetect --enable-w32threads --enable-zlib --enable-schannel
+    --disable-everything --disable-ffplay --disable-avdevice --disable-postproc
+    --enable-libmp3lame --enable-encoder=libmp3lame
+    --enable-decoder=aac,aac_latm,mp3,mp3float,opus,vorbis,flac,ac3,eac3,pcm_s16le,h264,hevc,vp8,vp9
+    --enable-parser=aac,aac_latm,ac3,av1,flac,h264,hevc,mpegaudio,opus,vorbis,vp8,vp9
+    --enable-demuxer=aac,ac3,concat,eac3,ffmetadata,flac,flv,h264,hevc,hls,matroska,mov,mp3,mpegts,ogg,wav
+    --enable-muxer=adts,ffmetadata,ipod,matroska,mov,mp3,mp4,mpegts,null,webm
+    --enable-protocol=crypto,data,file,http,https,pipe,tcp,tls
+    --enable-bsf=aac_adtstoasc,extract_extradata,h264_mp4toannexb,hevc_mp4toannexb,setts,vp9_superframe
+    --enable-filter=aformat,anull,aresample,atrim,format,null,trim)
 if ! is_built ffmpeg "$ffmpeg_key" || [ ! -f "$ff_prefix/bin/ffprobe.exe" ]; then
-    say "Building FFmpeg (ffmpeg.exe, ffprobe.exe) for Windows"
+    say "Building FFmpeg (ffmpeg.exe, ffprobe.exe and its libraries) for Windows"
     rm -rf "$ff_prefix/bin" "$ff_prefix"/sources/ffmpeg_*
     ffmpeg_src=$(fetch_source_kept ffmpeg)
-    ffmpeg_configure=(--prefix="$ff_prefix" --target-os=mingw32 --arch=x86_64
-        --cross-prefix=$host- --cc=$host-gcc-posix --cxx=$host-g++-posix --pkg-config=false
-        --extra-cflags="-I$ff_prefix/include" --extra-ldflags="-L$ff_prefix/lib" --extra-ldexeflags=-static
-        --enable-static --disable-shared --disable-debug --disable-doc --disable-x86asm
-        --disable-autodetect --enable-w32threads --enable-zlib --enable-schannel
-        --disable-everything --disable-ffplay --disable-avdevice --disable-postproc
-        --enable-libmp3lame --enable-encoder=libmp3lame
-        --enable-decoder=aac,aac_latm,mp3,mp3float,opus,vorbis,flac,ac3,eac3,pcm_s16le,h264,hevc,vp8,vp9
-        --enable-parser=aac,aac_latm,ac3,av1,flac,h264,hevc,mpegaudio,opus,vorbis,vp8,vp9
-        --enable-demuxer=aac,ac3,concat,eac3,ffmetadata,flac,flv,h264,hevc,hls,matroska,mov,mp3,mpegts,ogg,wav
-        --enable-muxer=adts,ffmetadata,ipod,matroska,mov,mp3,mp4,mpegts,null,webm
-        --enable-protocol=crypto,data,file,http,https,pipe,tcp,tls
-        --enable-bsf=aac_adtstoasc,extract_extradata,h264_mp4toannexb,hevc_mp4toannexb,setts,vp9_superframe
-        --enable-filter=aformat,anull,aresample,atrim,format,null,trim)
     rm -rf "$deps_dir/ffmpeg-build"
     mkdir -p "$deps_dir/ffmpeg-build"
     (
@@ -257,20 +262,33 @@ if ! is_built ffmpeg "$ffmpeg_key" || [ ! -f "$ff_prefix/bin/ffprobe.exe" ]; the
     ) >"$deps_dir/ffmpeg.log" 2>&1 || { tail -n 40 "$deps_dir/ffmpeg.log"; exit 1; }
     cp "$ffmpeg_src/COPYING.LGPLv2.1" "$ff_prefix/licences/FFmpeg-COPYING.LGPLv2.1.txt"
     cp "$ffmpeg_src/LICENSE.md" "$ff_prefix/licences/FFmpeg-LICENSE.md.txt"
-    # What the licences ask to be told: which sources, which versions, and
-    # how they were built.
-    {
-        echo "FFmpeg und LAME in diesem Paket:"
-        echo "ffmpeg.exe und ffprobe.exe sind FFmpeg $(cat "$ffmpeg_src/RELEASE") mit LAME für MP3," \
-             "gebaut aus den Quellpaketen von Debian 12."
-        echo "Quellpaket ffmpeg, Version $(dsc_version ffmpeg), Lizenz: GNU Lesser General Public License 2.1 oder später (FFmpeg-COPYING.LGPLv2.1.txt, FFmpeg-LICENSE.md.txt)."
-        echo "Quellpaket lame, Version $(dsc_version lame), Lizenz: GNU Library General Public License 2 oder später (LAME-COPYING.txt, LAME-LICENSE.txt); LAME: https://lame.sourceforge.io (früher www.mp3dev.org)."
-        echo "Die Quellen (die Dateien .dsc, .orig.tar und .debian.tar beider Pakete) liegen in Vintaro-Downloader-quellen.zip neben Vintaro-Downloader-windows-x64.zip."
-        echo "Gebaut mit mingw-w64 ($($host-gcc-posix --version | head -n 1)) auf Debian 12, statisch gelinkt."
-        echo "LAME: $(cat "$ff_prefix/licences/lame-configure")"
-        echo "FFmpeg: configure ${ffmpeg_configure[*]}"
-    } >"$ff_prefix/licences/QUELLEN.txt"
     mark_built ffmpeg "$ffmpeg_key"
+fi
+
+# What the licences ask to be told: which sources, which versions, how they
+# were built, and which programs of the zip hold FFmpeg's libraries. Written
+# on every run (replaced only when its text changes, so that the zip is not
+# packed again for nothing).
+ffmpeg_release=$(sed -n 's/^#define FFMPEG_VERSION "\(.*\)"$/\1/p' "$ff_prefix/include/libavutil/ffversion.h")
+{
+    echo "FFmpeg und LAME in diesem Paket:"
+    echo "ffmpeg.exe und ffprobe.exe sind FFmpeg $ffmpeg_release mit LAME für MP3," \
+         "gebaut aus den Quellpaketen von Debian 12."
+    echo "Quellpaket ffmpeg, Version $(dsc_version ffmpeg), Lizenz: GNU Lesser General Public License 2.1 oder später (FFmpeg-COPYING.LGPLv2.1.txt, FFmpeg-LICENSE.md.txt)."
+    echo "Quellpaket lame, Version $(dsc_version lame), Lizenz: GNU Library General Public License 2 oder später (LAME-COPYING.txt, LAME-LICENSE.txt); LAME: https://lame.sourceforge.io (früher www.mp3dev.org)."
+    echo "Die Quellen (die Dateien .dsc, .orig.tar und .debian.tar beider Pakete) liegen in Vintaro-Downloader-quellen.zip neben Vintaro-Downloader-windows-x64.zip."
+    echo "programm\\vintaro-check.exe, das Programm, das jede fertige Datei prüft, enthält FFmpegs Bibliotheken" \
+         "(libavformat, libavcodec, libswresample, libavutil) und LAME aus denselben Quellen, statisch gelinkt."
+    echo "Sein Quelltext und wie man es mit einem anderen FFmpeg neu baut, stehen in Vintaro-Downloader-quellen.zip" \
+         "im Ordner vintaro-check (vintaro_check.cpp und BAUEN.txt)."
+    echo "Gebaut mit mingw-w64 ($($host-gcc-posix --version | head -n 1)) auf Debian 12, statisch gelinkt."
+    echo "LAME: $(cat "$ff_prefix/licences/lame-configure")"
+    echo "FFmpeg: configure ${ffmpeg_configure[*]}"
+} >"$ff_prefix/licences/QUELLEN.txt.new"
+if cmp -s "$ff_prefix/licences/QUELLEN.txt.new" "$ff_prefix/licences/QUELLEN.txt"; then
+    rm "$ff_prefix/licences/QUELLEN.txt.new"
+else
+    mv "$ff_prefix/licences/QUELLEN.txt.new" "$ff_prefix/licences/QUELLEN.txt"
 fi
 
 # nlohmann-json is headers only: Debian's copy, beside the other Windows

@@ -6,14 +6,18 @@
     Vintaro-Downloader/ffmpeg_bin/ffmpeg.exe, ffprobe.exe, .ffmpeg_ready
     Vintaro-Downloader/ffmpeg_bin/lizenzen/ FFmpeg's and LAME's licences and
                                             QUELLEN.txt (like LIESMICH.txt)
-    Vintaro-Downloader/programm/vintaro-downloader.exe, fertig.wav
+    Vintaro-Downloader/programm/vintaro-downloader.exe, vintaro-check.exe,
+                                            fertig.wav
     Vintaro-Downloader/programm/de/wxstd-3.2.mo
 
 with the executables stripped of their debugging information, and beside
 it (--sources-out) the source packages that FFmpeg was built from, with
-QUELLEN.txt. Refuses an executable that needs a DLL beside it (the runtime
-of the compiler, wxWidgets, libpng, zlib, FFmpeg's libraries or LAME): each
-must start from the bare folder."""
+QUELLEN.txt, and the file checker's source with the note on building it
+(vintaro-check/), as it links FFmpeg's libraries statically and the LGPL
+lets a user link it again with an FFmpeg of their own. Refuses an
+executable that needs a DLL beside it (the runtime of the compiler,
+wxWidgets, libpng, zlib, FFmpeg's libraries or LAME): each must start from
+the bare folder."""
 import argparse
 import os
 import re
@@ -62,6 +66,9 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--out", required=True)
     p.add_argument("--program", required=True)
+    p.add_argument("--checker", required=True)
+    p.add_argument("--checker-source", required=True)
+    p.add_argument("--checker-note", required=True)
     p.add_argument("--sound", required=True)
     p.add_argument("--catalog", required=True)
     p.add_argument("--readme", required=True)
@@ -74,6 +81,7 @@ def main():
 
     tmp = tempfile.mkdtemp()
     program = static_stripped(a.program, a, tmp)
+    checker = static_stripped(a.checker, a, tmp)
     ffmpeg = [static_stripped(os.path.join(a.ffmpeg_dir, "bin", exe), a, tmp) for exe in ("ffmpeg.exe", "ffprobe.exe")]
     licences = os.path.join(a.ffmpeg_dir, "licences")
     licence_texts = sorted(n for n in os.listdir(licences) if n.endswith(".txt"))
@@ -84,6 +92,7 @@ def main():
             add_dir(z, f"{TOP}/{d}")
         z.writestr(f"{TOP}/LIESMICH.txt", readme_bytes(a.readme))
         z.write(program, f"{TOP}/programm/vintaro-downloader.exe")
+        z.write(checker, f"{TOP}/programm/vintaro-check.exe")
         z.write(a.sound, f"{TOP}/programm/fertig.wav")
         z.write(a.catalog, f"{TOP}/programm/de/wxstd-3.2.mo")
         for exe in ffmpeg:
@@ -99,11 +108,14 @@ def main():
                 z.write(os.path.join(licences, name), f"{TOP}/ffmpeg_bin/lizenzen/{name}")
     os.replace(partial, a.out)
 
-    # The sources: compressed archives already, stored as they are.
+    # The source packages: compressed archives already, stored as they are;
+    # the checker's source and note compressed.
     sources = os.path.join(a.ffmpeg_dir, "sources")
     partial = a.sources_out + ".part"
     with zipfile.ZipFile(partial, "w", zipfile.ZIP_STORED) as z:
         z.writestr("QUELLEN.txt", readme_bytes(os.path.join(licences, "QUELLEN.txt")))
+        z.write(a.checker_source, "vintaro-check/vintaro_check.cpp", zipfile.ZIP_DEFLATED)
+        z.writestr("vintaro-check/BAUEN.txt", readme_bytes(a.checker_note), zipfile.ZIP_DEFLATED)
         for name in sorted(os.listdir(sources)):
             z.write(os.path.join(sources, name), name)
     os.replace(partial, a.sources_out)
