@@ -46,12 +46,13 @@ TempRoot::TempRoot(bool with_engine) {
 #ifdef _WIN32
     // No yt-dlp.exe on a test machine's PATH: the stand-in answers instead.
     if (with_engine) context.engine.exe = fake_engine_exe();
-    // Nor FFmpeg, which a run checks for; the stand-in never calls it. The
-    // stand-in is FFprobe too, which reads each final file.
+    // Nor FFmpeg, which a run checks for; the stand-in never calls it.
     fs::create_directories(context.paths.FFMPEG_DIR);
-    std::ofstream(context.paths.FFMPEG_DIR / "ffmpeg.exe") << "MZ";
-    fs::copy_file(fake_engine_exe(), context.paths.FFMPEG_DIR / "ffprobe.exe");
+    for (const char* exe : {"ffmpeg.exe", "ffprobe.exe"}) std::ofstream(context.paths.FFMPEG_DIR / exe) << "MZ";
     std::ofstream(context.paths.FFMPEG_FLAG);
+    // The real checker as built, which reads the stand-in's tiny MP4s (wine
+    // shows the Unix root as drive Z:).
+    context.paths.CHECKER = u8path_of("Z:" VT_STAGE_BIN) / "vintaro-check.exe";
 #else
     wxString path_var;
     wxGetEnv("PATH", &path_var);

@@ -48,6 +48,10 @@ INPUTS = {
     "audio-opus.webm": AUDIO + ["-c:a", "libopus", "-b:a", "64k"],
     "audio-vorbis.ogg": AUDIO + ["-c:a", "libvorbis"],
     "audio-mp3.mp3": AUDIO + ["-c:a", "libmp3lame", "-b:a", "128k"],
+    # What yt-dlp's merge into MP4 leaves: video and sound, the header
+    # first ("-movflags +faststart"); the program's checker reads it.
+    "video-audio-faststart.mp4": VIDEO + AUDIO + ["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                                  "-c:a", "aac", "-movflags", "+faststart"],
     # ADTS AAC in MPEG-TS: what a native HLS download writes.
     "stream.ts": VIDEO + AUDIO + ["-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
                                   "-c:a", "aac", "-f", "mpegts"],

@@ -16,8 +16,6 @@
 //   spawn-hang    starts a hanging copy of itself (which may hold on to the
 //                 output pipes, as an engine's own children do), writes "<own pid>
 //                 <child pid>" to %VT_FAKE_PIDFILE%, prints "bereit", hangs
-// Called with "-count_packets" (the program's check of a final file), it
-// stands in for ffprobe.exe and says the file is a complete video.
 //   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
 //   all-null, no-newline, no-newline-list, non-utf8, second-hangs,
 //   endless-line, endless-stderr: as tests/fixtures/fake_yt_dlp.sh
@@ -26,10 +24,13 @@
 // %VT_FAKE_VERSION% (default 2023.03.04) after %VT_FAKE_VERSION_DELAY%
 // seconds; the lines of %VT_FAKE_UPDATE% ("ERROR:" lines on standard error)
 // and status %VT_FAKE_UPDATE_STATUS%; mode hang never answers an update.
-// Standard output is in text mode, so lines end in CR LF as yt-dlp's do.
+// A video's final file is a real, tiny MP4 (tests/windows/tiny_mp4.py) that
+// the program's checker reads as complete. Standard output is in text mode,
+// so lines end in CR LF as yt-dlp's do.
 #include "base/utf8.h"
 #include "engine/process.h"
 #include "base/windows_api.h"
+#include "tests/windows/tiny_mp4.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -98,11 +100,13 @@ void progress(const std::string& percent) {
     out("[vt-progress] {\"status\": \"downloading\", \"_percent_str\": \"" + percent + "\"}");
 }
 
-// Writes `text` as the file `name` of the `n`-th video where the --output
+const std::string_view VIDEO(reinterpret_cast<const char*>(vt::test::TINY_MP4), sizeof vt::test::TINY_MP4);
+
+// Writes `bytes` as the file `name` of the `n`-th video where the --output
 // template puts it (its "%(autonumber)s" folder, as yt-dlp numbers them) and
 // returns the name the engine gives it.
 std::string write_video_file(const std::vector<std::string>& args, int n, const std::string& name,
-                             const char* text) {
+                             std::string_view bytes) {
     std::string folder;
     const auto output = std::find(args.begin(), args.end(), "--output");
     if (output != args.end() && output + 1 != args.end()) {
@@ -118,7 +122,7 @@ std::string write_video_file(const std::vector<std::string>& args, int n, const 
     std::error_code ec;
     if (!folder.empty()) std::filesystem::create_directories(vt::utf8_to_wide(folder), ec);
     if (FILE* f = ::_wfopen(vt::utf8_to_wide(path).c_str(), L"wb")) {
-        std::fputs(text, f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
     return path;
@@ -129,9 +133,9 @@ std::string write_video_file(const std::vector<std::string>& args, int n, const 
 // `pace` milliseconds after each line that makes the program say something.
 // Paced, the next video waits until the program has taken the file away (as
 // the real engine's next video takes its own extraction time): checking and
-// moving a file costs the program a process start, which under wine on a
-// busy machine can take longer than any fixed pace, and the "fertig" it then
-// says would be followed at once by the next video's text.
+// moving a file (and, for the first one, starting the checker) can take
+// longer under wine on a busy machine than any fixed pace, and the "fertig"
+// it then says would be followed at once by the next video's text.
 int download_links(const std::vector<std::string>& args, DWORD pace) {
     const auto dashes = std::find(args.begin(), args.end(), "--");
     int n = 0;
@@ -145,7 +149,7 @@ int download_links(const std::vector<std::string>& args, DWORD pace) {
             ::Sleep(pace);
         }
         out("[vt-progress] {\"status\": \"finished\"}");
-        const std::string file = write_video_file(args, ++n, name, "video");
+        const std::string file = write_video_file(args, ++n, name, VIDEO);
         file_marker(link, file);
         const std::wstring written = vt::utf8_to_wide(file);
         for (int waited = 0; pace > 0 && waited < 60000 && ::GetFileAttributesW(written.c_str()) !=
@@ -247,19 +251,9 @@ int wmain(int argc, wchar_t** argv) {
         if (std::string line; std::getline(in, line)) mode = line;
     }
     if (!args.empty() && args[0] == "--version") return version();
-    // As FFprobe, asked once before a run whether it starts.
-    if (!args.empty() && args[0] == "-version") {
-        std::fputs("ffprobe version 5.1.6 (stand-in)\n", stdout);
-        return 0;
-    }
     if (!args.empty() && args[0] == "--update") {
         if (mode == "hang") hang();
         return update();
-    }
-    if (std::find(args.begin(), args.end(), "-count_packets") != args.end()) {
-        out("{\"streams\": [{\"codec_type\": \"video\"}, {\"codec_type\": \"audio\"}], "
-            "\"format\": {\"duration\": \"1.000000\"}}");
-        return 0;
     }
 
     if (mode.empty()) {
@@ -296,7 +290,7 @@ int wmain(int argc, wchar_t** argv) {
             const std::string name = it->substr(it->find_last_of('/') + 1);
             start_marker(*it);
             if (name == "a") {
-                file_marker(*it, write_video_file(args, 1, "a.mp4", "video"));
+                file_marker(*it, write_video_file(args, 1, "a.mp4", VIDEO));
                 end_marker(*it);
                 continue;
             }

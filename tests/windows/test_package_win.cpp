@@ -236,26 +236,6 @@ protected:
         std::error_code ec;
         fs::remove(engine, ec);
         fs::remove(top / L"gehört.txt", ec);
-        // The zip's FFmpeg back in its place, where a test put a stand-in.
-        for (const wchar_t* exe : {L"ffmpeg.exe", L"ffprobe.exe"}) {
-            const fs::path real = top / L"ffmpeg_bin" / exe;
-            fs::path aside = real;
-            aside += L".zip";
-            if (fs::exists(aside, ec)) fs::rename(aside, real, ec);
-        }
-    }
-
-    // The stand-in engine in place of the zip's ffmpeg.exe and ffprobe.exe
-    // (it answers the program's check of a final file as a complete video);
-    // TearDown puts the real ones back.
-    void stand_in_for_ffmpeg() {
-        for (const wchar_t* exe : {L"ffmpeg.exe", L"ffprobe.exe"}) {
-            const fs::path real = top / L"ffmpeg_bin" / exe;
-            fs::path aside = real;
-            aside += L".zip";
-            fs::rename(real, aside);
-            ASSERT_TRUE(fs::copy_file(fake_engine_exe(), real));
-        }
     }
 
     // Closes the window as the user does and waits for the program to end.
@@ -284,6 +264,7 @@ TEST_F(Package, TheProgramDeclaresDpiAwarenessPerMonitorAndLongPaths) {
 TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
     ASSERT_TRUE(fs::is_directory(top)) << "VT_PACKAGE_DIR: " << wide_to_utf8(env(L"VT_PACKAGE_DIR"));
     EXPECT_TRUE(fs::is_regular_file(program));
+    EXPECT_TRUE(fs::is_regular_file(top / L"programm" / L"vintaro-check.exe"));
     EXPECT_TRUE(fs::is_regular_file(top / L"programm" / L"fertig.wav"));
     EXPECT_TRUE(fs::is_regular_file(top / L"programm" / L"de" / L"wxstd-3.2.mo"));
     EXPECT_TRUE(fs::is_directory(top / L"downloads"));
@@ -299,11 +280,13 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
               std::string::npos);
     const std::string sources = read_file(top / L"ffmpeg_bin" / L"lizenzen" / L"QUELLEN.txt");
     for (const char* must : {"Quellpaket ffmpeg, Version ", "Quellpaket lame, Version ", "Vintaro-Downloader-quellen.zip",
-                             "FFmpeg: configure ", "--enable-libmp3lame", "LAME: configure "})
+                             "FFmpeg: configure ", "--enable-libmp3lame", "LAME: configure ",
+                             // the checker holds FFmpeg's libraries, and where its source is
+                             "programm\\vintaro-check.exe", "im Ordner vintaro-check (vintaro_check.cpp und BAUEN.txt)"})
         EXPECT_NE(sources.find(must), std::string::npos) << must;
     for (const char* never : {"--enable-gpl", "--enable-nonfree"})
         EXPECT_EQ(sources.find(never), std::string::npos) << never;
-    for (const char* must : {"GNU LGPL", "ffmpeg_bin\\lizenzen", "Vintaro-Downloader-quellen.zip"})
+    for (const char* must : {"GNU LGPL", "ffmpeg_bin\\lizenzen", "Vintaro-Downloader-quellen.zip", "vintaro-check.exe"})
         EXPECT_NE(read_file(top / L"LIESMICH.txt").find(must), std::string::npos) << must;
     for (const auto& entry : fs::recursive_directory_iterator(top))
         EXPECT_NE(entry.path().extension(), L".dll") << "static: " << u8string_of(entry.path());
@@ -354,9 +337,10 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
 
 // The program's own rules on the unpacked folder: the check before a run
 // finds FFmpeg and FFprobe in ffmpeg_bin, the engine is pointed there, and
-// the check of a final file, run with the zip's ffprobe.exe, tells a
-// complete file (made by the build machine's ffmpeg) from one cut short.
-TEST_F(Package, TheProgramFindsTheBundledFfmpegAndChecksFilesWithIt) {
+// the zip's checker (programm\vintaro-check.exe, with FFmpeg's libraries
+// in it) reads files made by the build machine's ffmpeg: complete ones, in
+// a folder with umlauts too, and ones cut short.
+TEST_F(Package, TheProgramFindsTheBundledFfmpegAndItsCheckerReadsFiles) {
     const AppPaths paths = compute_paths(program);
     const FfmpegPlace place = ffmpeg_place(paths);
     EXPECT_TRUE(ffmpeg_available(place, ""));  // an empty PATH: only ffmpeg_bin counts
@@ -370,28 +354,48 @@ TEST_F(Package, TheProgramFindsTheBundledFfmpegAndChecksFilesWithIt) {
     ASSERT_NE(at + 1, args.end());
     EXPECT_TRUE(fs::equivalent(u8path_of(*(at + 1)), top / L"ffmpeg_bin"));
 
-    std::wstring media = env(L"VT_FFMPEG_MEDIA");
-    if (!media.empty() && media[0] == L'/') media = L"Z:" + media;
-    const fs::path whole = fs::path(media) / L"video-h264.mp4";
-    const fs::path audio = fs::path(media) / L"audio-mp3.mp3";
-    ASSERT_TRUE(fs::is_regular_file(whole)) << "VT_FFMPEG_MEDIA: " << wide_to_utf8(media);
-    const fs::path cut = top / L"downloads" / L"abgeschnitten.mp4";
-    {
-        const std::string data = read_file(whole);
-        std::ofstream(cut, std::ios::binary) << data.substr(0, data.size() * 2 / 3);
+    std::wstring media_dir = env(L"VT_FFMPEG_MEDIA");
+    if (!media_dir.empty() && media_dir[0] == L'/') media_dir = L"Z:" + media_dir;
+    const fs::path media(media_dir);
+    const fs::path video = media / L"video-h264.mp4";             // its header behind the packets
+    const fs::path merged = media / L"video-audio-faststart.mp4";  // its header first, as yt-dlp merges
+    const fs::path audio = media / L"audio-mp3.mp3";
+    ASSERT_TRUE(fs::is_regular_file(merged)) << "VT_FFMPEG_MEDIA: " << wide_to_utf8(media_dir);
+    const fs::path folder = top / L"downloads" / L"Überprüfung ä";
+    fs::create_directories(folder);
+    const fs::path renamed = folder / L"Größe ö.mp4";
+    fs::copy_file(merged, renamed, fs::copy_options::overwrite_existing);
+    // Cut to two thirds: the one without its header FFmpeg cannot open
+    // ("moov atom not found"), the other it reads to where the data ends.
+    const fs::path headless = folder / L"ohne Kopf.mp4";
+    const fs::path cut = folder / L"abgeschnitten.mp4";
+    for (const auto& [from, to] : {std::pair{video, headless}, std::pair{merged, cut}}) {
+        const std::string data = read_file(from);
+        std::ofstream(to, std::ios::binary) << data.substr(0, data.size() * 2 / 3);
     }
+
+    CheckerSession checker(paths.CHECKER, std::make_shared<ChildGroup>());
+    EXPECT_TRUE(fs::equivalent(checker.program(), top / L"programm" / L"vintaro-check.exe"));
+    ASSERT_EQ(checker_refusal(checker), "");
     struct Case {
         fs::path file;
         bool audio;
-        std::string expected;
+        std::string failure;
+        bool sound;
     };
-    for (const Case& c : {Case{whole, false, ""}, Case{audio, true, ""}, Case{cut, false, INCOMPLETE_FILE},
-                          Case{whole, true, INCOMPLETE_FILE}}) {
+    for (const Case& c : {Case{video, false, "", false}, Case{merged, false, "", true}, Case{audio, true, "", true},
+                          Case{renamed, false, "", true}, Case{headless, false, INCOMPLETE_FILE, false},
+                          Case{cut, false, INCOMPLETE_FILE, false}, Case{video, true, INCOMPLETE_FILE, false}}) {
         SCOPED_TRACE(u8string_of(c.file) + (c.audio ? " as audio" : " as video"));
-        EXPECT_EQ(check_complete(c.file, c.audio, ffprobe, nullptr).failure, c.expected);
+        const Verdict v = check_complete(c.file, c.audio, checker);
+        EXPECT_EQ(v.failure, c.failure);
+        EXPECT_EQ(v.has_sound, c.sound);
     }
+    // The cut one was read up to its end, not refused at its start.
+    const CheckerAnswer answer = checker.check(cut);
+    EXPECT_NE(answer.line.find("partial file"), std::string::npos) << answer.line;
     std::error_code ec;
-    fs::remove(cut, ec);
+    fs::remove_all(folder, ec);
 }
 
 // Without yt-dlp.exe: the window opens and says so, every control a user
@@ -443,9 +447,7 @@ TEST_F(Package, OpensNamesItsControlsAndClosesWritingTheSettings) {
 // its text.
 TEST_F(Package, EveryStatusTextOfARunIsHeardOnceInOrder) {
     ASSERT_TRUE(fs::copy_file(fake_engine_exe(), engine, fs::copy_options::overwrite_existing));
-    // The stand-in engine writes no real media: the stand-in FFprobe reads
-    // each final file.
-    stand_in_for_ffmpeg();
+    // The zip's own checker reads each final file, the stand-in's tiny MP4.
     ::SetEnvironmentVariableW(L"VT_FAKE_MODE", L"paced");  // the program's children inherit it
     ASSERT_TRUE(listener.start());
     Process p;
