@@ -13,6 +13,9 @@
 //                 named file's pace starting once the program has moved the
 //                 file away), and as long again before it ends; a probe
 //                 lists three videos
+//   answer        prints "bereit", then "<line>" for each line read on
+//                 standard input and "ende" at its end
+//   close-input   closes its standard input, prints "zu", lives 1 s more
 //   spawn-hang    starts a hanging copy of itself (which may hold on to the
 //                 output pipes, as an engine's own children do), writes "<own pid>
 //                 <child pid>" to %VT_FAKE_PIDFILE%, prints "bereit", hangs
@@ -327,6 +330,23 @@ int wmain(int argc, wchar_t** argv) {
         out("zwei");
         err("drei");
         return 3;
+    }
+    if (mode == "answer") {
+        out("bereit");
+        char line[4096];
+        while (std::fgets(line, sizeof line, stdin)) {
+            std::string request(line);
+            while (!request.empty() && (request.back() == '\n' || request.back() == '\r')) request.pop_back();
+            out("<" + request + ">");
+        }
+        out("ende");
+        return 0;
+    }
+    if (mode == "close-input") {
+        ::CloseHandle(::GetStdHandle(STD_INPUT_HANDLE));
+        out("zu");
+        ::Sleep(1000);
+        return 0;
     }
     if (mode == "paced") return paced(probe, args);
     if (mode == "hang") hang();

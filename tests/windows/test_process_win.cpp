@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/utf8.h"
@@ -89,6 +93,56 @@ TEST(WindowsProcess, AMissingProgramIsReportedNotStarted) {
     // ERROR_FILE_NOT_FOUND, as a code: the words are the jobs layer's.
     EXPECT_EQ(r.start_error, std::error_code(2, std::system_category())) << r.start_error.message();
     fs::remove_all(dir);
+}
+
+// A child that answers each request line (as the file checker does): the
+// caller writes while run_process() waits on another thread, each answer
+// comes back before the next request, and closing the input ends the child.
+// A write to a child that has gone, or that closed its input while it
+// runs, says so instead of blocking.
+TEST(WindowsProcess, AnInputPipeCarriesRequestsWhileTheChildRuns) {
+    auto input = std::make_shared<ChildInput>();
+    EXPECT_FALSE(input->write("früh\n")) << "no child yet";
+    std::mutex m;
+    std::condition_variable cv;
+    Lines answers;
+    ProcessOptions opts;
+    opts.input = input;
+    opts.env["VT_FAKE_MODE"] = "answer";
+    opts.on_stdout_line = [&](const std::string& line) {
+        std::lock_guard lock(m);
+        answers.push_back(line);
+        cv.notify_all();
+    };
+    ProcessResult result;
+    std::thread child([&] { result = run_process({u8string_of(fake_engine_exe())}, opts); });
+    auto wait_for = [&](std::size_t n) {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(30), [&] { return answers.size() >= n; });
+    };
+    ASSERT_TRUE(wait_for(1));
+    for (const std::string& request : Lines{"a b", "Übergröße", "", std::string(3000, 'x')}) {
+        const std::size_t before = answers.size();
+        ASSERT_TRUE(input->write(request + "\n"));
+        ASSERT_TRUE(wait_for(before + 1));
+        std::lock_guard lock(m);
+        EXPECT_EQ(answers.back(), "<" + request + ">");
+    }
+    input->close();
+    child.join();
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(answers.back(), "ende");
+    EXPECT_FALSE(input->write("danach\n"));
+
+    auto closed = std::make_shared<ChildInput>();
+    ProcessOptions quick;
+    quick.input = closed;
+    quick.env["VT_FAKE_MODE"] = "close-input";
+    bool wrote = true;
+    quick.on_stdout_line = [&](const std::string&) { wrote = closed->write(std::string(1 << 20, 'x')); };
+    const ProcessResult r = run_process({u8string_of(fake_engine_exe())}, quick);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(wrote);
 }
 
 TEST(WindowsProcess, ACallbackExceptionEndsTheEngineAndItsChild) {
