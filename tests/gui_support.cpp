@@ -50,9 +50,13 @@ TempRoot::TempRoot(bool with_engine) {
     fs::create_directories(context.paths.FFMPEG_DIR);
     for (const char* exe : {"ffmpeg.exe", "ffprobe.exe"}) std::ofstream(context.paths.FFMPEG_DIR / exe) << "MZ";
     std::ofstream(context.paths.FFMPEG_FLAG);
-    // The real checker as built, which reads the stand-in's tiny MP4s (wine
-    // shows the Unix root as drive Z:).
-    context.paths.CHECKER = u8path_of("Z:" VT_STAGE_BIN) / "vintaro-check.exe";
+    // The real checker as built, beside the program as in the zip (where a
+    // test's own paths computed from the program find it too): it reads
+    // the stand-in's tiny MP4s. Wine shows the Unix root as drive Z:.
+    const fs::path checker = u8path_of("Z:" VT_STAGE_BIN) / "vintaro-check.exe";
+    std::error_code linked;
+    fs::create_hard_link(checker, context.paths.CHECKER, linked);
+    if (linked) fs::copy_file(checker, context.paths.CHECKER);
 #else
     wxString path_var;
     wxGetEnv("PATH", &path_var);
