@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The FFmpeg of the Windows zip (ffmpeg_bin/ffmpeg.exe, ffprobe.exe) under
-wine, asked what yt-dlp asks of it, with the arguments yt-dlp gives.
+wine, asked what yt-dlp asks of it, with the arguments yt-dlp gives, and the
+zip's file checker (programm/vintaro-check.exe) on what it makes.
 
     bundled_ffmpeg.py media MEDIA_DIR
         makes the inputs with the build machine's ffmpeg (Debian's, which
@@ -9,7 +10,8 @@ wine, asked what yt-dlp asks of it, with the arguments yt-dlp gives.
         playlist with its segments, a few seconds each.
     bundled_ffmpeg.py check FFMPEG_BIN MEDIA_DIR
         runs the bundled programs on them through wine and reads every
-        result with ffprobe.exe as the program reads a final file.
+        result with ffprobe.exe and, as the program reads a final file,
+        with vintaro-check.exe beside ffmpeg_bin.
 
 Exit status 0 when every case holds; each failure is printed."""
 import functools
@@ -85,10 +87,35 @@ def win(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+class Checker:
+    """The zip's vintaro-check.exe, one process for every file as in a run:
+    a path ended by NUL in, one line of JSON out."""
+
+    def __init__(self, exe):
+        self.exe = exe
+        self.process = subprocess.Popen(["wine", exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.greeting = self.process.stdout.readline().decode(errors="replace").strip()
+
+    def check(self, path):
+        self.process.stdin.write(win(path).encode() + b"\0")
+        self.process.stdin.flush()
+        line = self.process.stdout.readline()
+        return json.loads(line) if line else None
+
+    def close(self):
+        self.process.stdin.close()
+        try:
+            return self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            return None
+
+
 class Bundled:
     def __init__(self, ffmpeg_bin):
         self.ffmpeg = os.path.join(ffmpeg_bin, "ffmpeg.exe")
         self.ffprobe = os.path.join(ffmpeg_bin, "ffprobe.exe")
+        self.checker = Checker(os.path.join(ffmpeg_bin, os.pardir, "programm", "vintaro-check.exe"))
 
     def ffmpeg_run(self, inputs, out, opts):
         """As yt-dlp's FFmpegPostProcessor.real_run_ffmpeg builds the line."""
@@ -99,8 +126,7 @@ class Bundled:
         return run(argv)
 
     def probe(self, path):
-        """The program's check of a final file (jobs/run/delivery.cpp), with the
-        codec and the packet count of each stream added."""
+        """What each stream is (codec, packets), its chapters and its title."""
         r = run(["wine", self.ffprobe, "-v", "error", "-count_packets", "-show_entries",
                  "format=duration:stream=codec_type,codec_name,nb_read_packets:chapter=start_time:chapter_tags=title"
                  ":format_tags=title", "-of", "json", "file:" + win(path)])
@@ -121,10 +147,14 @@ def streams_of(info):
 
 
 def expect_read(case, bundled, out, expected_streams=None, codecs=None):
-    """The output reads as complete with the program's own check: exit 0,
-    nothing on standard error, a duration, and the streams expected."""
+    """The output reads as complete with the program's own check (no error
+    while vintaro-check.exe reads every packet), and ffprobe.exe reads it
+    without an error, with a duration and the streams expected."""
     if not os.path.isfile(out) or os.path.getsize(out) == 0:
         return fail(case, "no output file")
+    answer = bundled.checker.check(out)
+    if answer is None or answer.get("errors") != [] or not answer.get("packets"):
+        fail(case, f"vintaro-check.exe: {answer}")
     r, info = bundled.probe(out)
     if r.returncode != 0 or r.stderr.strip() or info is None:
         return fail(case, f"ffprobe.exe: status {r.returncode}, {r.stderr.decode(errors='replace').strip()}")
@@ -164,6 +194,9 @@ def check(ffmpeg_bin, media):
         first = r.stdout.decode(errors="replace").splitlines()[:1]
         if r.returncode != 0 or not first or not first[0].startswith(os.path.basename(exe)[:-4] + " version 5.1"):
             fail(f"{exe} -version", f"status {r.returncode}: {first}; {r.stderr.decode(errors='replace').strip()[-300:]}")
+    # The checker was built from the same FFmpeg.
+    if not bundled.checker.greeting.startswith("vintaro-check 1 FFmpeg 5.1"):
+        fail("vintaro-check.exe", f"greets with {bundled.checker.greeting!r}")
 
     # Merging separate video and audio into MP4, as --merge-output-format mp4
     # does (FFmpegMergerPP): every packet of both inputs copied.
@@ -249,8 +282,8 @@ def check(ffmpeg_bin, media):
                 fail("chapters", f"chapters {chapters}, title {title!r}")
 
     # A file cut short behind its complete header: the program's check must
-    # hear about it on standard error ("partial file"), which is how it
-    # refuses to call such a file finished.
+    # hear about it ("partial file"), which is how it refuses to call such a
+    # file finished; so does ffprobe.exe, on standard error.
     cut = os.path.join(out_dir, "abgeschnitten.mp4")
     with open(merged, "rb") as f:
         data = f.read()
@@ -259,6 +292,11 @@ def check(ffmpeg_bin, media):
     r, _ = bundled.probe(cut)
     if r.returncode == 0 and not r.stderr.strip():
         fail("cut file", "ffprobe.exe read a file cut short without a word")
+    answer = bundled.checker.check(cut)
+    if answer is None or not any("partial file" in e for e in answer.get("errors", [])):
+        fail("cut file", f"vintaro-check.exe: {answer}")
+    if bundled.checker.close() != 0:
+        fail("vintaro-check.exe", "did not end with status 0 at the end of its input")
 
     if failures:
         print(f"{len(failures)} case(s) failed")
