@@ -46,6 +46,7 @@ public:
         if (!root) return false;
         vt::FrameContext context;
         context.paths = vt::compute_paths(std::filesystem::path(root) / "programm" / "vintaro-downloader");
+        context.paths.CHECKER = VT_CHECKER_EXE;
         std::filesystem::create_directories(context.paths.DEFAULT_DOWNLOAD_DIR);
         wxString path_var;
         wxGetEnv("PATH", &path_var);

@@ -61,6 +61,8 @@ TempRoot::TempRoot(bool with_engine) {
     wxString path_var;
     wxGetEnv("PATH", &path_var);
     if (with_engine) context.engine.exe = locate_engine({}, path_var.utf8_string());
+    // The program's own checker, as the build made it.
+    context.paths.CHECKER = VT_CHECKER_EXE;
 #endif
     g_current_root = this;
 }

@@ -264,19 +264,29 @@ TEST(Delivery, ANamedFileCountsOnlyInsideItsNumberedFolder) {
     EXPECT_TRUE(confined_file(via_link, via_link / "1", u8string_of(process / "00001" / "gut.mp4"), numbered));
 }
 
-TEST(Delivery, FfprobeSaysWhetherAFileIsComplete) {
-    struct Case { const char* answer; bool audio, complete; };
+// The checker's answer line, as vintaro-check prints it.
+TEST(Delivery, TheCheckersAnswerSaysWhetherAFileIsComplete) {
+    struct Case { const char* answer; bool audio, complete, sound; };
     const Case cases[] = {
-        {R"({"streams": [{"codec_type": "video"}, {"codec_type": "audio"}], "format": {"duration": "2.000000"}})", false, true},
-        {R"({"streams": [{"codec_type": "audio"}], "format": {"duration": "2.0"}})", true, true},
-        {R"({"streams": [{"codec_type": "audio"}], "format": {"duration": "2.0"}})", false, false},  // no picture
-        {R"({"streams": [{"codec_type": "video"}], "format": {"duration": "0.000000"}})", false, false},
-        {R"({"streams": [{"codec_type": "video"}], "format": {}})", false, false},
-        {R"({"streams": [{"codec_type": "video"}], "format": {"duration": "N/A"}})", false, false},
-        {"", false, false},
-        {"kaputt", false, false},
+        {R"({"errors":[],"format":{"duration":"2.000000"},"packets":138,"streams":[{"codec_type":"video"},{"codec_type":"audio"}]})", false, true, true},
+        {R"({"errors":[],"format":{"duration":"2.037551"},"packets":78,"streams":[{"codec_type":"audio"}]})", true, true, true},
+        {R"({"errors":[],"format":{"duration":"2.0"},"streams":[{"codec_type":"video"}]})", false, true, false},
+        {R"({"errors":[],"format":{"duration":"2.0"},"streams":[{"codec_type":"audio"}]})", false, false, false},  // no picture
+        {R"({"errors":["[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55] stream 1, offset 0x5528: partial file"],"format":{"duration":"2.000000"},"packets":76,"streams":[{"codec_type":"video"},{"codec_type":"audio"}]})", false, false, false},
+        {R"({"errors":["[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55] moov atom not found","open: Invalid data found when processing input"]})", false, false, false},
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video"}]})", false, false, false},  // no "errors"
+        {R"({"errors":"keine","format":{"duration":"2.0"},"streams":[{"codec_type":"video"}]})", false, false, false},
+        {R"({"errors":[],"format":{"duration":"0.000000"},"streams":[{"codec_type":"video"}]})", false, false, false},
+        {R"({"errors":[],"format":{},"streams":[{"codec_type":"video"}]})", false, false, false},
+        {R"({"errors":[],"format":{"duration":"N/A"},"streams":[{"codec_type":"video"}]})", false, false, false},
+        {"", false, false, false},
+        {"kaputt", false, false, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(probe_says_complete(c.answer, c.audio), c.complete) << c.answer;
+    for (const Case& c : cases) {
+        const Verdict v = answer_verdict(c.answer, c.audio);
+        EXPECT_EQ(v.failure, c.complete ? "" : INCOMPLETE_FILE) << c.answer;
+        EXPECT_EQ(v.has_sound, c.sound) << c.answer;
+    }
 }
 
 TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
@@ -383,38 +393,44 @@ TEST(WorkFolderWithoutLocks, ARunStillGetsItsFolderAndLeavesNothingBehind) {
 namespace vt {
 namespace {
 
-// A stand-in FFprobe: answers "-version" as FFprobe does, and for a file
-// logs "start NAME", waits `pause` seconds, logs "end NAME" and answers
-// `answer`; `file_status` other than 0 ends it so instead (127: the loader
-// found no libraries). With `pause` "next", the check of the run's N-th
+// A stand-in file checker (the checker's own protocol, see
+// checker/vintaro_check.cpp): logs "checker" as it starts, greets, and for
+// each file logs "start NAME", waits `pause` seconds, logs "end NAME" and
+// answers `answer`; `start_status` other than 0 ends it at its start
+// instead (127: the loader found no libraries); the file named `crash_on`
+// ends it by a signal. With `pause` "next", the check of the run's N-th
 // file ("1-N.mp4") waits instead until the stand-in engine has logged its
 // next file or its end (at most 30 s): a check that lasts until the engine
 // has fetched the next video.
-fs::path stand_in_ffprobe(const fs::path& dir, const fs::path& log, const std::string& pause,
-                          const std::string& answer, int file_status = 0) {
+fs::path stand_in_checker(const fs::path& dir, const fs::path& log, const std::string& pause,
+                          const std::string& answer, int start_status = 0, const std::string& crash_on = "") {
     const std::string wait =
         pause != "next" ? "sleep " + pause + "\n"
-                        : "n=${last##*-}; n=${n%.*}; i=0\n"
+                        : "n=${f##*-}; n=${n%.*}; i=0\n"
                           "while [ $i -lt 600 ] && ! grep -qx -e \"datei $((n + 1))\" -e ende '" + log.string() +
                               "'; do sleep 0.05; i=$((i + 1)); done\n";
-    const fs::path script = dir / "ffprobe";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "if [ \"$1\" = -version ]; then echo 'ffprobe version 5.1.6-0+deb12u1'; exit 0; fi\n"
-                             "for a in \"$@\"; do last=$a; done\n"
-                          << (file_status ? "echo 'ffprobe: error while loading shared libraries' >&2; exit " +
-                                                std::to_string(file_status) + "\n"
-                                          : "")
-                          << "echo \"start ${last##*/}\" >> '" << log.string() << "'\n"
+    const fs::path script = dir / "vintaro-check";
+    std::ofstream(script) << "#!/bin/bash\n"
+                          << (start_status ? "echo 'vintaro-check: error while loading shared libraries' >&2; exit " +
+                                                 std::to_string(start_status) + "\n"
+                                           : "")
+                          << "echo checker >> '" << log.string() << "'\n"
+                          << "echo 'vintaro-check 1 FFmpeg 5.1.9 (stand-in)'\n"
+                          << "while IFS= read -r -d '' f; do\n"
+                          << "echo \"start ${f##*/}\" >> '" << log.string() << "'\n"
+                          << (crash_on.empty() ? "" : "[ \"${f##*/}\" = '" + crash_on + "' ] && kill -SEGV $$\n")
                           << wait
-                          << "echo \"end ${last##*/}\" >> '" << log.string() << "'\n"
-                          << "echo '" << answer << "'\n";
+                          << "echo \"end ${f##*/}\" >> '" << log.string() << "'\n"
+                          << "echo '" << answer << "'\n"
+                          << "done\n";
     fs::permissions(script, fs::perms::owner_all);
     return script;
 }
 
 const std::string WITH_SOUND =
-    R"({"streams": [{"codec_type": "video"}, {"codec_type": "audio"}], "format": {"duration": "0.2"}})";
-const std::string PICTURE_ONLY = R"({"streams": [{"codec_type": "video"}], "format": {"duration": "0.2"}})";
+    R"({"errors":[],"format":{"duration":"0.200000"},"packets":12,"streams":[{"codec_type":"video"},{"codec_type":"audio"}]})";
+const std::string PICTURE_ONLY =
+    R"({"errors":[],"format":{"duration":"0.200000"},"packets":6,"streams":[{"codec_type":"video"}]})";
 
 // A download run of `count` links through the stand-in engine in `mode`,
 // as the window starts it, with what it tells recorded.
@@ -450,6 +466,8 @@ struct StandInRun {
         run.choices.format_label = "mp4 (Video)";
         run.work_folder = WorkFolder::create(target);
     }
+
+    void use_checker(const fs::path& checker) { run.checkers = make_checkers(checker, job.engine.group); }
 
     RunResult go() {
         RunSink sink{[this](StatusText t) {
@@ -492,7 +510,7 @@ struct StandInRun {
 // order, once each.
 TEST(ChecksBesideTheEngine, TheEngineFetchesTheNextVideoWhileOneIsChecked) {
     StandInRun r("steady", 10, {{"VT_FAKE_PAUSE", "0.2"}});
-    r.run.ffprobe = stand_in_ffprobe(r.s.path, r.log, "next", WITH_SOUND);
+    r.use_checker(stand_in_checker(r.s.path, r.log, "next", WITH_SOUND));
     const RunResult result = r.go();
     EXPECT_EQ(result.done, 10);
     EXPECT_EQ(result.failed, 0);
@@ -510,7 +528,8 @@ TEST(ChecksBesideTheEngine, TheEngineFetchesTheNextVideoWhileOneIsChecked) {
     // The engine's "datei N" and "ende", the checks' "start"/"end 1-N.mp4".
     const std::vector<std::string> log = r.log_lines();
     SCOPED_TRACE(::testing::PrintToString(log));
-    int running = 0, most = 0, files_during_checks = 0, checks_ended_before_engine = 0, started_after_engine = 0;
+    int running = 0, most = 0, files_during_checks = 0, checks_ended_before_engine = 0, started_after_engine = 0,
+        checkers = 0;
     bool engine_ended = false;
     for (const std::string& line : log) {
         if (line.rfind("start ", 0) == 0) {
@@ -523,21 +542,22 @@ TEST(ChecksBesideTheEngine, TheEngineFetchesTheNextVideoWhileOneIsChecked) {
             if (running > 0) ++files_during_checks;
         } else if (line == "ende") {
             engine_ended = true;
+        } else if (line == "checker") {
+            ++checkers;
         }
     }
+    EXPECT_EQ(checkers, int(checks_at_once())) << "each checker started once for the whole run";
     EXPECT_LE(most, int(checks_at_once())) << "at most that many checks at once";
-    EXPECT_GE(checks_at_once(), 2u);
-    EXPECT_LE(checks_at_once(), 4u);
     EXPECT_GT(files_during_checks, 0) << "the engine named a file while a check ran";
     EXPECT_GT(checks_ended_before_engine, 0) << "checks ran while the engine was still running";
     EXPECT_LE(started_after_engine, int(checks_at_once())) << "only the last videos are checked after the engine has ended";
 }
 
 // Escape while files are checked: the checks end at once with the engine,
-// no FFprobe stays, nothing is moved, and the run says it was ended.
+// no checker stays, nothing is moved, and the run says it was ended.
 TEST(ChecksBesideTheEngine, EndingTheRunEndsItsChecks) {
     StandInRun r("steady", 3, {{"VT_FAKE_PAUSE", "0.1"}});
-    r.run.ffprobe = stand_in_ffprobe(r.s.path, r.log, "60", WITH_SOUND);
+    r.use_checker(stand_in_checker(r.s.path, r.log, "60", WITH_SOUND));
     std::future<RunResult> result = std::async(std::launch::async, [&r] { return r.go(); });
     auto any_start = [&r] {
         for (const std::string& line : r.log_lines())
@@ -554,8 +574,8 @@ TEST(ChecksBesideTheEngine, EndingTheRunEndsItsChecks) {
     EXPECT_EQ(ended.done, 0);
     EXPECT_TRUE(r.files().empty()) << ::testing::PrintToString(r.files());
     for (const std::string& line : r.log_lines()) EXPECT_EQ(line.rfind("end ", 0), std::string::npos) << line;
-    // No stand-in FFprobe (or its sleep) is left.
-    const std::string script = r.run.ffprobe.string();
+    // No stand-in checker (or its sleep) is left.
+    const std::string script = r.run.checkers.front()->program().string();
     bool left = false;
     for (const auto& e : fs::directory_iterator("/proc")) {
         std::ifstream in(e.path() / "cmdline", std::ios::binary);
@@ -565,68 +585,112 @@ TEST(ChecksBesideTheEngine, EndingTheRunEndsItsChecks) {
     EXPECT_FALSE(left);
 }
 
-// FFprobe that cannot run is named: before the run, and for each video
-// when it stops starting in the middle of one; a picture without sound is
-// "fertig (ohne Ton)".
+// A checker that cannot run is named: before the run, and for each video
+// when it stops starting in the middle of one; one that dies on a file
+// fails that file alone and is started again for the next; a picture
+// without sound is "fertig (ohne Ton)".
 TEST(ChecksBesideTheEngine, TheCheckerThatCannotRunAndTheVideoWithoutSound) {
     Scratch s;
     struct Case { const char* why; std::string script; std::string reason; };
     const Case cases[] = {
-        {"answers as FFprobe", "echo 'ffprobe version 5.1.6-0+deb12u1'", ""},
+        {"greets as the checker", "echo 'vintaro-check 1 FFmpeg 5.1.9'; cat >/dev/null", ""},
         {"its libraries are missing",
-         "echo 'ffprobe: error while loading shared libraries: libavdevice.so.59' >&2; exit 127",
+         "echo 'vintaro-check: error while loading shared libraries: libavformat.so.59' >&2; exit 127",
          " (es fehlen Programmbibliotheken, die es braucht)"},
         {"not a program for this system", "exit 126", " (es ist kein ausführbares Programm für dieses System)"},
-        {"another program", "echo 'Hallo'", " (es meldet sich nicht als FFprobe)"},
+        {"another program", "echo 'Hallo'; cat >/dev/null",
+         " (es meldet sich nicht als Prüfprogramm von Vintaro-Downloader)"},
+        {"ends without a word", "exit 0", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const fs::path script = s.file(std::string("p-") + std::to_string(&c - cases), "#!/bin/sh\n" + c.script + "\n");
         fs::permissions(script, fs::perms::owner_all);
-        const std::string refusal = checker_refusal(script);
-        if (c.reason.empty()) {
+        CheckerSession checker(script, nullptr);
+        const std::string refusal = checker_refusal(checker);
+        if (c.script == "exit 0") {
+            EXPECT_EQ(refusal, "Fehler: Das Prüfprogramm ('" + script.string() +
+                                   "') lässt sich nicht starten. Ohne es kann keine geladene Datei geprüft werden, "
+                                   "deshalb wird nichts heruntergeladen. " + CHECKER_PLACE_STEP);
+        } else if (c.reason.empty()) {
             EXPECT_EQ(refusal, "");
         } else {
-            EXPECT_EQ(refusal, "Fehler: FFprobe ('" + script.string() + "') lässt sich nicht starten" + c.reason +
-                                   ". Ohne FFprobe kann keine geladene Datei geprüft werden, deshalb wird nichts "
-                                   "heruntergeladen. " + FFMPEG_PLACE_STEP);
+            EXPECT_EQ(refusal, "Fehler: Das Prüfprogramm ('" + script.string() + "') lässt sich nicht starten" +
+                                   c.reason + ". Ohne es kann keine geladene Datei geprüft werden, deshalb wird "
+                                   "nichts heruntergeladen. " + CHECKER_PLACE_STEP);
         }
     }
-    EXPECT_NE(checker_refusal(s.path / "fehlt" / "ffprobe").find("lässt sich nicht starten"), std::string::npos);
+    CheckerSession missing(s.path / "fehlt" / "vintaro-check", nullptr);
+    EXPECT_NE(checker_refusal(missing).find("lässt sich nicht starten"), std::string::npos);
 
     StandInRun broken("steady", 2, {{"VT_FAKE_PAUSE", "0"}});
-    broken.run.ffprobe = stand_in_ffprobe(broken.s.path, broken.log, "0", WITH_SOUND, 127);
+    broken.use_checker(stand_in_checker(broken.s.path, broken.log, "0", WITH_SOUND, 127));
     EXPECT_EQ(broken.go().failed, 2);
-    const std::string named = "Fehler: FFprobe lässt sich nicht starten (es fehlen Programmbibliotheken, die es "
-                              "braucht); die Datei konnte nicht geprüft werden. " + std::string(FFMPEG_PLACE_STEP);
+    const std::string named = "Fehler: Das Prüfprogramm lässt sich nicht starten (es fehlen Programmbibliotheken, "
+                              "die es braucht); die Datei konnte nicht geprüft werden. " +
+                              std::string(CHECKER_PLACE_STEP);
     EXPECT_EQ(broken.outcomes, (std::vector<std::string>{"0:" + named, "1:" + named}));
 
+    StandInRun crash("steady", 3, {{"VT_FAKE_PAUSE", "0"}});
+    crash.use_checker(stand_in_checker(crash.s.path, crash.log, "0", WITH_SOUND, 0, "1-2.mp4"));
+    const RunResult crashed = crash.go();
+    EXPECT_EQ(crashed.done, 2);
+    ASSERT_EQ(crash.outcomes.size(), 3u);
+    EXPECT_EQ(crash.outcomes[0], "0:fertig");
+    EXPECT_EQ(crash.outcomes[1].rfind(std::string("1:Fehler: ") + INCOMPLETE_FILE, 0), 0u) << crash.outcomes[1];
+    EXPECT_EQ(crash.outcomes[2], "2:fertig");
+
     StandInRun silent("steady", 1, {{"VT_FAKE_PAUSE", "0"}});
-    silent.run.ffprobe = stand_in_ffprobe(silent.s.path, silent.log, "0", PICTURE_ONLY);
+    silent.use_checker(stand_in_checker(silent.s.path, silent.log, "0", PICTURE_ONLY));
     EXPECT_EQ(silent.go().done, 1);
     EXPECT_EQ(silent.outcomes, std::vector<std::string>{"0:fertig (ohne Ton)"});
     EXPECT_EQ(silent.finished_texts(), std::vector<std::string>{"Video 1 von 1 fertig (ohne Ton): V1"});
 }
 
-// The real FFprobe on files ffmpeg makes now: a picture without sound, and
-// one with sound.
-TEST(ChecksBesideTheEngine, FfprobeTellsAPictureWithoutSound) {
+// The real checker on files ffmpeg makes now, all in one session: a
+// picture without sound and one with sound are complete; a file cut short
+// behind a complete header, a playlist named .mp4 that points at another
+// file, and text are not; names with spaces, umlauts and a line break
+// arrive whole.
+TEST(ChecksBesideTheEngine, TheCheckerReadsEveryFileToItsEnd) {
     Scratch s;
-    struct Case { const char* name; std::vector<std::string> inputs; bool sound; };
-    const Case cases[] = {
-        {"stumm.mp4", {"-f", "lavfi", "-i", "color=c=black:s=32x32:d=0.3"}, false},
-        {"ton.mp4",
-         {"-f", "lavfi", "-i", "color=c=black:s=32x32:d=0.3", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono"},
-         true},
-    };
-    for (const Case& c : cases) {
+    auto make = [&](const fs::path& file, std::vector<std::string> inputs, const std::vector<std::string>& out) {
         std::vector<std::string> argv = {"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-y"};
-        argv.insert(argv.end(), c.inputs.begin(), c.inputs.end());
-        for (const char* a : {"-t", "0.3", "-c:v", "mpeg4"}) argv.push_back(a);
-        argv.push_back((s.path / c.name).string());
-        ASSERT_EQ(run_process(argv).exit_code, 0) << c.name;
-        const Verdict v = check_complete(s.path / c.name, false, "/usr/bin/ffprobe", nullptr);
-        EXPECT_EQ(v.failure, "") << c.name;
+        argv.insert(argv.end(), inputs.begin(), inputs.end());
+        argv.insert(argv.end(), out.begin(), out.end());
+        argv.push_back(file.string());
+        ASSERT_EQ(run_process(argv).exit_code, 0) << file;
+    };
+    const std::vector<std::string> picture = {"-f", "lavfi", "-i", "color=c=black:s=32x32:d=1"};
+    const std::vector<std::string> sound = {"-f", "lavfi", "-i", "sine=d=1"};
+    std::vector<std::string> both = picture;
+    both.insert(both.end(), sound.begin(), sound.end());
+    make(s.path / "stumm.mp4", picture, {"-t", "1", "-c:v", "mpeg4"});
+    make(s.path / "Über Ton\nzwei.mp4", both, {"-t", "1", "-c:v", "mpeg4", "-movflags", "+faststart"});
+    make(s.path / "ton.mp3", sound, {"-t", "1"});
+    {
+        std::ifstream in(s.path / "Über Ton\nzwei.mp4", std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        std::ofstream(s.path / "kurz.mp4", std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
+    }
+    s.file("liste.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + (s.path / "stumm.mp4").string() +
+                            "\n#EXT-X-ENDLIST\n");
+    s.file("text.mp4", "kein Video");
+    struct Case { const char* name; bool audio; std::string failure; bool sound; };
+    const Case cases[] = {
+        {"stumm.mp4", false, "", false},
+        {"Über Ton\nzwei.mp4", false, "", true},
+        {"ton.mp3", true, "", true},
+        {"stumm.mp4", true, INCOMPLETE_FILE, false},  // no sound stream for an MP3
+        {"kurz.mp4", false, INCOMPLETE_FILE, false},
+        {"liste.mp4", false, INCOMPLETE_FILE, false},
+        {"text.mp4", false, INCOMPLETE_FILE, false},
+        {"fehlt.mp4", false, INCOMPLETE_FILE, false},
+    };
+    CheckerSession checker(VT_CHECKER_EXE, nullptr);
+    for (const Case& c : cases) {
+        const Verdict v = check_complete(s.path / c.name, c.audio, checker);
+        EXPECT_EQ(v.failure, c.failure) << c.name;
         EXPECT_EQ(v.has_sound, c.sound) << c.name;
     }
 }

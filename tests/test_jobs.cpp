@@ -441,14 +441,11 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
     const std::string exe;
 #endif
     fs::permissions(d.file("ff/ffmpeg" + exe), fs::perms::owner_all);
-    // An FFprobe that runs: the preparation starts it once.
-#ifdef _WIN32
-    fs::copy_file(test::fake_engine_exe(), d.path / "ff" / "ffprobe.exe");
-#else
-    fs::permissions(d.file("ff/ffprobe", "#!/bin/sh\necho 'ffprobe version 5.1.6'\n"), fs::perms::owner_all);
-#endif
+    fs::permissions(d.file("ff/ffprobe" + exe), fs::perms::owner_all);
     d.file("ff/.ffmpeg_ready", "");
     RunRequest request;
+    // The real checker: the preparation starts the run's first one.
+    request.checker = VT_CHECKER_EXE;
     request.root_dir = d.path;
     request.ffmpeg = {d.path / "ff", d.path / "ff" / ".ffmpeg_ready"};
     JobControl jobs{Engine{}};
@@ -482,7 +479,9 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
     ASSERT_TRUE(run.work_folder);
     EXPECT_EQ(run.work_folder->path().parent_path(), d.path / "ziel");
     EXPECT_TRUE(is_real_folder(run.work_folder->path()));
-    EXPECT_EQ(run.ffprobe, d.path / "ff" / ("ffprobe" + exe));
+    ASSERT_EQ(run.checkers.size(), checks_at_once());
+    EXPECT_EQ(run.checkers.front()->start(std::chrono::seconds(0)), std::nullopt) << "started and greeted";
+    EXPECT_EQ(run.checkers.front()->program(), fs::path(VT_CHECKER_EXE));
     EXPECT_EQ(run.checked_entries.size(), 1u);
     jobs.shutdown();
     EXPECT_FALSE(fs::exists(run.work_folder->path())) << "the window's end removes the job's work folder";

@@ -21,7 +21,7 @@ class Program:
         self.root = tempfile.mkdtemp(prefix="vt-drive-")
         self.bin = os.path.join(self.root, "programm")
         os.makedirs(self.bin)
-        for name in ("vintaro-downloader", "fertig.wav"):
+        for name in ("vintaro-downloader", "vintaro-check", "fertig.wav"):
             shutil.copy2(os.path.join(stage_bin, name), self.bin)
         if engine:
             shutil.copy2(engine, os.path.join(self.bin, "yt-dlp"))
