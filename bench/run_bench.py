@@ -188,10 +188,13 @@ def run_all(base):
     run, bare_each, bare_one = [], [], []
     feed20 = base + "/feed20.rss"
     links20 = ["%s/clip%02d.mp4" % (base, i) for i in range(1, 21)]
-    for _ in range(3):
+    # Five rounds: a run and the one bare process differ by a tenth of a
+    # second, about what one busy moment of the machine adds to either.
+    for _ in range(5):
         run.append(bench("run", feed20)["elapsed"])
         bare_one.append(bare(links20, True))
-        bare_each.append(bare(links20, False))
+        if len(bare_each) < 3:
+            bare_each.append(bare(links20, False))
     report("run of 20 short videos vs one bare yt-dlp with the 20 links", median(run), median(bare_one), 1.2, " s")
     report("run of 20 short videos vs 20 bare yt-dlp processes", median(run), median(bare_each), 0.5, " s")
 
