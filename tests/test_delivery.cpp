@@ -546,7 +546,8 @@ TEST(ChecksBesideTheEngine, TheEngineFetchesTheNextVideoWhileOneIsChecked) {
             ++checkers;
         }
     }
-    EXPECT_EQ(checkers, int(checks_at_once())) << "each checker started once for the whole run";
+    EXPECT_EQ(checkers, int(checks_at_once())) << "each checker started once for the whole run, the second when "
+                                                   "a file came while the first was at work";
     EXPECT_LE(most, int(checks_at_once())) << "at most that many checks at once";
     EXPECT_GT(files_during_checks, 0) << "the engine named a file while a check ran";
     EXPECT_GT(checks_ended_before_engine, 0) << "checks ran while the engine was still running";
@@ -639,6 +640,14 @@ TEST(ChecksBesideTheEngine, TheCheckerThatCannotRunAndTheVideoWithoutSound) {
     EXPECT_EQ(crash.outcomes[0], "0:fertig");
     EXPECT_EQ(crash.outcomes[1].rfind(std::string("1:Fehler: ") + INCOMPLETE_FILE, 0), 0u) << crash.outcomes[1];
     EXPECT_EQ(crash.outcomes[2], "2:fertig");
+
+    // Checks done long before the engine names the next file: one checker
+    // does them all, and no second one is started.
+    StandInRun quick("steady", 4, {{"VT_FAKE_PAUSE", "0.3"}});
+    quick.use_checker(stand_in_checker(quick.s.path, quick.log, "0", WITH_SOUND));
+    EXPECT_EQ(quick.go().done, 4);
+    const std::vector<std::string> quick_log = quick.log_lines();
+    EXPECT_EQ(std::count(quick_log.begin(), quick_log.end(), "checker"), 1) << ::testing::PrintToString(quick_log);
 
     StandInRun silent("steady", 1, {{"VT_FAKE_PAUSE", "0"}});
     silent.use_checker(stand_in_checker(silent.s.path, silent.log, "0", PICTURE_ONLY));

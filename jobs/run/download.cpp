@@ -31,7 +31,8 @@ std::size_t checks_at_once() {
     // process start; a short clip takes a few milliseconds. Two let one
     // file be copied while another is read, and leave a core to the engine
     // on two cores, which fetches and merges the next video the user waits
-    // for. More would only start more checkers with each run.
+    // for. The second checker starts only when a file comes while the first
+    // is at work (a long video), so a run of short clips starts one.
     return 2;
 }
 
@@ -88,8 +89,10 @@ public:
         // One thread for each checker; without any, each file fails as not
         // checked.
         const std::size_t threads = std::max<std::size_t>(run_.checkers.size(), 1);
+        busy_.assign(threads, false);
         for (std::size_t k = 0; k < threads; ++k)
-            checkers_.emplace_back([this, k] { check_files(k < run_.checkers.size() ? run_.checkers[k].get() : nullptr); });
+            checkers_.emplace_back(
+                [this, k] { check_files(k, k < run_.checkers.size() ? run_.checkers[k].get() : nullptr); });
         try {
             EngineResult r = job_.engine.download(
                 links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, work_dir_);
@@ -293,19 +296,29 @@ private:
         wake_.notify_all();
     }
 
-    // The body of each checking thread, with its own checker: started at
-    // once, so that it is ready by the time the engine names its first file.
-    void check_files(CheckerSession* checker) {
-        if (checker && !job_.was_ended()) checker->start();
+    // Whether every checking thread before the `k`-th is at work.
+    bool busy_before(std::size_t k) const {
+        return std::all_of(busy_.begin(), busy_.begin() + static_cast<std::ptrdiff_t>(k), [](bool b) { return b; });
+    }
+
+    // The body of the `k`-th checking thread, with its own checker (the
+    // run's first one has started with the run, the others start with
+    // their first file). A thread takes a file only while those before it
+    // are at work: the files of a run of short clips, each read in a few
+    // milliseconds, all go to the first checker, and no other is started.
+    void check_files(std::size_t k, CheckerSession* checker) {
         for (;;) {
             std::shared_ptr<Check> c;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !to_check_.empty(); });
+                wake_.wait(lock, [this, k] { return stopping_ || (!to_check_.empty() && busy_before(k)); });
                 if (stopping_) return;
                 c = std::move(to_check_.front());
                 to_check_.pop_front();
+                busy_[k] = true;
             }
+            // A file still waiting goes to the next thread.
+            wake_.notify_all();
             try {
                 check_one(*c, checker);
             } catch (const std::exception& e) {
@@ -315,6 +328,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 c->done = true;
+                busy_[k] = false;
             }
             apply_ready();
         }
@@ -428,6 +442,7 @@ private:
     std::size_t announced_ = 0;        // videos whose "Lade" text has been shown
     std::deque<Step> steps_;
     std::deque<std::shared_ptr<Check>> to_check_;
+    std::vector<bool> busy_;  // each checking thread: at work on a file
     bool stopping_ = false;
     std::vector<std::thread> checkers_;
 };
