@@ -25,6 +25,14 @@ bool is_number(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// Whether the checker's answer lists a stream of `type` ("video", "audio").
+bool has_stream(const nlohmann::json& answer, const char* type) {
+    if (auto s = answer.find("streams"); s != answer.end() && s->is_array())
+        for (const auto& stream : *s)
+            if (stream.is_object() && stream.value("codec_type", "") == type) return true;
+    return false;
+}
+
 }  // namespace
 
 fs::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::string& path_var) {
@@ -119,11 +127,13 @@ std::string check_final_file(const fs::path& file, bool audio) {
     return {};
 }
 
-bool probe_says_complete(const std::string& answer, bool audio) {
-    // {"streams": [{"codec_type": "video"}, {"codec_type": "audio"}],
-    //  "format": {"duration": "2.000000"}}
-    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
-    if (!j.is_object()) return false;
+namespace {
+
+// The checker's answer for a complete file (FFprobe's form):
+// {"streams": [{"codec_type": "video"}, {"codec_type": "audio"}],
+//  "format": {"duration": "2.000000"}}: a duration above zero and a stream
+// of the kind wanted.
+bool says_complete(const nlohmann::json& j, bool audio) {
     double duration = 0;
     if (auto f = j.find("format"); f != j.end() && f->is_object()) {
         if (auto d = f->find("duration"); d != f->end()) {
@@ -138,30 +148,18 @@ bool probe_says_complete(const std::string& answer, bool audio) {
             }
         }
     }
-    if (!(duration > 0)) return false;
-    const char* wanted = audio ? "audio" : "video";
-    if (auto s = j.find("streams"); s != j.end() && s->is_array())
-        for (const auto& stream : *s)
-            if (stream.is_object() && stream.value("codec_type", "") == wanted) return true;
-    return false;
+    return duration > 0 && has_stream(j, audio ? "audio" : "video");
 }
 
-bool probe_has_sound(const std::string& answer) {
-    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
-    if (!j.is_object()) return false;
-    if (auto s = j.find("streams"); s != j.end() && s->is_array())
-        for (const auto& stream : *s)
-            if (stream.is_object() && stream.value("codec_type", "") == "audio") return true;
-    return false;
-}
+}  // namespace
 
 Verdict answer_verdict(const std::string& answer, bool audio) {
-    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+    const nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
     if (!j.is_object()) return {INCOMPLETE_FILE, false};
     const auto errors = j.find("errors");
     if (errors == j.end() || !errors->is_array() || !errors->empty()) return {INCOMPLETE_FILE, false};
-    if (!probe_says_complete(answer, audio)) return {INCOMPLETE_FILE, false};
-    return {{}, probe_has_sound(answer)};
+    if (!says_complete(j, audio)) return {INCOMPLETE_FILE, false};
+    return {{}, has_stream(j, "audio")};
 }
 
 Verdict check_complete(const fs::path& file, bool audio, CheckerSession& checker) {

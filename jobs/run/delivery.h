@@ -51,20 +51,16 @@ std::optional<std::filesystem::path> confined_file(const std::filesystem::path& 
 // ("Titel.f137.mp4").
 std::string check_final_file(const std::filesystem::path& file, bool audio);
 
-// The checker's JSON answer for a file (see checker/vintaro_check.cpp, which
-// answers in FFprobe's form) says it is complete: a duration above zero
-// and a video stream (MP4) or an audio stream (MP3).
-bool probe_says_complete(const std::string& answer, bool audio);
-// Whether that answer lists a sound stream.
-bool probe_has_sound(const std::string& answer);
 struct Verdict {
     std::string failure;  // German; empty when the file is complete
     bool has_sound = false;
 };
-// The verdict on the checker's answer line: INCOMPLETE_FILE when FFmpeg
-// reported any error while it read every packet of the file (a file cut
-// short behind a complete header: "partial file"), or the answer is not
-// probe_says_complete().
+// The verdict on the checker's answer line (see checker/vintaro_check.cpp,
+// which answers in FFprobe's form): INCOMPLETE_FILE when FFmpeg reported any
+// error while it read every packet of the file (a file cut short behind a
+// complete header: "partial file"), or the answer lacks a duration above
+// zero or a video stream (MP4) or an audio stream (MP3); else whether it has
+// sound.
 Verdict answer_verdict(const std::string& answer, bool audio);
 // Has `checker` read `file`: answer_verdict() on its answer;
 // INCOMPLETE_FILE when the checker ended on the file (it could not read
