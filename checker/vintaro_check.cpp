@@ -82,11 +82,9 @@ nlohmann::json check(const std::string& path) {
     } else {
         format->format_whitelist = av_strdup("mov,mp3");
         format->protocol_whitelist = av_strdup("file");
-        AVDictionary* options = nullptr;
         // Never a protocol or an option, whatever the name.
         const std::string url = "file:" + path;
-        const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
-        av_dict_free(&options);
+        const int opened = avformat_open_input(&format, url.c_str(), nullptr, nullptr);
         if (opened < 0) {
             add_error("open: " + error_string(opened));  // avformat_open_input() freed the context
         } else {

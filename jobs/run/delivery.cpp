@@ -169,7 +169,7 @@ Verdict check_complete(const fs::path& file, bool audio, CheckerSession& checker
     case CheckerAnswer::Kind::ended: {
         // A checker the system could not load again is not the file's fault.
         std::string reason;
-        if (!a.process.started || checker_did_not_run(a.process, reason)) return {checker_failed_text(reason), false};
+        if (checker_did_not_run(a.process, reason)) return {checker_failed_text(reason), false};
         return {INCOMPLETE_FILE, false};
     }
     case CheckerAnswer::Kind::not_started: break;
