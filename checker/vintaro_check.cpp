@@ -5,6 +5,7 @@
 //
 // Started without arguments, it prints one line,
 //     vintaro-check 1 FFmpeg <version>
+// (the program waits for it: CHECKER_GREETING in engine/checker_session.h)
 // and then answers requests until its standard input ends. A request is a
 // file's path in UTF-8 ended by a NUL byte; the answer is one line of JSON:
 //     {"format":{"duration":"2.000000"},
