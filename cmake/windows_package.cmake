@@ -1,8 +1,8 @@
 # The Windows packages, included from the top CMakeLists.txt on WIN32 after
-# the program, its checker and the completion sound are defined: wxWidgets'
-# German catalog beside the program, the zip a Windows user downloads and,
-# beside it, the sources zip the LGPL asks for (with the note on linking the
-# checker with another FFmpeg).
+# the program, its checker, the completion sound and the icon are defined:
+# wxWidgets' German catalog beside the program, the zip a Windows user
+# downloads and, beside it, the sources zip the LGPL asks for (with the note
+# on linking the checker with another FFmpeg) and the setup made from the zip.
 
 # The note in the sources zip: the checker's link line with FFmpeg's and the
 # system's libraries (their lists are in the top CMakeLists.txt).
@@ -63,3 +63,20 @@ add_custom_command(
           ${CMAKE_BINARY_DIR}/vintaro-check-bauen.txt ${VT_FFMPEG_FILES} ${VT_FFMPEG_SOURCES}
   COMMENT "Packing ${VT_PACKAGE_ZIP} and ${VT_SOURCES_ZIP}")
 add_custom_target(package_zip ALL DEPENDS ${VT_PACKAGE_ZIP} ${VT_SOURCES_ZIP})
+
+# The setup beside the zip (Vintaro-Downloader-Setup.exe): the zip's files,
+# installed for the current user without administrator rights, with a
+# Start-menu entry and an uninstaller (package/setup.nsi, makensis from
+# Debian's nsis).
+find_program(VT_MAKENSIS NAMES makensis REQUIRED)
+set(VT_SETUP_EXE ${CMAKE_BINARY_DIR}/Vintaro-Downloader-Setup.exe)
+add_custom_command(
+  OUTPUT ${VT_SETUP_EXE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/make_setup.py --zip ${VT_PACKAGE_ZIP}
+          --script ${CMAKE_CURRENT_SOURCE_DIR}/package/setup.nsi --icon ${VT_ICON} --version ${PROJECT_VERSION}
+          --makensis ${VT_MAKENSIS} --out ${VT_SETUP_EXE}
+  DEPENDS ${VT_PACKAGE_ZIP} ${VT_ICON} tools/make_setup.py package/setup.nsi
+  COMMENT "Packing ${VT_SETUP_EXE}")
+add_custom_target(package_setup ALL DEPENDS ${VT_SETUP_EXE})
+# The zip and the icon are made once, by their own targets.
+add_dependencies(package_setup package_zip program_icon)

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the Windows program (vintaro-downloader.exe and its file checker
 # vintaro-check.exe), the zip a Windows user
-# downloads (build-win/Vintaro-Downloader-windows-x64.zip) and the tests on
+# downloads (build-win/Vintaro-Downloader-windows-x64.zip), the setup made
+# from it (build-win/Vintaro-Downloader-Setup.exe, with Debian's nsis) and the tests on
 # Debian 12 with mingw-w64, and runs the tests under wine. From nothing:
 # installs the cross toolchain and wine, builds libpng and wxWidgets (static,
 # wxMSW), LAME and FFmpeg (static ffmpeg.exe and ffprobe.exe for the zip,
@@ -42,7 +43,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- Toolchain, wine, X server -------------------------------------------
 PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 \
-cmake make dpkg-dev python3 nlohmann-json3-dev googletest xvfb xauth wx3.2-i18n ffmpeg"
+cmake make dpkg-dev python3 nlohmann-json3-dev googletest xvfb xauth wx3.2-i18n ffmpeg nsis"
 say "Packages"
 # shellcheck disable=SC2086
 scripts/install_packages.sh $PACKAGES
@@ -307,7 +308,7 @@ cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVT_WIN_DEPS_PRE
     -DVT_WIN_FFMPEG_DIR="$ff_prefix" \
     -DVT_WERROR=ON ${VT_CMAKE_ARGS:-} >"$build_dir/configure.log" || { cat "$build_dir/configure.log"; exit 1; }
 cmake --build "$build_dir" -j "$jobs"
-say "Package: $build_dir/Vintaro-Downloader-windows-x64.zip"
+say "Packages: $build_dir/Vintaro-Downloader-windows-x64.zip, $build_dir/Vintaro-Downloader-Setup.exe"
 
 # --- Tests under wine --------------------------------------------------------
 # A prefix of its own inside the build tree; no menu entries, no Mono or

@@ -3,9 +3,11 @@
 // and the real program in it driven from outside as a screen reader sees it:
 // a separate listener process stands in for the reader (live-region events,
 // names read through MSAA), and the stand-in engine, paced, for yt-dlp.
+// Then the setup (%VT_SETUP_EXE%): installed and removed for the wine user.
 #include <gtest/gtest.h>
 
 #include <oleacc.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +16,7 @@
 #include <cwctype>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,8 +73,12 @@ public:
         ::CloseHandle(pi_.hThread);
     }
     bool start(const fs::path& exe, const std::wstring& arg = L"") {
+        return start_with(exe, arg.empty() ? arg : L"\"" + arg + L"\"");
+    }
+    // With the arguments as they are (a setup's "/S" is a word of its own).
+    bool start_with(const fs::path& exe, const std::wstring& args) {
         std::wstring command_line = L"\"" + exe.wstring() + L"\"";
-        if (!arg.empty()) command_line += L" \"" + arg + L"\"";
+        if (!args.empty()) command_line += L" " + args;
         STARTUPINFOW si{};
         si.cb = sizeof(si);
         return ::CreateProcessW(exe.wstring().c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -493,6 +500,198 @@ TEST_F(Package, EveryStatusTextOfARunIsHeardOnceInOrder) {
         done,
     };
     EXPECT_EQ(listener.heard(), expected);
+}
+
+// The program's icon, which Explorer, the Start menu and the taskbar show.
+TEST_F(Package, TheProgramCarriesItsIcon) {
+    EXPECT_EQ(::ExtractIconExW(program.c_str(), -1, nullptr, nullptr, 0), 1u);
+    HICON large = nullptr;
+    ASSERT_EQ(::ExtractIconExW(program.c_str(), 0, &large, nullptr, 1), 1u);
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(large, &info));
+    BITMAP bitmap{};
+    ::GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(SM_CXICON));
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    ::DestroyIcon(large);
+}
+
+// ---- The setup ------------------------------------------------------------
+
+const wchar_t* const UNINSTALL_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vintaro-Downloader";
+
+std::wstring shell_folder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    return SUCCEEDED(::SHGetFolderPathW(nullptr, csidl, nullptr, 0, path)) ? path : L"";
+}
+
+bool uninstall_key_exists() {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, UNINSTALL_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
+std::string uninstall_string(const wchar_t* name) {
+    wchar_t value[1024] = {};
+    DWORD size = sizeof(value);
+    if (::RegGetValueW(HKEY_CURRENT_USER, UNINSTALL_KEY, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return "(fehlt)";
+    return wide_to_utf8(value);
+}
+
+DWORD uninstall_number(const wchar_t* name) {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    ::RegGetValueW(HKEY_CURRENT_USER, UNINSTALL_KEY, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return value;
+}
+
+// Where a shortcut points, read as Explorer reads it.
+fs::path shortcut_target(const fs::path& lnk) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void**>(&link))))
+        return {};
+    fs::path target;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        wchar_t path[MAX_PATH] = {};
+        if (SUCCEEDED(file->Load(lnk.c_str(), STGM_READ)) && SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0)))
+            target = path;
+        file->Release();
+    }
+    link->Release();
+    return target;
+}
+
+void write_file(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// Each test starts and ends without the setup's traces for the wine user.
+class Setup : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ::CoInitialize(nullptr); }
+    const fs::path installed = [] {
+        std::wstring local = env(L"LOCALAPPDATA");
+        if (local.empty()) local = shell_folder(CSIDL_LOCAL_APPDATA);
+        return fs::path(local) / L"Programs" / L"Vintaro-Downloader";
+    }();
+    const fs::path program = installed / L"programm" / L"vintaro-downloader.exe";
+    const fs::path uninstaller = installed / L"Deinstallieren.exe";
+    const fs::path start_menu_entry = fs::path(shell_folder(CSIDL_PROGRAMS)) / L"Vintaro-Downloader.lnk";
+
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+    void clear() {
+        std::error_code ec;
+        fs::remove_all(installed, ec);
+        fs::remove(start_menu_entry, ec);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, UNINSTALL_KEY);
+    }
+
+    static fs::path setup_exe() {
+        std::wstring file = env(L"VT_SETUP_EXE");
+        if (!file.empty() && file[0] == L'/') file = L"Z:" + file;
+        return file;
+    }
+    // The setup as "Vintaro-Downloader-Setup.exe /S" runs it: no page.
+    static long install() {
+        Process p;
+        if (!p.start_with(setup_exe(), L"/S")) return -2;
+        return p.wait(180s);
+    }
+    // The silent uninstaller hands its work to a copy of itself in the
+    // temporary folder and ends at once: done is when it has removed itself
+    // and its entry.
+    bool uninstall() const {
+        Process p;
+        if (!p.start_with(uninstaller, L"/S") || p.wait(60s) != 0) return false;
+        return eventually([&] { return !fs::exists(uninstaller) && !uninstall_key_exists(); }, 60s);
+    }
+};
+
+TEST_F(Setup, InstallsSilentlyForTheUserAndTheProgramStartsFromThere) {
+    ASSERT_TRUE(fs::is_regular_file(setup_exe())) << "VT_SETUP_EXE: " << wide_to_utf8(env(L"VT_SETUP_EXE"));
+    ASSERT_EQ(install(), 0);
+
+    // The zip's files, its licences and QUELLEN.txt among them.
+    for (const wchar_t* file : {L"LIESMICH.txt", L"programm\\vintaro-downloader.exe", L"programm\\vintaro-check.exe",
+                                L"programm\\fertig.wav", L"programm\\de\\wxstd-3.2.mo", L"ffmpeg_bin\\ffmpeg.exe",
+                                L"ffmpeg_bin\\ffprobe.exe", L"ffmpeg_bin\\.ffmpeg_ready",
+                                L"ffmpeg_bin\\lizenzen\\QUELLEN.txt", L"ffmpeg_bin\\lizenzen\\FFmpeg-COPYING.LGPLv2.1.txt",
+                                L"ffmpeg_bin\\lizenzen\\LAME-COPYING.txt", L"Deinstallieren.exe"})
+        EXPECT_TRUE(fs::is_regular_file(installed / file)) << wide_to_utf8(file);
+    EXPECT_TRUE(fs::is_directory(installed / L"downloads"));
+    EXPECT_EQ(read_file(installed / L"ffmpeg_bin" / L"lizenzen" / L"QUELLEN.txt"),
+              read_file(top_folder() / L"ffmpeg_bin" / L"lizenzen" / L"QUELLEN.txt"));
+
+    ASSERT_TRUE(fs::is_regular_file(start_menu_entry));
+    EXPECT_TRUE(fs::equivalent(shortcut_target(start_menu_entry), program))
+        << u8string_of(shortcut_target(start_menu_entry));
+
+    // The entry among the user's installed apps.
+    EXPECT_EQ(uninstall_string(L"DisplayName"), "Vintaro-Downloader");
+    EXPECT_EQ(uninstall_string(L"DisplayVersion"), VT_VERSION);
+    EXPECT_NE(uninstall_string(L"Publisher"), "(fehlt)");
+    EXPECT_EQ(uninstall_string(L"UninstallString"), "\"" + u8string_of(uninstaller) + "\"");
+    EXPECT_EQ(uninstall_string(L"QuietUninstallString"), "\"" + u8string_of(uninstaller) + "\" /S");
+    EXPECT_TRUE(fs::equivalent(u8path_of(uninstall_string(L"InstallLocation")), installed));
+    const DWORD program_kb = static_cast<DWORD>(fs::file_size(installed / L"ffmpeg_bin" / L"ffmpeg.exe") / 1024);
+    EXPECT_GT(uninstall_number(L"EstimatedSize"), program_kb);
+
+    // Started from there, the program keeps its settings there.
+    Process p;
+    ASSERT_TRUE(p.start(program));
+    HWND frame = nullptr;
+    ASSERT_TRUE(eventually([&] { return (frame = find_frame(p.id())) != nullptr; })) << "no window";
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.wait(20s), 0);
+    EXPECT_NE(read_file(installed / L"VT-Config.ini").find("[settings]"), std::string::npos);
+}
+
+// What the user and the program made in the installed folder outlives a new
+// installation over it, and the silent uninstaller; the program goes.
+TEST_F(Setup, KeepsTheUsersFilesOverANewInstallationAndOnRemoval) {
+    ASSERT_EQ(install(), 0);
+    const std::map<fs::path, std::string> users = {
+        {installed / L"VT-Config.ini", "[settings]\r\nqualitaet=720p\r\n"},
+        {installed / L"VT-Archiv.txt", "https://vimeo.com/1\tC:\\Videos\\Eins.mp4\r\n"},
+        {installed / L"downloads" / L"Über Brücken.mp4", "ein Video"},
+    };
+    for (const auto& [file, text] : users) write_file(file, text);
+    const fs::path engine = installed / L"programm" / L"yt-dlp.exe";
+    write_file(engine, "das geladene Modul");
+    std::ofstream(program, std::ios::binary | std::ios::trunc) << "eine alte Version";
+
+    ASSERT_EQ(install(), 0);
+    for (const auto& [file, text] : users) EXPECT_EQ(read_file(file), text) << u8string_of(file);
+    EXPECT_EQ(read_file(engine), "das geladene Modul");
+    EXPECT_GT(fs::file_size(program), 100000u) << "the program renewed";
+
+    ASSERT_TRUE(uninstall());
+    for (const auto& [file, text] : users) EXPECT_EQ(read_file(file), text) << u8string_of(file);
+    for (const fs::path& gone : {program, engine, installed / L"programm", installed / L"ffmpeg_bin",
+                                 installed / L"LIESMICH.txt", start_menu_entry})
+        EXPECT_FALSE(fs::exists(gone)) << u8string_of(gone);
+    EXPECT_FALSE(uninstall_key_exists());
+}
+
+// Without anything of the user's, nothing of the program stays behind.
+TEST_F(Setup, RemovesAnUnusedInstallationCompletely) {
+    ASSERT_EQ(install(), 0);
+    ASSERT_TRUE(uninstall());
+    // downloads/ is the user's even while empty: it stays, and so does the
+    // folder around it.
+    EXPECT_TRUE(fs::is_directory(installed / L"downloads"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(installed))
+        if (entry.path() != installed / L"downloads") left.push_back(u8string_of(entry.path()));
+    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(start_menu_entry));
 }
 
 }  // namespace
