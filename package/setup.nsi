@@ -50,7 +50,7 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "Freie Software; Lizenzen im Ordner 
 !define MUI_UNICON "${VT_ICON}"
 !define MUI_ABORTWARNING
 
-!define MUI_WELCOMEPAGE_TEXT "Die Installation legt ${APP} ${VT_VERSION} für Ihr Benutzerkonto in den Ordner $INSTDIR; Administratorrechte braucht sie nicht.$\r$\n$\r$\nIst das Programm dort schon installiert, bleiben Ihre Einstellungen (VT-Config.ini), die Liste der geladenen Videos (VT-Archiv.txt), der Ordner downloads und ein geladenes yt-dlp erhalten.$\r$\n$\r$\nKlicken Sie auf Weiter, um zu installieren."
+!define MUI_WELCOMEPAGE_TEXT "Die Installation legt ${APP} ${VT_VERSION} für Ihr Benutzerkonto in den Ordner $INSTDIR; Administratorrechte braucht sie nicht.$\r$\n$\r$\nIst das Programm dort schon installiert, bleiben Ihre Einstellungen (VT-Config.ini), die Liste der geladenen Videos (VT-Archiv.txt), der Ordner downloads und ein geladenes yt-dlp erhalten.$\r$\n$\r$\nKlicken Sie auf Installieren, um zu beginnen."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM}"

@@ -590,6 +590,7 @@ protected:
         std::error_code ec;
         fs::remove_all(installed, ec);
         fs::remove(start_menu_entry, ec);
+        fs::remove(fs::path(shell_folder(CSIDL_DESKTOPDIRECTORY)) / L"Vintaro-Downloader.lnk", ec);
         ::RegDeleteTreeW(HKEY_CURRENT_USER, UNINSTALL_KEY);
     }
 
@@ -692,6 +693,143 @@ TEST_F(Setup, RemovesAnUnusedInstallationCompletely) {
         if (entry.path() != installed / L"downloads") left.push_back(u8string_of(entry.path()));
     EXPECT_EQ(left, std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(start_menu_entry));
+}
+
+// ---- The setup's pages, as a screen reader meets them ---------------------
+
+// The visible top-level window of a process, or (pid 0) the first whose
+// title holds the given text.
+HWND top_window(DWORD pid, const std::wstring& title_part = L"") {
+    struct Search {
+        DWORD pid;
+        const std::wstring& part;
+        HWND found;
+    } search{pid, title_part, nullptr};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(hwnd, &owner);
+            if (!::IsWindowVisible(hwnd) || (s->pid && owner != s->pid)) return TRUE;
+            if (!s->part.empty() && text_of(hwnd).find(s->part) == std::wstring::npos) return TRUE;
+            s->found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The visible control of the dialog (at any depth: a page is a dialog inside
+// the setup's window) with exactly this text.
+HWND control_with_text(HWND dialog, const std::wstring& text) {
+    std::vector<HWND> all;
+    ::EnumChildWindows(
+        dialog,
+        [](HWND hwnd, LPARAM p) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    for (HWND hwnd : all)
+        if (::IsWindowVisible(hwnd) && text_of(hwnd) == text) return hwnd;
+    return nullptr;
+}
+
+std::string texts_of(HWND dialog) {
+    std::string out;
+    ::EnumChildWindows(
+        dialog,
+        [](HWND hwnd, LPARAM p) -> BOOL {
+            if (::IsWindowVisible(hwnd)) *reinterpret_cast<std::string*>(p) += "[" + wide_to_utf8(text_of(hwnd)) + "] ";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+bool checked(HWND box) { return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void set_checked(HWND box, bool on) { ::SendMessageW(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+// The buttons at the setup window's foot: Windows' ids for a dialog's
+// default and cancel buttons.
+HWND next_button(HWND dialog) { return ::GetDlgItem(dialog, IDOK); }
+HWND cancel_button(HWND dialog) { return ::GetDlgItem(dialog, IDCANCEL); }
+
+// The setup with its pages: German, each control named for a reader by its
+// own text, the desktop shortcut a check box that is off until chosen.
+TEST_F(Setup, ItsPagesAreGermanAndNamedAndTheDesktopShortcutIsAChoice) {
+    Process p;
+    ASSERT_TRUE(p.start(setup_exe()));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = top_window(p.id())) != nullptr; })) << "no setup window";
+    ASSERT_TRUE(eventually([&] { return control_with_text(dialog, L"Abbrechen") != nullptr; })) << texts_of(dialog);
+    EXPECT_NE(texts_of(dialog).find("VT-Config.ini"), std::string::npos) << texts_of(dialog);
+    EXPECT_EQ(msaa_name(cancel_button(dialog)), "Abbrechen");
+    // The welcome page comes right before the installation: its button says
+    // so, and the page's text names that button.
+    EXPECT_EQ(msaa_name(next_button(dialog)), "Installieren");
+    EXPECT_NE(texts_of(dialog).find("Klicken Sie auf Installieren"), std::string::npos) << texts_of(dialog);
+    press(next_button(dialog));
+
+    const std::wstring desktop_text = L"Verknüpfung auf dem Desktop anlegen";
+    const std::wstring run_text = L"Vintaro-Downloader jetzt starten";
+    HWND desktop = nullptr;
+    HWND run = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        desktop = control_with_text(dialog, desktop_text);
+        run = control_with_text(dialog, run_text);
+        return desktop && run;
+    }, 120s)) << texts_of(dialog);
+    EXPECT_FALSE(checked(desktop));
+    EXPECT_EQ(msaa_name(desktop), wide_to_utf8(desktop_text));
+    EXPECT_EQ(msaa_name(run), wide_to_utf8(run_text));
+    set_checked(run, false);
+    set_checked(desktop, true);
+    press(next_button(dialog));
+    EXPECT_EQ(p.wait(30s), 0);
+
+    const fs::path desktop_entry = fs::path(shell_folder(CSIDL_DESKTOPDIRECTORY)) / L"Vintaro-Downloader.lnk";
+    ASSERT_TRUE(fs::is_regular_file(desktop_entry));
+    EXPECT_TRUE(fs::equivalent(shortcut_target(desktop_entry), program));
+    EXPECT_TRUE(fs::is_regular_file(start_menu_entry));
+    ASSERT_TRUE(uninstall());
+    EXPECT_FALSE(fs::exists(desktop_entry));
+}
+
+// The uninstaller's own page: its check box is off; chosen, it takes the
+// user's settings, archive and downloads along, and the folder goes.
+TEST_F(Setup, TheUninstallersCheckBoxIsOffAndWhenChosenRemovesTheUsersFilesToo) {
+    ASSERT_EQ(install(), 0);
+    write_file(installed / L"VT-Config.ini", "[settings]\r\n");
+    write_file(installed / L"VT-Archiv.txt", "https://vimeo.com/1\tC:\\Videos\\Eins.mp4\r\n");
+    write_file(installed / L"downloads" / L"Über Brücken.mp4", "ein Video");
+
+    Process p;
+    ASSERT_TRUE(p.start(uninstaller));  // hands over to its copy in the temporary folder
+    HWND dialog = nullptr;
+    const std::wstring box_text =
+        L"Auch Einstellungen, VT-Archiv.txt und den Ordner downloads mit allen Videos darin löschen";
+    HWND box = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        dialog = top_window(0, L"Vintaro-Downloader");
+        return dialog && (box = control_with_text(dialog, box_text)) != nullptr;
+    })) << (dialog ? texts_of(dialog) : "no uninstaller window");
+    EXPECT_FALSE(checked(box)) << "off by default";
+    EXPECT_EQ(msaa_name(box), wide_to_utf8(box_text));
+    EXPECT_NE(texts_of(dialog).find("VT-Config.ini"), std::string::npos) << texts_of(dialog);
+    set_checked(box, true);
+    press(next_button(dialog));
+    ASSERT_TRUE(eventually([&] { return msaa_name(next_button(dialog)) == "Deinstallieren"; })) << texts_of(dialog);
+    press(next_button(dialog));
+
+    EXPECT_TRUE(eventually([&] { return !uninstall_key_exists() && !fs::exists(installed); }, 60s))
+        << "left: " << (fs::exists(installed / L"downloads") ? "downloads " : "")
+        << (fs::exists(installed / L"VT-Config.ini") ? "VT-Config.ini" : "");
+    EXPECT_FALSE(fs::exists(start_menu_entry));
+    // Its last page ends it.
+    ASSERT_TRUE(eventually([&] { return ::IsWindowEnabled(next_button(dialog)) != FALSE; }));
+    press(next_button(dialog));
+    EXPECT_TRUE(eventually([&] { return !::IsWindow(dialog); }));
 }
 
 }  // namespace
