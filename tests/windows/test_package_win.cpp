@@ -317,7 +317,7 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
         pos = end == std::string::npos ? readme.size() : end + 2;
     }
     auto line_of = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
-    for (const char* heading : {"Wohin entpacken:", "Der erste Start:", "Hinter einem Proxy oder ohne Internet:",
+    for (const char* heading : {"Installieren oder entpacken:", "Wohin entpacken:", "Der erste Start:", "Hinter einem Proxy oder ohne Internet:",
                                 "Kein Neustart nötig:", "Tasten:",
                                 "Was Escape behält und was es entfernt:", "Wenn etwas nicht klappt:", "Einstellungen:"})
         EXPECT_TRUE(line_of(heading)) << heading;
@@ -338,7 +338,10 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
     // The new sections say what they must.
     for (const char* must : {"C:\\Programme", "Alt+M", "NVDA+End", "Insert+Bild ab", "' \xE2\x80\x93 fertig'",
                              "' \xE2\x80\x93 Fehler'", "'Keine (manuell/kein Login)'", "bin", "netsh winhttp",
-                             "Modul geladen: yt-dlp", "jeden Download", "einmal am Ende", "bleiben dort"})
+                             "Modul geladen: yt-dlp", "jeden Download", "einmal am Ende", "bleiben dort",
+                             // both ways: the setup and the zip, and what each keeps
+                             "Vintaro-Downloader-Setup.exe /S", "Deinstallieren.exe /S",
+                             "%LOCALAPPDATA%\\Programs\\Vintaro-Downloader", "Vintaro-Downloader-windows-x64.zip"})
         EXPECT_NE(readme.find(must), std::string::npos) << must;
 }
 
