@@ -384,16 +384,16 @@ TEST_F(Package, TheProgramFindsTheBundledFfmpegAndItsCheckerReadsFiles) {
         bool sound;
     };
     for (const Case& c : {Case{video, false, "", false}, Case{merged, false, "", true}, Case{audio, true, "", true},
-                          Case{renamed, false, "", true}, Case{headless, false, INCOMPLETE_FILE, false},
-                          Case{cut, false, INCOMPLETE_FILE, false}, Case{video, true, INCOMPLETE_FILE, false}}) {
+                          Case{renamed, false, "", true}, Case{headless, false, FILE_DAMAGED, false},
+                          Case{cut, false, FILE_DAMAGED, false}, Case{video, true, FILE_WITHOUT_SOUND, false}}) {
         SCOPED_TRACE(u8string_of(c.file) + (c.audio ? " as audio" : " as video"));
-        const Verdict v = check_complete(c.file, c.audio, checker);
+        const Verdict v = check_complete(c.file, c.audio, checker, std::chrono::seconds(120));
         EXPECT_EQ(v.failure, c.failure);
         EXPECT_EQ(v.has_sound, c.sound);
     }
     // The cut one was read up to its end, not refused at its start.
-    const CheckerAnswer answer = checker.check(cut);
-    EXPECT_NE(answer.line.find("partial file"), std::string::npos) << answer.line;
+    const CheckerAnswer answer = checker.check(cut, std::chrono::seconds(120));
+    EXPECT_NE(answer.answer.first_error.find("partial file"), std::string::npos) << answer.answer.first_error;
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
