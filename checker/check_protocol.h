@@ -71,7 +71,7 @@ enum class Defect {
     unreadable,         // FFmpeg reported an error while it opened or read the file
     out_of_memory,      // reading it needed more memory than the checker allows itself
     impossible_claims,  // a track claims more samples than the file has bytes
-    lost_samples,       // a track yields far fewer packets than it claims samples
+    lost_samples,       // a track yields no packet of the samples it claims (its index was lost)
     trailing_junk,      // bytes in an MP3 that are no frame (random bytes after its frames)
     short_of_duration,  // the packets read cover less than the stated duration
 };
@@ -209,9 +209,12 @@ inline Answer judge(const Counted& c) {
     if (!c.first_error.empty()) a.defect = Defect::unreadable;
     else if (c.out_of_memory) a.defect = Defect::out_of_memory;
     // Each sample takes a byte at least.
-    else if (any([&c](const Track& t) { return t.claimed > c.file_size; })) a.defect = Defect::impossible_claims;
-    else if (any([](const Track& t) { return t.claimed > 0 && t.packets * 2 < t.claimed; }))
-        a.defect = Defect::lost_samples;
+    else if (any([&c](const Track& t) { return c.file_size > 0 && t.claimed > c.file_size; }))
+        a.defect = Defect::impossible_claims;
+    // FFmpeg drops a track's whole index when it cannot hold it (in memory,
+    // or in its own limits). Only no packet at all counts: uncompressed
+    // sound comes in packets of many samples each.
+    else if (any([](const Track& t) { return t.claimed > 0 && t.packets == 0; })) a.defect = Defect::lost_samples;
     else if (c.bytes_outside_frames > TRAILING_BYTES_ALLOWED) a.defect = Defect::trailing_junk;
     else if (any([](const Track& t) {
                  return t.kind != Track::Kind::other && t.packets > 0 && t.stated > 0 &&

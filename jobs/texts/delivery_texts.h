@@ -37,7 +37,7 @@ inline constexpr const char* CHECKER_PLACE_STEP =
 std::string checker_refusal_text(const std::string& program, const std::string& reason);
 
 // The file checker did not start while a run checked a file: the video's
-// failure, never "unvollständig oder beschädigt", for it was not read at all.
+// failure, never FILE_DAMAGED, for it was not read at all.
 std::string checker_failed_text(const std::string& reason);
 
 // Why the checker did not run or does not count, as the reasons of the two
