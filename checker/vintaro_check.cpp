@@ -128,6 +128,9 @@ void count_packets(AVFormatContext* format, vt::check::Counted& counted) {
         // A cover picture (attached_pic: in an MP3 its ID3 picture, in an
         // MP4 a picture stream so marked) is no track of the video.
         if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
+        // Nor is a track the demuxer keeps to itself (an MP4's chapter
+        // titles, read as chapters): none of its packets is ever handed on.
+        if (st->discard == AVDISCARD_ALL) continue;
         t.counted = true;
         switch (st->codecpar->codec_type) {
         case AVMEDIA_TYPE_VIDEO: t.track.kind = vt::check::Track::Kind::picture; break;

@@ -834,6 +834,14 @@ TEST(ChecksBesideTheEngine, TheCheckerJudgesWhatItCounted) {
     sound_with_cover.insert(sound_with_cover.end(), {"-f", "lavfi", "-i", "color=c=red:s=16x16:d=1"});
     make_media(s.path / "cover.mp3", sound_with_cover,
                {"-map", "0", "-map", "1", "-t", "2", "-c:v", "png", "-disposition:v", "attached_pic"});
+    // Chapters as yt-dlp embeds them: an MP4 text track that FFmpeg reads
+    // as chapters and never hands on.
+    s.file("kapitel.txt", ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Anfang\n"
+                          "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Ende\n");
+    std::vector<std::string> with_chapters = both;
+    with_chapters.insert(with_chapters.end(), {"-i", (s.path / "kapitel.txt").string()});
+    make_media(s.path / "kapitel.mp4", with_chapters,
+               {"-map", "0", "-map", "1", "-map_chapters", "2", "-t", "2", "-c:v", "mpeg4"});
     const std::string mp4 = bytes_of(s.path / "Über Ton\nzwei.mp4");
     const std::string mp3 = bytes_of(s.path / "ton.mp3");
     write_bytes(s.path / "kurz.mp4", mp4.substr(0, mp4.size() * 2 / 3));
@@ -869,6 +877,7 @@ TEST(ChecksBesideTheEngine, TheCheckerJudgesWhatItCounted) {
         {"ton.mp3", true, "", true},
         {"cover.mp4", false, "", true},
         {"cover.mp3", true, "", true},
+        {"kapitel.mp4", false, "", true},
         {"id3v1.mp3", true, "", true},
         {"stumm.mp4", true, FILE_WITHOUT_SOUND, false},
         {"leer.mp4", false, FILE_WITHOUT_PICTURE, false},

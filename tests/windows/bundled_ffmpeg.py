@@ -288,8 +288,9 @@ def check(ffmpeg_bin, media):
                 fail("chapters", f"chapters {chapters}, title {title!r}")
 
     # A file cut short behind its complete header: the program's check must
-    # hear about it ("partial file"), which is how it refuses to call such a
-    # file finished; so does ffprobe.exe, on standard error.
+    # hear about it (FFmpeg's first error, after packets were read), which is
+    # how it refuses to call such a file finished; so does ffprobe.exe, on
+    # standard error.
     cut = os.path.join(out_dir, "abgeschnitten.mp4")
     with open(merged, "rb") as f:
         data = f.read()
@@ -299,7 +300,7 @@ def check(ffmpeg_bin, media):
     if r.returncode == 0 and not r.stderr.strip():
         fail("cut file", "ffprobe.exe read a file cut short without a word")
     answer = bundled.checker.check(cut)
-    if answer is None or answer.get("complete") is not False or "partial file" not in answer.get("error", ""):
+    if answer is None or answer.get("defect") != "unreadable" or not answer.get("error") or not answer.get("packets"):
         fail("cut file", f"vintaro-check.exe: {answer}")
     if bundled.checker.close() != 0:
         fail("vintaro-check.exe", "did not end with status 0 at the end of its input")

@@ -393,7 +393,8 @@ TEST_F(Package, TheProgramFindsTheBundledFfmpegAndItsCheckerReadsFiles) {
     }
     // The cut one was read up to its end, not refused at its start.
     const CheckerAnswer answer = checker.check(cut, std::chrono::seconds(120));
-    EXPECT_NE(answer.answer.first_error.find("partial file"), std::string::npos) << answer.answer.first_error;
+    EXPECT_EQ(answer.answer.defect, check::Defect::unreadable);
+    EXPECT_GT(answer.answer.packets, 0) << answer.answer.first_error;
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
