@@ -8,8 +8,8 @@
 // A request is "<id> <path>" ended by a NUL byte: the path's bytes as they
 // are (a path holds any byte but NUL). Each answer is one line of JSON that
 // carries the id of its request:
-//     {"id":7,"complete":true,"defect":"none","picture":true,"sound":true,
-//      "duration":2.0,"error":"","packets":138}
+//     {"complete":true,"defect":"none","duration":2.0,"error":"","id":7,
+//      "packets":138,"picture":true,"sound":true}
 // Any other line on the checker's output is not an answer.
 //
 // Needs nlohmann/json.hpp and C++17.
