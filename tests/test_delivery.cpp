@@ -862,6 +862,12 @@ TEST(ChecksBesideTheEngine, TheCheckerJudgesWhatItCounted) {
     // 200 million samples in a file of 20 KB.
     changed("zahlen.mp4", "vide",
             [](std::string& d, std::size_t stbl, std::size_t end) { put32(d, box_in(d, "stts", stbl, end) + 16, 200000000); });
+    // ... claimed by the sizes instead: more than FFmpeg indexes at all,
+    // the track's index is dropped without a word.
+    changed("zahlen-groessen.mp4", "vide", [](std::string& d, std::size_t stbl, std::size_t end) {
+        put32(d, box_in(d, "stsz", stbl, end) + 12, 1);
+        put32(d, box_in(d, "stsz", stbl, end) + 16, 200000000);
+    });
     // Every sample one byte, 80 million of them: an index of 1.9 GB.
     changed("speicher.mp4", "vide", [](std::string& d, std::size_t stbl, std::size_t end) {
         put32(d, box_in(d, "stsz", stbl, end) + 12, 1);
@@ -885,6 +891,7 @@ TEST(ChecksBesideTheEngine, TheCheckerJudgesWhatItCounted) {
         {"halb.mp3", true, FILE_SHORTER, false},
         {"rauschen.mp3", true, FILE_DAMAGED, false},
         {"zahlen.mp4", false, FILE_DAMAGED, false},
+        {"zahlen-groessen.mp4", false, FILE_DAMAGED, false},
         {"speicher.mp4", false, FILE_DAMAGED, false},
         {"kurz.mp4", false, FILE_DAMAGED, false},
         {"liste.mp4", false, FILE_DAMAGED, false},
