@@ -55,11 +55,15 @@ add_custom_command(
           --program $<TARGET_FILE:vintaro-downloader> --sound ${VT_STAGE_BIN}/fertig.wav
           --catalog ${VT_STAGE_BIN}/de/wxstd-3.2.mo --readme ${CMAKE_CURRENT_SOURCE_DIR}/package/LIESMICH.txt
           --checker $<TARGET_FILE:vintaro-check> --checker-source ${CMAKE_CURRENT_SOURCE_DIR}/checker/vintaro_check.cpp
+          --checker-source ${CMAKE_CURRENT_SOURCE_DIR}/checker/memory_bound_win.cpp
+          --checker-source ${CMAKE_CURRENT_SOURCE_DIR}/checker/memory_bound.h
+          --checker-source ${CMAKE_CURRENT_SOURCE_DIR}/checker/check_protocol.h
           --checker-note ${CMAKE_BINARY_DIR}/vintaro-check-bauen.txt
           --ffmpeg-dir ${VT_WIN_FFMPEG_DIR} --sources-out ${VT_SOURCES_ZIP}
           --objdump ${VT_OBJDUMP} --strip ${VT_STRIP}
   DEPENDS vintaro-downloader vintaro-check ${VT_STAGE_BIN}/fertig.wav ${VT_STAGE_BIN}/de/wxstd-3.2.mo
-          tools/make_package.py package/LIESMICH.txt checker/vintaro_check.cpp
+          tools/make_package.py package/LIESMICH.txt checker/vintaro_check.cpp checker/memory_bound_win.cpp
+          checker/memory_bound.h checker/check_protocol.h
           ${CMAKE_BINARY_DIR}/vintaro-check-bauen.txt ${VT_FFMPEG_FILES} ${VT_FFMPEG_SOURCES}
   COMMENT "Packing ${VT_PACKAGE_ZIP} and ${VT_SOURCES_ZIP}")
 add_custom_target(package_zip ALL DEPENDS ${VT_PACKAGE_ZIP} ${VT_SOURCES_ZIP})

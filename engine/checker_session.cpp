@@ -26,6 +26,11 @@ void CheckerSession::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
+std::size_t CheckerSession::stray_lines() {
+    std::lock_guard lock(mutex_);
+    return stray_;
+}
+
 std::optional<CheckerAnswer> CheckerSession::start(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     if (running_ && greeted_) return std::nullopt;
@@ -54,7 +59,7 @@ std::optional<CheckerAnswer> CheckerSession::start(std::chrono::milliseconds tim
             try {
                 r = run_process({u8string_of(program_)}, po);
             } catch (const std::exception&) {
-                // An answer beyond any the checker gives: it has been ended.
+                // A line beyond any the checker prints: it has been ended.
                 r.started = true;
             }
             std::lock_guard lock(mutex_);
@@ -68,11 +73,13 @@ std::optional<CheckerAnswer> CheckerSession::start(std::chrono::milliseconds tim
     if (!lines_.empty()) {
         const std::string first = std::move(lines_.front());
         lines_.pop_front();
-        if (first.rfind(CHECKER_GREETING, 0) == 0) {
+        const std::optional<int> version = check::greeting_version(first);
+        if (version == check::PROTOCOL_VERSION) {
             greeted_ = true;
             return std::nullopt;
         }
-        failed.not_ours = true;
+        if (version) failed.other_version = version;
+        else failed.not_ours = true;
     } else if (!spoke) {
         failed.no_answer = true;
     } else {
@@ -86,27 +93,67 @@ std::optional<CheckerAnswer> CheckerSession::start(std::chrono::milliseconds tim
     return failed;
 }
 
-CheckerAnswer CheckerSession::check(const std::filesystem::path& file) {
+CheckerAnswer CheckerSession::check(const std::filesystem::path& file, std::chrono::milliseconds budget,
+                                    const std::function<void()>& on_slow, std::chrono::milliseconds slow_after) {
+    const auto begun = std::chrono::steady_clock::now();
     if (std::optional<CheckerAnswer> failed = start()) return *failed;
     std::shared_ptr<ChildInput> input;
+    std::uint64_t id = 0;
     {
         std::lock_guard lock(mutex_);
         input = input_;
+        id = next_id_++;
+        // Whatever it said between two files answers no request.
+        stray_ += lines_.size();
+        lines_.clear();
     }
     // A write that fails means the checker has gone: its end is the answer.
-    input->write(u8string_of(file) + '\0');
+    input->write(check::encode_request({id, u8string_of(file)}));
+    const auto deadline = begun + budget;
+    // Until `slow_at`, the wait ends early once to call on_slow.
+    bool slow_pending = on_slow && slow_after < budget;
+    const auto slow_at = begun + slow_after;
+    CheckerAnswer result;
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !lines_.empty() || !running_; });
-    CheckerAnswer answer;
-    if (!lines_.empty()) {
-        answer.kind = CheckerAnswer::Kind::answered;
-        answer.line = std::move(lines_.front());
+    for (;;) {
+        const auto until = slow_pending ? slow_at : deadline;
+        const bool woken = changed_.wait_until(lock, until, [this] { return !lines_.empty() || !running_; });
+        if (!woken) {
+            if (slow_pending) {
+                slow_pending = false;
+                lock.unlock();
+                on_slow();
+                lock.lock();
+                continue;
+            }
+            result.kind = CheckerAnswer::Kind::timed_out;
+            break;
+        }
+        if (lines_.empty()) {
+            result.kind = CheckerAnswer::Kind::ended;
+            result.process = ended_;
+            return result;
+        }
+        const std::string line = std::move(lines_.front());
         lines_.pop_front();
-    } else {
-        answer.kind = CheckerAnswer::Kind::ended;
-        answer.process = ended_;
+        std::optional<check::Answer> answer = check::decode_answer(line);
+        if (!answer) {
+            ++stray_;
+            continue;
+        }
+        if (answer->id != id) {
+            result.kind = CheckerAnswer::Kind::protocol_fault;
+            break;
+        }
+        result.kind = CheckerAnswer::Kind::answered;
+        result.answer = std::move(*answer);
+        return result;
     }
-    return answer;
+    // Out of time or out of turn: this checker is done with; the next file
+    // starts another.
+    lock.unlock();
+    stop();
+    return result;
 }
 
 }  // namespace vt

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "base/utf8.h"
@@ -20,6 +21,7 @@
 #include "jobs/run/video_outcomes.h"
 #include "jobs/run/video_tracker.h"
 #include "jobs/run/work_folder.h"
+#include "jobs/texts/run_texts.h"
 #include "tests/tracker_driver.h"
 #include "tests/temp_folder.h"
 
@@ -126,11 +128,11 @@ TEST(VideoOutcomes, EachVideoIsToldOnceAndAFertigCanBeTakenBack) {
         {"a file, then the end", {{"placed", 0, "", {{K::Fertig, ""}}}, {"ended", 0, "", {}}}},
         {"the same file twice tells once", {{"placed", 0, "", {{K::Fertig, ""}}}, {"placed", 0, "", {}}, {"ended", 0, "", {}}}},
         {"no file", {{"ended", 0, "", {{K::Failed, missing}}}}},
-        {"a refused file, then the end", {{"refused", 0, INCOMPLETE_FILE, {}}, {"ended", 0, "", {{K::Failed, INCOMPLETE_FILE}}}}},
+        {"a refused file, then the end", {{"refused", 0, FILE_DAMAGED, {}}, {"ended", 0, "", {{K::Failed, FILE_DAMAGED}}}}},
         {"the first refusal counts",
-         {{"refused", 0, OUTSIDE_WORK_FOLDER, {}}, {"refused", 0, INCOMPLETE_FILE, {}}, {"ended", 0, "", {{K::Failed, OUTSIDE_WORK_FOLDER}}}}},
+         {{"refused", 0, OUTSIDE_WORK_FOLDER, {}}, {"refused", 0, FILE_DAMAGED, {}}, {"ended", 0, "", {{K::Failed, OUTSIDE_WORK_FOLDER}}}}},
         {"a list: its first file came, a later one was refused",
-         {{"placed", 0, "", {{K::Fertig, ""}}}, {"refused", 0, INCOMPLETE_FILE, {}}, {"ended", 0, "", {{K::TakenBack, INCOMPLETE_FILE}}}}},
+         {{"placed", 0, "", {{K::Fertig, ""}}}, {"refused", 0, FILE_DAMAGED, {}}, {"ended", 0, "", {{K::TakenBack, FILE_DAMAGED}}}}},
         {"a list: its first file came, then an error",
          {{"placed", 0, "", {{K::Fertig, ""}}},
           {"ended", 0, "ERROR: unable to download video data: HTTP Error 404: Not Found",
@@ -264,29 +266,82 @@ TEST(Delivery, ANamedFileCountsOnlyInsideItsNumberedFolder) {
     EXPECT_TRUE(confined_file(via_link, via_link / "1", u8string_of(process / "00001" / "gut.mp4"), numbered));
 }
 
-// The checker's answer line, as vintaro-check prints it.
-TEST(Delivery, TheCheckersAnswerSaysWhetherAFileIsComplete) {
-    struct Case { const char* answer; bool audio, complete, sound; };
+// The checker's answer line as vintaro-check prints it, and the verdict on
+// it: only a line of the answer's whole form is an answer; a defect or a
+// missing track of the kind refuses the file with its reason.
+TEST(Delivery, TheCheckersAnswerAndItsVerdict) {
+    const std::string complete =
+        R"({"complete":true,"defect":"none","duration":2.0,"error":"","id":7,"packets":138,"picture":true,"sound":true})";
+    const std::optional<check::Answer> a = check::decode_answer(complete);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->id, 7u);
+    EXPECT_EQ(check::encode_answer(*a), complete) << "the same line both ways";
+    for (const char* not_an_answer :
+         {"", "kaputt", "[1]", "vintaro-check 2 FFmpeg 5.1.9",
+          R"({"complete":true,"defect":"none","duration":2.0,"error":"","packets":138,"picture":true,"sound":true})",
+          R"({"complete":true,"defect":"none","duration":2.0,"error":"","id":-7,"packets":138,"picture":true,"sound":true})",
+          R"({"complete":"ja","defect":"none","duration":2.0,"error":"","id":7,"packets":138,"picture":true,"sound":true})",
+          R"({"complete":true,"defect":"neu","duration":2.0,"error":"","id":7,"packets":138,"picture":true,"sound":true})",
+          // The first protocol's form.
+          R"({"errors":[],"format":{"duration":"2.000000"},"packets":138,"streams":[{"codec_type":"video"}]})"})
+        EXPECT_FALSE(check::decode_answer(not_an_answer)) << not_an_answer;
+    EXPECT_EQ(check::greeting_version("vintaro-check 2 FFmpeg 5.1.9"), 2);
+    EXPECT_EQ(check::greeting_version("vintaro-check 1 FFmpeg 5.1.9"), 1);
+    EXPECT_FALSE(check::greeting_version("vintaro-checker 2"));
+    EXPECT_FALSE(check::greeting_version("vintaro-check 2x"));
+    EXPECT_EQ(check::decode_request("12 /a b\n\xff.mp4")->path, "/a b\n\xff.mp4");
+    EXPECT_FALSE(check::decode_request("/a.mp4"));
+    EXPECT_FALSE(check::decode_request("12 "));
+
+    using check::Defect;
+    struct Case { Defect defect; bool picture, sound, audio; std::string failure; bool has_sound; };
     const Case cases[] = {
-        {R"({"errors":[],"format":{"duration":"2.000000"},"packets":138,"streams":[{"codec_type":"video"},{"codec_type":"audio"}]})", false, true, true},
-        {R"({"errors":[],"format":{"duration":"2.037551"},"packets":78,"streams":[{"codec_type":"audio"}]})", true, true, true},
-        {R"({"errors":[],"format":{"duration":"2.0"},"streams":[{"codec_type":"video"}]})", false, true, false},
-        {R"({"errors":[],"format":{"duration":"2.0"},"streams":[{"codec_type":"audio"}]})", false, false, false},  // no picture
-        {R"({"errors":["[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55] stream 1, offset 0x5528: partial file"],"format":{"duration":"2.000000"},"packets":76,"streams":[{"codec_type":"video"},{"codec_type":"audio"}]})", false, false, false},
-        {R"({"errors":["[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55] moov atom not found","open: Invalid data found when processing input"]})", false, false, false},
-        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video"}]})", false, false, false},  // no "errors"
-        {R"({"errors":"keine","format":{"duration":"2.0"},"streams":[{"codec_type":"video"}]})", false, false, false},
-        {R"({"errors":[],"format":{"duration":"0.000000"},"streams":[{"codec_type":"video"}]})", false, false, false},
-        {R"({"errors":[],"format":{},"streams":[{"codec_type":"video"}]})", false, false, false},
-        {R"({"errors":[],"format":{"duration":"N/A"},"streams":[{"codec_type":"video"}]})", false, false, false},
-        {"", false, false, false},
-        {"kaputt", false, false, false},
+        {Defect::none, true, true, false, "", true},
+        {Defect::none, true, false, false, "", false},
+        {Defect::none, false, true, true, "", true},
+        {Defect::none, false, true, false, FILE_WITHOUT_PICTURE, false},
+        {Defect::none, true, false, true, FILE_WITHOUT_SOUND, false},
+        {Defect::none, false, false, false, FILE_WITHOUT_PICTURE, false},
+        {Defect::short_of_duration, false, true, true, FILE_SHORTER, false},
+        {Defect::short_of_duration, false, true, false, FILE_WITHOUT_PICTURE, false},
+        {Defect::unreadable, true, true, false, FILE_DAMAGED, false},
+        {Defect::lost_samples, true, true, false, FILE_DAMAGED, false},
+        {Defect::trailing_junk, false, true, true, FILE_DAMAGED, false},
+        {Defect::impossible_claims, true, true, false, FILE_DAMAGED, false},
+        {Defect::out_of_memory, true, true, false, FILE_DAMAGED, false},
     };
     for (const Case& c : cases) {
-        const Verdict v = answer_verdict(c.answer, c.audio);
-        EXPECT_EQ(v.failure, c.complete ? "" : INCOMPLETE_FILE) << c.answer;
-        EXPECT_EQ(v.has_sound, c.sound) << c.answer;
+        check::Answer answer;
+        answer.defect = c.defect;
+        answer.has_picture = c.picture;
+        answer.has_sound = c.sound;
+        const Verdict v = answer_verdict(answer, c.audio);
+        EXPECT_EQ(v.failure, c.failure) << check::defect_name(c.defect) << c.picture << c.sound << c.audio;
+        EXPECT_EQ(v.has_sound, c.has_sound) << check::defect_name(c.defect) << c.picture << c.sound << c.audio;
     }
+}
+
+// The rule's tolerances at their edges: what the packets cover against
+// what a track states, and bytes in an MP3 that are in no frame.
+TEST(Delivery, TheCheckersRuleAtItsTolerances) {
+    using check::Track;
+    auto judged = [](double covered, double stated, long long outside) {
+        check::Counted c;
+        c.file_size = 1 << 20;
+        c.duration = stated;
+        c.bytes_outside_frames = outside;
+        c.tracks.push_back({Track::Kind::sound, 100, covered, stated, 0});
+        return check::judge(c).defect;
+    };
+    using check::Defect;
+    EXPECT_EQ(judged(100.0, 100.0, 0), Defect::none);
+    EXPECT_EQ(judged(98.6, 100.0, 0), Defect::none);  // within half a second and one percent
+    EXPECT_EQ(judged(98.4, 100.0, 0), Defect::short_of_duration);
+    EXPECT_EQ(judged(1.6, 2.0, 0), Defect::none);
+    EXPECT_EQ(judged(1.0, 2.0, 0), Defect::short_of_duration);
+    EXPECT_EQ(judged(2.0, 0.0, 0), Defect::none) << "nothing stated, nothing to fall short of";
+    EXPECT_EQ(judged(2.0, 2.0, check::TRAILING_BYTES_ALLOWED), Defect::none);
+    EXPECT_EQ(judged(2.0, 2.0, check::TRAILING_BYTES_ALLOWED + 1), Defect::trailing_junk);
 }
 
 TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
@@ -393,44 +448,70 @@ TEST(WorkFolderWithoutLocks, ARunStillGetsItsFolderAndLeavesNothingBehind) {
 namespace vt {
 namespace {
 
-// A stand-in file checker (the checker's own protocol, see
-// checker/vintaro_check.cpp): logs "checker" as it starts, greets, and for
-// each file logs "start NAME", waits `pause` seconds, logs "end NAME" and
-// answers `answer`; `start_status` other than 0 ends it at its start
-// instead (127: the loader found no libraries); the file named `crash_on`
-// ends it by a signal. With `pause` "next", the check of the run's N-th
-// file ("1-N.mp4") waits instead until the stand-in engine has logged its
-// next file or its end (at most 30 s): a check that lasts until the engine
-// has fetched the next video.
-fs::path stand_in_checker(const fs::path& dir, const fs::path& log, const std::string& pause,
-                          const std::string& answer, int start_status = 0, const std::string& crash_on = "") {
+// A stand-in file checker speaking the checker's own protocol
+// (checker/check_protocol.h): logs "checker" as it starts, greets, and for
+// each request "ID PATH" logs "start NAME", waits `pause` seconds, logs "end
+// NAME" and answers `answer` with the request's id in place of @ID@.
+// `start_status` other than 0 ends it at its start instead (127: the
+// loader found no libraries). For the file named `crash_on` it ends by a
+// signal, for `hang_on` it never answers, for `stray_on` it first prints a
+// line that is no answer, for `wrong_id_on` it answers with another id.
+// With `pause` "next", the check of the run's N-th file ("1-N.mp4") waits
+// instead until the stand-in engine has logged its next file or its end (at
+// most 30 s): a check that lasts until the engine has fetched the next
+// video.
+struct StandInChecker {
+    explicit StandInChecker(std::string answer) : answer(std::move(answer)) {}
+    std::string answer;
+    std::string pause = "0";
+    int start_status = 0;
+    std::string crash_on, hang_on, stray_on, wrong_id_on;
+    std::string greeting = "vintaro-check 2 FFmpeg 5.1.9 (stand-in)";
+    StandInChecker& paused(std::string p) { return pause = std::move(p), *this; }
+    StandInChecker& ending(int status) { return start_status = status, *this; }
+    StandInChecker& crashing_on(std::string f) { return crash_on = std::move(f), *this; }
+    StandInChecker& hanging_on(std::string f) { return hang_on = std::move(f), *this; }
+    StandInChecker& straying_on(std::string f) { return stray_on = std::move(f), *this; }
+    StandInChecker& miscounting_on(std::string f) { return wrong_id_on = std::move(f), *this; }
+    StandInChecker& greeting_as(std::string g) { return greeting = std::move(g), *this; }
+};
+
+fs::path stand_in_checker(const fs::path& dir, const fs::path& log, const StandInChecker& c) {
     const std::string wait =
-        pause != "next" ? "sleep " + pause + "\n"
-                        : "n=${f##*-}; n=${n%.*}; i=0\n"
-                          "while [ $i -lt 600 ] && ! grep -qx -e \"datei $((n + 1))\" -e ende '" + log.string() +
-                              "'; do sleep 0.05; i=$((i + 1)); done\n";
+        c.pause != "next" ? "sleep " + c.pause + "\n"
+                          : "n=${f##*-}; n=${n%.*}; i=0\n"
+                            "while [ $i -lt 600 ] && ! grep -qx -e \"datei $((n + 1))\" -e ende '" + log.string() +
+                                "'; do sleep 0.05; i=$((i + 1)); done\n";
+    auto on = [](const std::string& name, const std::string& then) {
+        return name.empty() ? std::string() : "[ \"${f##*/}\" = '" + name + "' ] && " + then + "\n";
+    };
     const fs::path script = dir / "vintaro-check";
     std::ofstream(script) << "#!/bin/bash\n"
-                          << (start_status ? "echo 'vintaro-check: error while loading shared libraries' >&2; exit " +
-                                                 std::to_string(start_status) + "\n"
-                                           : "")
+                          << (c.start_status ? "echo 'vintaro-check: error while loading shared libraries' >&2; exit " +
+                                                   std::to_string(c.start_status) + "\n"
+                                             : "")
                           << "echo checker >> '" << log.string() << "'\n"
-                          << "echo 'vintaro-check 1 FFmpeg 5.1.9 (stand-in)'\n"
-                          << "while IFS= read -r -d '' f; do\n"
+                          << "echo '" << c.greeting << "'\n"
+                          << "a='" << c.answer << "'\n"
+                          << "while IFS= read -r -d '' r; do\n"
+                          << "id=${r%% *}; f=${r#* }\n"
                           << "echo \"start ${f##*/}\" >> '" << log.string() << "'\n"
-                          << (crash_on.empty() ? "" : "[ \"${f##*/}\" = '" + crash_on + "' ] && kill -SEGV $$\n")
+                          << on(c.crash_on, "kill -SEGV $$") << on(c.hang_on, "sleep 600")
+                          << on(c.stray_on, "echo 'WARNING: a line of its own'")
+                          << on(c.wrong_id_on, "id=$((id + 1))")
                           << wait
                           << "echo \"end ${f##*/}\" >> '" << log.string() << "'\n"
-                          << "echo '" << answer << "'\n"
+                          << "echo \"${a//@ID@/$id}\"\n"
                           << "done\n";
     fs::permissions(script, fs::perms::owner_all);
     return script;
 }
 
+// The answers of vintaro-check (keys in the order it prints them).
 const std::string WITH_SOUND =
-    R"({"errors":[],"format":{"duration":"0.200000"},"packets":12,"streams":[{"codec_type":"video"},{"codec_type":"audio"}]})";
+    R"({"complete":true,"defect":"none","duration":0.2,"error":"","id":@ID@,"packets":12,"picture":true,"sound":true})";
 const std::string PICTURE_ONLY =
-    R"({"errors":[],"format":{"duration":"0.200000"},"packets":6,"streams":[{"codec_type":"video"}]})";
+    R"({"complete":true,"defect":"none","duration":0.2,"error":"","id":@ID@,"packets":6,"picture":true,"sound":false})";
 
 // A download run of `count` links through the stand-in engine in `mode`,
 // as the window starts it, with what it tells recorded.
@@ -510,7 +591,7 @@ struct StandInRun {
 // order, once each.
 TEST(ChecksBesideTheEngine, TheEngineFetchesTheNextVideoWhileOneIsChecked) {
     StandInRun r("steady", 10, {{"VT_FAKE_PAUSE", "0.2"}});
-    r.use_checker(stand_in_checker(r.s.path, r.log, "next", WITH_SOUND));
+    r.use_checker(stand_in_checker(r.s.path, r.log, StandInChecker(WITH_SOUND).paused("next")));
     const RunResult result = r.go();
     EXPECT_EQ(result.done, 10);
     EXPECT_EQ(result.failed, 0);
@@ -558,7 +639,7 @@ TEST(ChecksBesideTheEngine, TheEngineFetchesTheNextVideoWhileOneIsChecked) {
 // no checker stays, nothing is moved, and the run says it was ended.
 TEST(ChecksBesideTheEngine, EndingTheRunEndsItsChecks) {
     StandInRun r("steady", 3, {{"VT_FAKE_PAUSE", "0.1"}});
-    r.use_checker(stand_in_checker(r.s.path, r.log, "60", WITH_SOUND));
+    r.use_checker(stand_in_checker(r.s.path, r.log, StandInChecker(WITH_SOUND).paused("60")));
     std::future<RunResult> result = std::async(std::launch::async, [&r] { return r.go(); });
     auto any_start = [&r] {
         for (const std::string& line : r.log_lines())
@@ -594,7 +675,9 @@ TEST(ChecksBesideTheEngine, TheCheckerThatCannotRunAndTheVideoWithoutSound) {
     Scratch s;
     struct Case { const char* why; std::string script; std::string reason; };
     const Case cases[] = {
-        {"greets as the checker", "echo 'vintaro-check 1 FFmpeg 5.1.9'; cat >/dev/null", ""},
+        {"greets as the checker", "echo 'vintaro-check 2 FFmpeg 5.1.9'; cat >/dev/null", ""},
+        {"a checker of another version", "echo 'vintaro-check 1 FFmpeg 5.1.9'; cat >/dev/null",
+         " (es gehört zu einer anderen Fassung von Vintaro-Downloader)"},
         {"its libraries are missing",
          "echo 'vintaro-check: error while loading shared libraries: libavformat.so.59' >&2; exit 127",
          " (es fehlen Programmbibliotheken, die es braucht)"},
@@ -625,7 +708,7 @@ TEST(ChecksBesideTheEngine, TheCheckerThatCannotRunAndTheVideoWithoutSound) {
     EXPECT_NE(checker_refusal(missing).find("lässt sich nicht starten"), std::string::npos);
 
     StandInRun broken("steady", 2, {{"VT_FAKE_PAUSE", "0"}});
-    broken.use_checker(stand_in_checker(broken.s.path, broken.log, "0", WITH_SOUND, 127));
+    broken.use_checker(stand_in_checker(broken.s.path, broken.log, StandInChecker(WITH_SOUND).ending(127)));
     EXPECT_EQ(broken.go().failed, 2);
     const std::string named = "Fehler: Das Prüfprogramm lässt sich nicht starten (es fehlen Programmbibliotheken, "
                               "die es braucht); die Datei konnte nicht geprüft werden. " +
@@ -633,55 +716,163 @@ TEST(ChecksBesideTheEngine, TheCheckerThatCannotRunAndTheVideoWithoutSound) {
     EXPECT_EQ(broken.outcomes, (std::vector<std::string>{"0:" + named, "1:" + named}));
 
     StandInRun crash("steady", 3, {{"VT_FAKE_PAUSE", "0"}});
-    crash.use_checker(stand_in_checker(crash.s.path, crash.log, "0", WITH_SOUND, 0, "1-2.mp4"));
+    crash.use_checker(stand_in_checker(crash.s.path, crash.log, StandInChecker(WITH_SOUND).crashing_on("1-2.mp4")));
     const RunResult crashed = crash.go();
     EXPECT_EQ(crashed.done, 2);
     ASSERT_EQ(crash.outcomes.size(), 3u);
     EXPECT_EQ(crash.outcomes[0], "0:fertig");
-    EXPECT_EQ(crash.outcomes[1].rfind(std::string("1:Fehler: ") + INCOMPLETE_FILE, 0), 0u) << crash.outcomes[1];
+    EXPECT_EQ(crash.outcomes[1].rfind(std::string("1:Fehler: ") + CHECKER_ENDED_ON_FILE, 0), 0u) << crash.outcomes[1];
     EXPECT_EQ(crash.outcomes[2], "2:fertig");
 
     // Checks done long before the engine names the next file: one checker
     // does them all, and no second one is started.
     StandInRun quick("steady", 4, {{"VT_FAKE_PAUSE", "0.3"}});
-    quick.use_checker(stand_in_checker(quick.s.path, quick.log, "0", WITH_SOUND));
+    quick.use_checker(stand_in_checker(quick.s.path, quick.log, StandInChecker(WITH_SOUND)));
     EXPECT_EQ(quick.go().done, 4);
     const std::vector<std::string> quick_log = quick.log_lines();
     EXPECT_EQ(std::count(quick_log.begin(), quick_log.end(), "checker"), 1) << ::testing::PrintToString(quick_log);
 
     StandInRun silent("steady", 1, {{"VT_FAKE_PAUSE", "0"}});
-    silent.use_checker(stand_in_checker(silent.s.path, silent.log, "0", PICTURE_ONLY));
+    silent.use_checker(stand_in_checker(silent.s.path, silent.log, StandInChecker(PICTURE_ONLY)));
     EXPECT_EQ(silent.go().done, 1);
     EXPECT_EQ(silent.outcomes, std::vector<std::string>{"0:fertig (ohne Ton)"});
     EXPECT_EQ(silent.finished_texts(), std::vector<std::string>{"Video 1 von 1 fertig (ohne Ton): V1"});
 }
 
-// The real checker on files ffmpeg makes now, all in one session: a
-// picture without sound and one with sound are complete; a file cut short
-// behind a complete header, a playlist named .mp4 that points at another
-// file, and text are not; names with spaces, umlauts and a line break
-// arrive whole.
-TEST(ChecksBesideTheEngine, TheCheckerReadsEveryFileToItsEnd) {
-    Scratch s;
-    auto make = [&](const fs::path& file, std::vector<std::string> inputs, const std::vector<std::string>& out) {
-        std::vector<std::string> argv = {"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-y"};
-        argv.insert(argv.end(), inputs.begin(), inputs.end());
-        argv.insert(argv.end(), out.begin(), out.end());
-        argv.push_back(file.string());
-        ASSERT_EQ(run_process(argv).exit_code, 0) << file;
+std::string bytes_of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+void make_media(const fs::path& file, std::vector<std::string> inputs, const std::vector<std::string>& out) {
+    std::vector<std::string> argv = {"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-y"};
+    argv.insert(argv.end(), inputs.begin(), inputs.end());
+    argv.insert(argv.end(), out.begin(), out.end());
+    argv.push_back(file.string());
+    ASSERT_EQ(run_process(argv).exit_code, 0) << file;
+}
+
+const std::vector<std::string> PICTURE = {"-f", "lavfi", "-i", "color=c=black:s=32x32:d=2"};
+const std::vector<std::string> SOUND = {"-f", "lavfi", "-i", "sine=d=2"};
+std::vector<std::string> picture_and_sound() {
+    std::vector<std::string> both = PICTURE;
+    both.insert(both.end(), SOUND.begin(), SOUND.end());
+    return both;
+}
+
+// An MP4's sample tables, changed in place: `change(bytes, stbl)` for the
+// sample table box (its offset) of each track whose handler is `handler`
+// ("vide", "soun"; empty: every track).
+void change_sample_tables(std::string& d, const std::string& handler,
+                          const std::function<void(std::string&, std::size_t, std::size_t)>& change) {
+    auto u32 = [&d](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(d[at])) << 24) | (std::uint32_t(std::uint8_t(d[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(d[at + 2])) << 8) | std::uint32_t(std::uint8_t(d[at + 3]));
     };
-    const std::vector<std::string> picture = {"-f", "lavfi", "-i", "color=c=black:s=32x32:d=1"};
-    const std::vector<std::string> sound = {"-f", "lavfi", "-i", "sine=d=1"};
-    std::vector<std::string> both = picture;
-    both.insert(both.end(), sound.begin(), sound.end());
-    make(s.path / "stumm.mp4", picture, {"-t", "1", "-c:v", "mpeg4"});
-    make(s.path / "Über Ton\nzwei.mp4", both, {"-t", "1", "-c:v", "mpeg4", "-movflags", "+faststart"});
-    make(s.path / "ton.mp3", sound, {"-t", "1"});
-    {
-        std::ifstream in(s.path / "Über Ton\nzwei.mp4", std::ios::binary);
-        std::string bytes(std::istreambuf_iterator<char>(in), {});
-        std::ofstream(s.path / "kurz.mp4", std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
+    // The boxes of `type` directly in [start, end).
+    auto boxes = [&](const char* type, std::size_t start, std::size_t end) {
+        std::vector<std::pair<std::size_t, std::size_t>> found;
+        for (std::size_t at = start; at + 8 <= end;) {
+            const std::size_t size = u32(at);
+            if (size < 8) break;
+            if (d.compare(at + 4, 4, type) == 0) found.push_back({at, at + size});
+            at += size;
+        }
+        return found;
+    };
+    auto one = [&](const char* type, std::pair<std::size_t, std::size_t> in) { return boxes(type, in.first + 8, in.second).at(0); };
+    for (auto trak : boxes("trak", one("moov", {std::size_t(0) - 8, d.size()}).first + 8, one("moov", {std::size_t(0) - 8, d.size()}).second)) {
+        const auto mdia = one("mdia", trak);
+        const auto hdlr = one("hdlr", mdia);
+        if (!handler.empty() && d.compare(hdlr.first + 16, 4, handler) != 0) continue;
+        change(d, one("stbl", one("minf", mdia)).first, one("stbl", one("minf", mdia)).second);
     }
+}
+
+void put32(std::string& d, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+}
+
+// The offset of the first box of `type` in [start, end) of an MP4's bytes.
+std::size_t box_in(const std::string& d, const char* type, std::size_t start, std::size_t end) {
+    const std::size_t at = d.find(type, start + 4);
+    return at == std::string::npos || at >= end ? std::string::npos : at - 4;
+}
+
+// A track that holds no sample and claims none: no sizes, no times, no
+// chunks.
+void empty_track(std::string& d, std::size_t stbl, std::size_t end) {
+    put32(d, box_in(d, "stsz", stbl, end) + 16, 0);
+    put32(d, box_in(d, "stts", stbl, end) + 12, 0);
+    put32(d, box_in(d, "stsc", stbl, end) + 12, 0);
+    put32(d, box_in(d, "stco", stbl, end) + 12, 0);
+}
+
+// The real checker on files ffmpeg makes now, damaged as the engine or a
+// site could leave them, all in one session: complete files (with a cover
+// picture too) are complete; a file cut short, one without any packet, a
+// picture track without samples, an MP3 cut behind its header, one with
+// random bytes after its frames, tables that claim far more samples than
+// the file has bytes, one whose index would take gigabytes, a playlist
+// named .mp4, and text are not, each for its reason. Names with spaces,
+// umlauts and a line break arrive whole. The checker's memory stays within
+// the bound it set for itself.
+TEST(ChecksBesideTheEngine, TheCheckerJudgesWhatItCounted) {
+    Scratch s;
+    const std::vector<std::string> both = picture_and_sound();
+    make_media(s.path / "stumm.mp4", PICTURE, {"-t", "2", "-c:v", "mpeg4"});
+    make_media(s.path / "Über Ton\nzwei.mp4", both, {"-t", "2", "-c:v", "mpeg4", "-movflags", "+faststart"});
+    make_media(s.path / "ton.mp3", SOUND, {"-t", "2"});
+    std::vector<std::string> with_cover = both;
+    with_cover.insert(with_cover.end(), {"-f", "lavfi", "-i", "color=c=red:s=16x16:d=1"});
+    make_media(s.path / "cover.mp4", with_cover,
+               {"-map", "0", "-map", "1", "-map", "2", "-t", "2", "-c:v:0", "mpeg4", "-c:v:1", "png", "-disposition:v:1",
+                "attached_pic"});
+    std::vector<std::string> sound_with_cover = SOUND;
+    sound_with_cover.insert(sound_with_cover.end(), {"-f", "lavfi", "-i", "color=c=red:s=16x16:d=1"});
+    make_media(s.path / "cover.mp3", sound_with_cover,
+               {"-map", "0", "-map", "1", "-t", "2", "-c:v", "png", "-disposition:v", "attached_pic"});
+    // Chapters as yt-dlp embeds them: an MP4 text track that FFmpeg reads
+    // as chapters and never hands on.
+    s.file("kapitel.txt", ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Anfang\n"
+                          "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Ende\n");
+    std::vector<std::string> with_chapters = both;
+    with_chapters.insert(with_chapters.end(), {"-i", (s.path / "kapitel.txt").string()});
+    make_media(s.path / "kapitel.mp4", with_chapters,
+               {"-map", "0", "-map", "1", "-map_chapters", "2", "-t", "2", "-c:v", "mpeg4"});
+    const std::string mp4 = bytes_of(s.path / "Über Ton\nzwei.mp4");
+    const std::string mp3 = bytes_of(s.path / "ton.mp3");
+    write_bytes(s.path / "kurz.mp4", mp4.substr(0, mp4.size() * 2 / 3));
+    write_bytes(s.path / "halb.mp3", mp3.substr(0, mp3.size() / 2));
+    std::mt19937 random(7);
+    std::string noise(std::size_t(3) << 20, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    write_bytes(s.path / "rauschen.mp3", mp3 + noise);
+    write_bytes(s.path / "id3v1.mp3", mp3 + "TAG" + std::string(125, ' '));
+    auto changed = [&](const char* name, const std::string& handler,
+                       const std::function<void(std::string&, std::size_t, std::size_t)>& change) {
+        std::string d = mp4;
+        change_sample_tables(d, handler, change);
+        write_bytes(s.path / name, d);
+    };
+    changed("leer.mp4", "", empty_track);
+    changed("ohne-bild.mp4", "vide", empty_track);
+    // 200 million samples in a file of 20 KB.
+    changed("zahlen.mp4", "vide",
+            [](std::string& d, std::size_t stbl, std::size_t end) { put32(d, box_in(d, "stts", stbl, end) + 16, 200000000); });
+    // ... claimed by the sizes instead: more than FFmpeg indexes at all,
+    // the track's index is dropped without a word.
+    changed("zahlen-groessen.mp4", "vide", [](std::string& d, std::size_t stbl, std::size_t end) {
+        put32(d, box_in(d, "stsz", stbl, end) + 12, 1);
+        put32(d, box_in(d, "stsz", stbl, end) + 16, 200000000);
+    });
+    // Every sample one byte, 80 million of them: an index of 1.9 GB.
+    changed("speicher.mp4", "vide", [](std::string& d, std::size_t stbl, std::size_t end) {
+        put32(d, box_in(d, "stsz", stbl, end) + 12, 1);
+        put32(d, box_in(d, "stsz", stbl, end) + 16, 80000000);
+    });
     s.file("liste.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + (s.path / "stumm.mp4").string() +
                             "\n#EXT-X-ENDLIST\n");
     s.file("text.mp4", "kein Video");
@@ -690,18 +881,135 @@ TEST(ChecksBesideTheEngine, TheCheckerReadsEveryFileToItsEnd) {
         {"stumm.mp4", false, "", false},
         {"Über Ton\nzwei.mp4", false, "", true},
         {"ton.mp3", true, "", true},
-        {"stumm.mp4", true, INCOMPLETE_FILE, false},  // no sound stream for an MP3
-        {"kurz.mp4", false, INCOMPLETE_FILE, false},
-        {"liste.mp4", false, INCOMPLETE_FILE, false},
-        {"text.mp4", false, INCOMPLETE_FILE, false},
-        {"fehlt.mp4", false, INCOMPLETE_FILE, false},
+        {"cover.mp4", false, "", true},
+        {"cover.mp3", true, "", true},
+        {"kapitel.mp4", false, "", true},
+        {"id3v1.mp3", true, "", true},
+        {"stumm.mp4", true, FILE_WITHOUT_SOUND, false},
+        {"leer.mp4", false, FILE_WITHOUT_PICTURE, false},
+        {"ohne-bild.mp4", false, FILE_WITHOUT_PICTURE, false},
+        {"halb.mp3", true, FILE_SHORTER, false},
+        {"rauschen.mp3", true, FILE_DAMAGED, false},
+        {"zahlen.mp4", false, FILE_DAMAGED, false},
+        {"zahlen-groessen.mp4", false, FILE_DAMAGED, false},
+        {"speicher.mp4", false, FILE_DAMAGED, false},
+        {"kurz.mp4", false, FILE_DAMAGED, false},
+        {"liste.mp4", false, FILE_DAMAGED, false},
+        {"text.mp4", false, FILE_DAMAGED, false},
+        {"fehlt.mp4", false, FILE_DAMAGED, false},
+        {"ganz.mp4", false, "", true},  // the same session after all of them
     };
+    fs::copy_file(s.path / "Über Ton\nzwei.mp4", s.path / "ganz.mp4");
     CheckerSession checker(VT_CHECKER_EXE, nullptr);
     for (const Case& c : cases) {
-        const Verdict v = check_complete(s.path / c.name, c.audio, checker);
+        const Verdict v = check_complete(s.path / c.name, c.audio, checker, std::chrono::seconds(60));
         EXPECT_EQ(v.failure, c.failure) << c.name;
         EXPECT_EQ(v.has_sound, c.sound) << c.name;
     }
+    // The checker runs below this process (a guard process between them):
+    // its limit is set, and the most it ever mapped is within it.
+    auto parent_of = [](const std::string& pid) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string id, name, state;
+        long long parent = 0;
+        stat >> id >> name >> state >> parent;
+        return std::to_string(parent);
+    };
+    std::string status, limits;
+    const std::string self = std::to_string(getpid());
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string pid = u8string_of(e.path().filename());
+        std::error_code ec;
+        if (fs::read_symlink(e.path() / "exe", ec) != fs::canonical(VT_CHECKER_EXE)) continue;
+        const std::string parent = parent_of(pid);
+        if (parent != self && parent_of(parent) != self) continue;
+        status = bytes_of(e.path() / "status");
+        limits = bytes_of(e.path() / "limits");
+    }
+    ASSERT_FALSE(limits.empty()) << "the checker is still running";
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(limits, m, std::regex(R"(Max address space\s+(\d+))"))) << limits;
+    const unsigned long long limit = std::stoull(m[1]);
+    ASSERT_TRUE(std::regex_search(status, m, std::regex(R"(VmPeak:\s+(\d+) kB)"))) << status;
+    EXPECT_LE(std::stoull(m[1]) * 1024, limit);
+}
+
+// The sessions of the real checker and of stand-ins that misbehave, each
+// asked about a file and then about a complete one: a verdict stays with
+// its file, a checker that hangs is ended at its budget, one that answers
+// out of turn or dies is started again for the next file, and one of
+// another protocol version is refused with its reason.
+TEST(ChecksBesideTheEngine, EachAnswerBelongsToItsFile) {
+    Scratch s;
+    make_media(s.path / "ganz.mp4", picture_and_sound(), {"-t", "2", "-c:v", "mpeg4"});
+    const std::string mp4 = bytes_of(s.path / "ganz.mp4");
+    write_bytes(s.path / "kurz.mp4", mp4.substr(0, mp4.size() / 2));
+    write_bytes(s.path / "mittel.mp4", mp4);
+    const std::string cut_answer =
+        R"({"complete":false,"defect":"unreadable","duration":2.0,"error":"[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55] stream 1, offset 0x5528: partial file","id":@ID@,"packets":76,"picture":true,"sound":true})";
+    const auto budget = std::chrono::milliseconds(1500);
+    struct Case {
+        const char* why;
+        std::optional<StandInChecker> stand_in;  // else the real checker
+        const char* file;
+        std::string failure;
+        std::size_t stray;
+        std::string next = "";  // the verdict on a complete file after it
+    };
+    const Case cases[] = {
+        {"the real checker, a complete file", std::nullopt, "mittel.mp4", "", 0},
+        {"the real checker, a cut file", std::nullopt, "kurz.mp4", FILE_DAMAGED, 0},
+        {"a cut file", StandInChecker(cut_answer), "kurz.mp4", FILE_DAMAGED, 0, FILE_DAMAGED},
+        {"hangs on the file", StandInChecker(WITH_SOUND).hanging_on("mittel.mp4"), "mittel.mp4",
+         CHECK_TIMED_OUT, 0},
+        {"a stray line before its answer", StandInChecker(WITH_SOUND).straying_on("mittel.mp4"),
+         "mittel.mp4", "", 1},
+        {"answers with another id", StandInChecker(WITH_SOUND).miscounting_on("mittel.mp4"), "mittel.mp4",
+         CHECK_OUT_OF_TURN, 0},
+        {"dies on the file", StandInChecker(WITH_SOUND).crashing_on("mittel.mp4"), "mittel.mp4",
+         CHECKER_ENDED_ON_FILE, 0},
+        {"another protocol version",
+         StandInChecker(WITH_SOUND).greeting_as("vintaro-check 1 FFmpeg 5.1.9 (stand-in)"), "mittel.mp4",
+         "Das Prüfprogramm lässt sich nicht starten (es gehört zu einer anderen Fassung von Vintaro-Downloader); "
+         "die Datei konnte nicht geprüft werden. " + std::string(CHECKER_PLACE_STEP),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const fs::path dir = s.path / std::to_string(&c - cases);
+        fs::create_directories(dir);
+        const fs::path program = c.stand_in ? stand_in_checker(dir, dir / "log", *c.stand_in) : fs::path(VT_CHECKER_EXE);
+        CheckerSession checker(program, nullptr);
+        const auto begun = std::chrono::steady_clock::now();
+        const Verdict v = check_complete(s.path / c.file, false, checker, budget);
+        const auto took = std::chrono::steady_clock::now() - begun;
+        EXPECT_EQ(v.failure, c.failure);
+        EXPECT_LT(took, budget + std::chrono::seconds(1)) << "within the budget and a second";
+        EXPECT_EQ(checker.stray_lines(), c.stray);
+        if (c.stand_in && c.stand_in->greeting.rfind("vintaro-check 1", 0) == 0) continue;
+        EXPECT_EQ(check_complete(s.path / "ganz.mp4", false, checker, budget).failure, c.next) << "the next file";
+    }
+}
+
+// A run whose checker hangs on its second file: the line says the file is
+// being checked, the file fails when its budget is spent, and the third is
+// checked and placed.
+TEST(ChecksBesideTheEngine, AHangingCheckFailsItsFileAndTheRunGoesOn) {
+    StandInRun r("steady", 3, {{"VT_FAKE_PAUSE", "0"}});
+    r.use_checker(stand_in_checker(r.s.path, r.log, StandInChecker(WITH_SOUND).hanging_on("1-2.mp4")));
+    r.run.check_times.budget = [](std::uintmax_t) { return std::chrono::milliseconds(1500); };
+    r.run.check_times.slow_after = std::chrono::milliseconds(300);
+    const RunResult result = r.go();
+    EXPECT_EQ(result.done, 2);
+    EXPECT_EQ(result.failed, 1);
+    ASSERT_EQ(r.outcomes.size(), 3u);
+    EXPECT_EQ(r.outcomes[0], "0:fertig");
+    EXPECT_EQ(r.outcomes[1], "1:Fehler: " + with_try_again_step(CHECK_TIMED_OUT));
+    EXPECT_EQ(r.outcomes[2], "2:fertig");
+    bool said = false;
+    for (const StatusText& t : r.texts) said = said || t.text == "Video 2 von 3 wird geprüft: V2";
+    EXPECT_TRUE(said);
+    EXPECT_EQ(r.files(), (std::vector<std::string>{"V1.mp4", "V3.mp4"}));
 }
 
 }  // namespace

@@ -787,7 +787,7 @@ TEST_F(EndToEnd, AFileCutShortIsNotFertig) {
     for (const fs::path& f : files_in(out_ / "kurz")) names.push_back(f.filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"Ganz.mp4"}));
     const auto labels = labels_of(t.frame->video_list);
-    EXPECT_EQ(labels[0], "Abgeschnitten \u2013 Fehler: Die Datei ist unvollständig oder beschädigt. Bitte mit Alt+D "
+    EXPECT_EQ(labels[0], "Abgeschnitten \u2013 Fehler: Die Datei ist beschädigt. Bitte mit Alt+D "
                          "den Download erneut starten.");
     EXPECT_EQ(labels[1].rfind("Ganz", 0), 0u);
     EXPECT_NE(labels[1].find("\u2013 fertig"), std::string::npos) << labels[1];

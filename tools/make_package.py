@@ -67,7 +67,8 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--program", required=True)
     p.add_argument("--checker", required=True)
-    p.add_argument("--checker-source", required=True)
+    # The checker's source files, each put into vintaro-check/ by its name.
+    p.add_argument("--checker-source", required=True, action="append")
     p.add_argument("--checker-note", required=True)
     p.add_argument("--sound", required=True)
     p.add_argument("--catalog", required=True)
@@ -114,7 +115,8 @@ def main():
     partial = a.sources_out + ".part"
     with zipfile.ZipFile(partial, "w", zipfile.ZIP_STORED) as z:
         z.writestr("QUELLEN.txt", readme_bytes(os.path.join(licences, "QUELLEN.txt")))
-        z.write(a.checker_source, "vintaro-check/vintaro_check.cpp", zipfile.ZIP_DEFLATED)
+        for source in a.checker_source:
+            z.write(source, f"vintaro-check/{os.path.basename(source)}", zipfile.ZIP_DEFLATED)
         z.writestr("vintaro-check/BAUEN.txt", readme_bytes(a.checker_note), zipfile.ZIP_DEFLATED)
         for name in sorted(os.listdir(sources)):
             z.write(os.path.join(sources, name), name)

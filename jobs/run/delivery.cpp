@@ -3,8 +3,6 @@
 #include <regex>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "base/files.h"
 #include "base/utf8.h"
 #include "engine/locate.h"
@@ -23,14 +21,6 @@ fs::path locate_beside_ffmpeg(const char* name, const FfmpegPlace& ffmpeg, const
 
 bool is_number(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// Whether the checker's answer lists a stream of `type` ("video", "audio").
-bool has_stream(const nlohmann::json& answer, const char* type) {
-    if (auto s = answer.find("streams"); s != answer.end() && s->is_array())
-        for (const auto& stream : *s)
-            if (stream.is_object() && stream.value("codec_type", "") == type) return true;
-    return false;
 }
 
 }  // namespace
@@ -72,6 +62,7 @@ namespace {
 std::string not_started_reason(const CheckerAnswer& a) {
     if (a.no_answer) return CHECKER_NO_ANSWER;
     if (a.not_ours) return CHECKER_NOT_OURS;
+    if (a.other_version) return CHECKER_OTHER_VERSION;
     std::string reason;
     checker_did_not_run(a.process, reason);
     return reason;
@@ -127,51 +118,40 @@ std::string check_final_file(const fs::path& file, bool audio) {
     return {};
 }
 
-namespace {
-
-// The checker's answer for a complete file (FFprobe's form):
-// {"streams": [{"codec_type": "video"}, {"codec_type": "audio"}],
-//  "format": {"duration": "2.000000"}}: a duration above zero and a stream
-// of the kind wanted.
-bool says_complete(const nlohmann::json& j, bool audio) {
-    double duration = 0;
-    if (auto f = j.find("format"); f != j.end() && f->is_object()) {
-        if (auto d = f->find("duration"); d != f->end()) {
-            if (d->is_string()) {
-                try {
-                    duration = std::stod(d->get<std::string>());
-                } catch (const std::exception&) {
-                    duration = 0;
-                }
-            } else if (d->is_number()) {
-                duration = d->get<double>();
-            }
-        }
+Verdict answer_verdict(const check::Answer& a, bool audio) {
+    using check::Defect;
+    switch (a.defect) {
+    case Defect::unreadable:
+    case Defect::out_of_memory:
+    case Defect::impossible_claims:
+    case Defect::lost_samples:
+    case Defect::trailing_junk: return {FILE_DAMAGED, false};
+    case Defect::short_of_duration:
+    case Defect::none: break;
     }
-    return duration > 0 && has_stream(j, audio ? "audio" : "video");
+    if (audio ? !a.has_sound : !a.has_picture) return {audio ? FILE_WITHOUT_SOUND : FILE_WITHOUT_PICTURE, false};
+    if (a.defect == Defect::short_of_duration) return {FILE_SHORTER, false};
+    return {{}, a.has_sound};
 }
 
-}  // namespace
-
-Verdict answer_verdict(const std::string& answer, bool audio) {
-    const nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
-    if (!j.is_object()) return {INCOMPLETE_FILE, false};
-    const auto errors = j.find("errors");
-    if (errors == j.end() || !errors->is_array() || !errors->empty()) return {INCOMPLETE_FILE, false};
-    if (!says_complete(j, audio)) return {INCOMPLETE_FILE, false};
-    return {{}, has_stream(j, "audio")};
+std::chrono::milliseconds check_budget(std::uintmax_t bytes) {
+    constexpr std::uintmax_t per_step = std::uintmax_t(100) << 20;
+    return std::chrono::seconds(60) + std::chrono::seconds(10) * static_cast<long long>(bytes / per_step);
 }
 
-Verdict check_complete(const fs::path& file, bool audio, CheckerSession& checker) {
-    const CheckerAnswer a = checker.check(file);
+Verdict check_complete(const fs::path& file, bool audio, CheckerSession& checker, std::chrono::milliseconds budget,
+                       const std::function<void()>& on_slow, std::chrono::milliseconds slow_after) {
+    const CheckerAnswer a = checker.check(file, budget, on_slow, slow_after);
     switch (a.kind) {
-    case CheckerAnswer::Kind::answered: return answer_verdict(a.line, audio);
+    case CheckerAnswer::Kind::answered: return answer_verdict(a.answer, audio);
     case CheckerAnswer::Kind::ended: {
         // A checker the system could not load again is not the file's fault.
         std::string reason;
         if (checker_did_not_run(a.process, reason)) return {checker_failed_text(reason), false};
-        return {INCOMPLETE_FILE, false};
+        return {CHECKER_ENDED_ON_FILE, false};
     }
+    case CheckerAnswer::Kind::timed_out: return {CHECK_TIMED_OUT, false};
+    case CheckerAnswer::Kind::protocol_fault: return {CHECK_OUT_OF_TURN, false};
     case CheckerAnswer::Kind::not_started: break;
     }
     return {checker_failed_text(not_started_reason(a)), false};

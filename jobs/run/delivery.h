@@ -7,7 +7,10 @@
 // never replacing a file already there.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,17 +58,35 @@ struct Verdict {
     std::string failure;  // German; empty when the file is complete
     bool has_sound = false;
 };
-// The verdict on the checker's answer line (see checker/vintaro_check.cpp,
-// which answers in FFprobe's form): INCOMPLETE_FILE when FFmpeg reported any
-// error while it read every packet of the file (a file cut short behind a
-// complete header: "partial file"), or the answer lacks a duration above
-// zero or a video stream (MP4) or an audio stream (MP3); else whether it has
-// sound.
-Verdict answer_verdict(const std::string& answer, bool audio);
+// The verdict on the checker's answer: the file is complete as the checker
+// counted it (checker/check_protocol.h) and has the track its kind needs, a
+// picture (MP4) or sound (MP3); else why not, in German: FILE_DAMAGED,
+// FILE_WITHOUT_PICTURE, FILE_WITHOUT_SOUND or FILE_SHORTER.
+Verdict answer_verdict(const check::Answer& answer, bool audio);
+
+// How long the check of a file of `bytes` may take: a minute, and ten
+// seconds more for each 100 MB. A fast machine reads a 1 GB MP4 in
+// seconds; the budget (160 s for it) leaves room for a slow disk, a
+// network share or a busy machine, and ends only a checker that hangs.
+std::chrono::milliseconds check_budget(std::uintmax_t bytes);
+
+// When the status line says that a file is being checked.
+inline constexpr std::chrono::milliseconds CHECK_SLOW_AFTER{3000};
+
+// How long checks may take in a run; tests shorten them.
+struct CheckTimes {
+    std::function<std::chrono::milliseconds(std::uintmax_t bytes)> budget = check_budget;
+    std::chrono::milliseconds slow_after = CHECK_SLOW_AFTER;
+};
+
 // Has `checker` read `file`: answer_verdict() on its answer;
-// INCOMPLETE_FILE when the checker ended on the file (it could not read
-// it); checker_failed_text() when the checker did not run.
-Verdict check_complete(const std::filesystem::path& file, bool audio, CheckerSession& checker);
+// CHECKER_ENDED_ON_FILE when the checker ended on the file,
+// CHECK_TIMED_OUT past `budget`, CHECK_OUT_OF_TURN when it answered
+// for another file, checker_failed_text() when the checker did not run.
+// `on_slow` as CheckerSession::check() calls it.
+Verdict check_complete(const std::filesystem::path& file, bool audio, CheckerSession& checker,
+                       std::chrono::milliseconds budget, const std::function<void()>& on_slow = {},
+                       std::chrono::milliseconds slow_after = CHECK_SLOW_AFTER);
 
 // `name` when no entry of that name is in `dir`, else "Stamm (2).ext",
 // "Stamm (3).ext", ...

@@ -104,9 +104,12 @@ public:
         }
         if (job_.was_ended()) return;  // the checks end with the run
         then([this, videos = tracker.finish()] { ended(videos); });
-        // The last video's check, and whatever waits for it.
+        // The last video's check, and whatever waits for it: each check ends
+        // within its budget, at once when the user ends the run (its checker
+        // goes with the job's children), and wakes this thread when it is
+        // applied.
         std::unique_lock<std::mutex> lock(mutex_);
-        while (!steps_.empty() && !job_.was_ended()) wake_.wait_for(lock, std::chrono::milliseconds(100));
+        wake_.wait(lock, [this] { return steps_.empty(); });
     }
 
 private:
@@ -338,7 +341,7 @@ private:
     // taken over as it was checked (jobs/run/file_take.h), and complete.
     // Nothing the engine named is ever followed; its name goes from our
     // folder once the file is taken, the work folder as a whole at the end.
-    void check_one(Check& c, CheckerSession* checker) const {
+    void check_one(Check& c, CheckerSession* checker) {
         if (job_.was_ended()) return;
         const auto file = confined_file(work_dir_, process_dir_, c.named, c.numbered);
         if (!file) {
@@ -357,8 +360,19 @@ private:
             c.failure = take_failure_text(taken);
             return;
         }
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(copy, ec);
+        // A check that takes a while is said on the line, that the run does
+        // not seem to stand still after the engine has finished.
+        auto slow = [this, i = c.index] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!job_.was_ended() && !told_[i])
+                sink_.set_status(message_text(checking_text(position(i), total(), title(i))));
+        };
+        const CheckTimes& times = run_.check_times;
         const Verdict verdict =
-            checker ? check_complete(copy, audio, *checker) : Verdict{checker_failed_text(""), false};
+            checker ? check_complete(copy, audio, *checker, times.budget(ec ? 0 : size), slow, times.slow_after)
+                    : Verdict{checker_failed_text(""), false};
         if (!verdict.failure.empty()) {
             c.failure = verdict.failure;
             return;

@@ -16,6 +16,7 @@
 #include "jobs/analysis.h"
 #include "jobs/engine_options.h"
 #include "jobs/job_control.h"
+#include "jobs/run/delivery.h"
 #include "jobs/run/progress.h"
 #include "jobs/run/work_folder.h"
 
@@ -30,6 +31,7 @@ struct DownloadRun {
     // The file checkers, checks_at_once() of them (make_checkers), shared by
     // the run's engine processes one after another.
     std::vector<std::shared_ptr<CheckerSession>> checkers;
+    CheckTimes check_times;  // each file's budget, and when the line says it is being checked
 };
 
 struct RunSink {

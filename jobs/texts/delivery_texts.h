@@ -37,7 +37,7 @@ inline constexpr const char* CHECKER_PLACE_STEP =
 std::string checker_refusal_text(const std::string& program, const std::string& reason);
 
 // The file checker did not start while a run checked a file: the video's
-// failure, never "unvollständig oder beschädigt", for it was not read at all.
+// failure, never FILE_DAMAGED, for it was not read at all.
 std::string checker_failed_text(const std::string& reason);
 
 // Why the checker did not run or does not count, as the reasons of the two
@@ -46,6 +46,7 @@ inline constexpr const char* CHECKER_LIBRARIES_MISSING = "es fehlen Programmbibl
 inline constexpr const char* CHECKER_NOT_A_PROGRAM = "es ist kein ausführbares Programm für dieses System";
 inline constexpr const char* CHECKER_NO_ANSWER = "es antwortet nicht";
 inline constexpr const char* CHECKER_NOT_OURS = "es meldet sich nicht als Prüfprogramm von Vintaro-Downloader";
+inline constexpr const char* CHECKER_OTHER_VERSION = "es gehört zu einer anderen Fassung von Vintaro-Downloader";
 
 // A final file the engine named that does not count.
 inline constexpr const char* FINAL_FILE_NOT_FOUND = "Die fertige Datei wurde nicht gefunden.";
@@ -53,7 +54,20 @@ inline constexpr const char* FINAL_FILE_EMPTY = "Die fertige Datei ist leer.";
 inline constexpr const char* STREAMS_NOT_MERGED = "Bild und Ton wurden nicht zusammengefügt.";
 inline constexpr const char* OUTSIDE_WORK_FOLDER =
     "Das Modul hat eine Datei außerhalb seines Arbeitsordners gemeldet.";
-inline constexpr const char* INCOMPLETE_FILE = "Die Datei ist unvollständig oder beschädigt.";
+// What the checker found wrong with a file (see checker/check_protocol.h).
+inline constexpr const char* FILE_DAMAGED = "Die Datei ist beschädigt.";
+inline constexpr const char* FILE_WITHOUT_PICTURE = "Die Datei ist unvollständig (ohne Bild).";
+inline constexpr const char* FILE_WITHOUT_SOUND = "Die Datei ist unvollständig (ohne Ton).";
+inline constexpr const char* FILE_SHORTER = "Die Datei ist unvollständig (kürzer als angegeben).";
+// The checker ended while it read the file (it crashed on it).
+inline constexpr const char* CHECKER_ENDED_ON_FILE =
+    "Die Datei ist beschädigt (das Prüfprogramm ist beim Lesen abgebrochen).";
+// The checker did not answer within the file's budget and was ended.
+inline constexpr const char* CHECK_TIMED_OUT =
+    "Die Datei konnte nicht rechtzeitig geprüft werden (das Prüfprogramm brauchte zu lange und wurde beendet).";
+// The checker answered for another file than the one it was asked about.
+inline constexpr const char* CHECK_OUT_OF_TURN =
+    "Die Datei wurde nicht geprüft: das Prüfprogramm hat nicht zu ihr geantwortet und wurde beendet.";
 // The engine ended a video without naming any file of it.
 inline constexpr const char* NOT_DOWNLOADED = "Die Datei wurde nicht heruntergeladen.";
 // "Die fertige Datei ist keine mp4-Datei." for `extension` "mp4".

@@ -90,6 +90,10 @@ std::string loading_text(int pos, int total, const std::string& title) {
     return "Lade " + of_total(pos, total) + ": " + title;
 }
 
+std::string checking_text(int pos, int total, const std::string& title) {
+    return "Video " + of_total(pos, total) + " wird geprüft: " + title;
+}
+
 std::string progress_text(int pos, int total, const std::string& title, const std::string& percent) {
     return "Video " + of_total(pos, total) + " (" + title + "): " + percent;
 }

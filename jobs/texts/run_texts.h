@@ -67,6 +67,9 @@ std::string download_folder_not_made_text(const std::string& folder, const std::
 
 // "Lade {pos} von {total}: {title}", when the engine gets to a video.
 std::string loading_text(int pos, int total, const std::string& title);
+// "Video {pos} von {total} wird geprüft: {title}", while the check of its
+// file takes longer than a few seconds.
+std::string checking_text(int pos, int total, const std::string& title);
 // A video's progress: "Video {pos} von {total} ({title}): {percent}" on the
 // line, and without the title for a screen reader.
 std::string progress_text(int pos, int total, const std::string& title, const std::string& percent);

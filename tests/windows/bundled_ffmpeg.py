@@ -89,18 +89,24 @@ def win(path):
 
 class Checker:
     """The zip's vintaro-check.exe, one process for every file as in a run:
-    a path ended by NUL in, one line of JSON out."""
+    "<id> <path>" ended by NUL in, one line of JSON with that id out
+    (checker/check_protocol.h)."""
 
     def __init__(self, exe):
         self.exe = exe
         self.process = subprocess.Popen(["wine", exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.greeting = self.process.stdout.readline().decode(errors="replace").strip()
+        self.last_id = 0
 
     def check(self, path):
-        self.process.stdin.write(win(path).encode() + b"\0")
+        self.last_id += 1
+        self.process.stdin.write(str(self.last_id).encode() + b" " + win(path).encode() + b"\0")
         self.process.stdin.flush()
         line = self.process.stdout.readline()
-        return json.loads(line) if line else None
+        answer = json.loads(line) if line else None
+        if answer is not None and answer.get("id") != self.last_id:
+            fail("vintaro-check.exe", f"answered {answer} to request {self.last_id}")
+        return answer
 
     def close(self):
         self.process.stdin.close()
@@ -153,7 +159,7 @@ def expect_read(case, bundled, out, expected_streams=None, codecs=None):
     if not os.path.isfile(out) or os.path.getsize(out) == 0:
         return fail(case, "no output file")
     answer = bundled.checker.check(out)
-    if answer is None or answer.get("errors") != [] or not answer.get("packets"):
+    if answer is None or answer.get("complete") is not True or not answer.get("packets"):
         fail(case, f"vintaro-check.exe: {answer}")
     r, info = bundled.probe(out)
     if r.returncode != 0 or r.stderr.strip() or info is None:
@@ -195,7 +201,7 @@ def check(ffmpeg_bin, media):
         if r.returncode != 0 or not first or not first[0].startswith(os.path.basename(exe)[:-4] + " version 5.1"):
             fail(f"{exe} -version", f"status {r.returncode}: {first}; {r.stderr.decode(errors='replace').strip()[-300:]}")
     # The checker was built from the same FFmpeg.
-    if not bundled.checker.greeting.startswith("vintaro-check 1 FFmpeg 5.1"):
+    if not bundled.checker.greeting.startswith("vintaro-check 2 FFmpeg 5.1"):
         fail("vintaro-check.exe", f"greets with {bundled.checker.greeting!r}")
 
     # Merging separate video and audio into MP4, as --merge-output-format mp4
@@ -282,8 +288,9 @@ def check(ffmpeg_bin, media):
                 fail("chapters", f"chapters {chapters}, title {title!r}")
 
     # A file cut short behind its complete header: the program's check must
-    # hear about it ("partial file"), which is how it refuses to call such a
-    # file finished; so does ffprobe.exe, on standard error.
+    # hear about it (FFmpeg's first error, after packets were read), which is
+    # how it refuses to call such a file finished; so does ffprobe.exe, on
+    # standard error.
     cut = os.path.join(out_dir, "abgeschnitten.mp4")
     with open(merged, "rb") as f:
         data = f.read()
@@ -293,7 +300,7 @@ def check(ffmpeg_bin, media):
     if r.returncode == 0 and not r.stderr.strip():
         fail("cut file", "ffprobe.exe read a file cut short without a word")
     answer = bundled.checker.check(cut)
-    if answer is None or not any("partial file" in e for e in answer.get("errors", [])):
+    if answer is None or answer.get("defect") != "unreadable" or not answer.get("error") or not answer.get("packets"):
         fail("cut file", f"vintaro-check.exe: {answer}")
     if bundled.checker.close() != 0:
         fail("vintaro-check.exe", "did not end with status 0 at the end of its input")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Follows the note in Vintaro-Downloader-quellen.zip as a user would who
 links vintaro-check.exe with an FFmpeg of their own: takes
-vintaro-check/vintaro_check.cpp and the command of vintaro-check/BAUEN.txt
+vintaro-check/'s sources and the command of vintaro-check/BAUEN.txt
 from the zip, runs that command with FFMPEG and JSON standing for the
 folders given, and runs the result under wine on a complete MP4.
 
@@ -28,8 +28,10 @@ def main():
     sources_zip, ffmpeg_dir, json_dir, mp4 = sys.argv[1:5]
     with tempfile.TemporaryDirectory() as tmp, zipfile.ZipFile(sources_zip) as z:
         note = z.read("vintaro-check/BAUEN.txt").decode("utf-8-sig")
-        with open(os.path.join(tmp, "vintaro_check.cpp"), "wb") as f:
-            f.write(z.read("vintaro-check/vintaro_check.cpp"))
+        for member in z.namelist():
+            if member.startswith("vintaro-check/") and member.endswith((".cpp", ".h")):
+                with open(os.path.join(tmp, os.path.basename(member)), "wb") as f:
+                    f.write(z.read(member))
         # Only the one header, as a user who fetched it alone has it.
         shutil.copytree(os.path.join(json_dir, "nlohmann"), os.path.join(tmp, "json", "nlohmann"))
         commands = [line for line in note.splitlines() if line.startswith("x86_64-w64-mingw32-g++")]
@@ -44,14 +46,14 @@ def main():
         r = subprocess.run(argv, cwd=tmp, capture_output=True, text=True)
         if r.returncode != 0:
             sys.exit(f"the command of BAUEN.txt failed ({r.returncode}):\n{shlex.join(argv)}\n{r.stderr}")
-        r = subprocess.run(["wine", os.path.join(tmp, "vintaro-check.exe")], input=win(mp4).encode() + b"\0",
+        r = subprocess.run(["wine", os.path.join(tmp, "vintaro-check.exe")], input=b"1 " + win(mp4).encode() + b"\0",
                            capture_output=True, timeout=120)
         lines = r.stdout.decode(errors="replace").splitlines()
-        if r.returncode != 0 or len(lines) != 2 or not lines[0].startswith("vintaro-check 1 FFmpeg "):
+        if r.returncode != 0 or len(lines) != 2 or not lines[0].startswith("vintaro-check 2 FFmpeg "):
             sys.exit(f"the checker built: status {r.returncode}, lines {lines}, "
                      f"{r.stderr.decode(errors='replace')[-300:]}")
         answer = json.loads(lines[1])
-        if answer.get("errors") != [] or not answer.get("packets"):
+        if answer.get("id") != 1 or answer.get("complete") is not True or not answer.get("packets"):
             sys.exit(f"the checker built read {mp4} as: {lines[1]}")
         print(f"{lines[0]}; {lines[1]}")
 

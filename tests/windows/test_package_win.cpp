@@ -384,6 +384,18 @@ TEST_F(Package, TheProgramFindsTheBundledFfmpegAndItsCheckerReadsFiles) {
         std::ofstream(to, std::ios::binary) << data.substr(0, data.size() * 2 / 3);
     }
 
+    // An MP3 cut in half behind its header, which still states the whole
+    // length, and one with random bytes after its frames.
+    const fs::path half = folder / L"halb.mp3";
+    const fs::path noisy = folder / L"rauschen.mp3";
+    {
+        const std::string data = read_file(audio);
+        std::ofstream(half, std::ios::binary) << data.substr(0, data.size() / 2);
+        std::string noise(std::size_t(1) << 20, '\0');
+        std::uint32_t x = 7;
+        for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+        std::ofstream(noisy, std::ios::binary) << data << noise;
+    }
     CheckerSession checker(paths.CHECKER, std::make_shared<ChildGroup>());
     EXPECT_TRUE(fs::equivalent(checker.program(), top / L"programm" / L"vintaro-check.exe"));
     ASSERT_EQ(checker_refusal(checker), "");
@@ -394,16 +406,18 @@ TEST_F(Package, TheProgramFindsTheBundledFfmpegAndItsCheckerReadsFiles) {
         bool sound;
     };
     for (const Case& c : {Case{video, false, "", false}, Case{merged, false, "", true}, Case{audio, true, "", true},
-                          Case{renamed, false, "", true}, Case{headless, false, INCOMPLETE_FILE, false},
-                          Case{cut, false, INCOMPLETE_FILE, false}, Case{video, true, INCOMPLETE_FILE, false}}) {
+                          Case{renamed, false, "", true}, Case{headless, false, FILE_DAMAGED, false},
+                          Case{cut, false, FILE_DAMAGED, false}, Case{video, true, FILE_WITHOUT_SOUND, false},
+                          Case{half, true, FILE_SHORTER, false}, Case{noisy, true, FILE_DAMAGED, false}}) {
         SCOPED_TRACE(u8string_of(c.file) + (c.audio ? " as audio" : " as video"));
-        const Verdict v = check_complete(c.file, c.audio, checker);
+        const Verdict v = check_complete(c.file, c.audio, checker, std::chrono::seconds(120));
         EXPECT_EQ(v.failure, c.failure);
         EXPECT_EQ(v.has_sound, c.sound);
     }
     // The cut one was read up to its end, not refused at its start.
-    const CheckerAnswer answer = checker.check(cut);
-    EXPECT_NE(answer.line.find("partial file"), std::string::npos) << answer.line;
+    const CheckerAnswer answer = checker.check(cut, std::chrono::seconds(120));
+    EXPECT_EQ(answer.answer.defect, check::Defect::unreadable);
+    EXPECT_GT(answer.answer.packets, 0) << answer.answer.first_error;
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
