@@ -278,6 +278,7 @@ HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, Htt
             if (progress) progress(received, total);
         }
         if (has_length && received < total) return {HttpFailure::cut_short, status, {}};
+        if (options.final_url) *options.final_url = wide_to_utf8(url);
         return {HttpFailure::none, status, {}};
     }
 }
