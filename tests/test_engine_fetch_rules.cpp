@@ -81,7 +81,7 @@ TEST(EngineFetchRules, LockLinesAreReadAsTheEnginesUpdaterReadsThem) {
     const std::string v2 = v1 +
                            "lockV2 yt-dlp/yt-dlp 2023.11.16 win_x86_exe .+ Windows-(?:Vista|2008Server)\r\n"
                            "lockV2 yt-dlp/yt-dlp-nightly-builds 2023.11.15.232826 .+\n"
-                           "lockV2 yt-dlp/yt-dlp 2025.01.01 linux_exe .+ glibc2\\.3[0-5]\n";
+                           "lockV2 yt-dlp/yt-dlp 2025.01.01 linux_exe .+-with-glibc2\\.(?:[0-2]\\d|3[0-6])$\n";
     struct Case {
         const char* why;
         std::string spec;

@@ -100,6 +100,7 @@ const char* const CHECKED = " Signatur und Prüfsumme des Herstellers stimmen.";
 TEST(WindowUpdate, TheButtonFetchesAndRenewsTheSignedEngine) {
     const std::optional<EngineRelease> release = loopback_release("ok");
     if (!release) GTEST_SKIP() << "no release server (VT_RELEASE_SERVER_DIR)";
+    TempRoot root(false);
     {
         FrameUnderTest t;
         MainFrame* f = t.frame;
@@ -107,7 +108,6 @@ TEST(WindowUpdate, TheButtonFetchesAndRenewsTheSignedEngine) {
         EXPECT_EQ(f->update_btn->GetContainingSizer(), f->download_btn->GetContainingSizer())
             << "in the row of the download button";
     }
-    TempRoot root(false);
     const fs::path log = root.root / "aufrufe.log";
     const fs::path base = root.paths().BASE_DIR;
     const fs::path placed = base / release->placed_name;
