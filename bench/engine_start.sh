@@ -7,7 +7,7 @@
 # real standalone build also unpacks its bundle at each start, which this
 # stand-in does not; no standalone build is on this machine.
 #   bench/engine_start.sh ZIP_ENGINE [RUNS]
-# Prints the median wall time of `--version` and of a probe of a loopback
+# Checks first that each answers --version. Prints the median wall time of `--version` and of a probe of a loopback
 # address where nothing listens (`-J`, which loads the extractors and the
 # network code), and each as a ratio to Debian's package.
 set -eu
@@ -15,11 +15,13 @@ zip=$1 runs=${2:-15}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/standalone"
-python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$work/standalone"
-python3 -m compileall -q "$work/standalone" >/dev/null
+# Debian's python3 for all three, as Debian's package has it.
+py=/usr/bin/python3
+"$py" -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$work/standalone"
+"$py" -m compileall -q "$work/standalone" >/dev/null
 cat >"$work/yt-dlp_standalone" <<EOS
 #!/bin/sh
-PYTHONPATH="$work/standalone" exec python3 -m yt_dlp "\$@"
+exec $py "$work/standalone/__main__.py" "\$@"
 EOS
 chmod 755 "$work/yt-dlp_standalone"
 
@@ -36,12 +38,17 @@ EOP
     done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
+for engine in /usr/bin/yt-dlp "$py $zip" "$work/yt-dlp_standalone"; do
+    # shellcheck disable=SC2086
+    $engine --version >/dev/null || { echo "$engine does not answer --version" >&2; exit 1; }
+done
+
 for what in version probe; do
     if [ $what = version ]; then args="--version"; else args="-J --ignore-config http://127.0.0.1:9/x"; fi
     # shellcheck disable=SC2086
     debian=$(median /usr/bin/yt-dlp $args)
     # shellcheck disable=SC2086
-    zipped=$(median "$zip" $args)
+    zipped=$(median "$py" "$zip" $args)
     # shellcheck disable=SC2086
     standalone=$(median "$work/yt-dlp_standalone" $args)
     awk -v w="$what" -v d="$debian" -v z="$zipped" -v s="$standalone" 'BEGIN {
