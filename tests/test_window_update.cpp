@@ -195,6 +195,20 @@ TEST(WindowUpdate, TheButtonFetchesAndRenewsTheSignedEngine) {
                   0u)
             << texts[1];
     }
+    // After a restart the age note does not send the held system to Alt+M
+    // (2025.10.22 is older than 90 days); without the hold noted it would.
+    {
+        FrameUnderTest t(stand_in_context(root, env));
+        EXPECT_FALSE(wait_until([&] { return t.status().rfind("Bereit. Hinweis", 0) == 0; }, std::chrono::seconds(3)))
+            << t.status();
+    }
+    fs::remove(base / ".yt-dlp-held");
+    {
+        FrameUnderTest t(stand_in_context(root, env));
+        EXPECT_TRUE(wait_until(
+            [&] { return t.status().rfind("Bereit. Hinweis: Das Modul yt-dlp ist vom 22.10.2025", 0) == 0; }))
+            << t.status();
+    }
     EXPECT_FALSE(fs::exists(log) && read_all(log).find("--update") != std::string::npos)
         << "the engine was asked to update itself";
 }

@@ -45,6 +45,7 @@ MainFrame::MainFrame(const FrameContext& context)
     keep_config_as_backup = loaded.keep_as_backup;
     engine_search_path = context.search_path;
     engine_release = context.engine_release.value_or(official_release());
+    engine_held_version = held_release(paths.BASE_DIR);
 
     // The content scrolls where the screen is too small for it (large
     // fonts, high DPI, a small laptop screen).
@@ -667,7 +668,7 @@ void MainFrame::_on_engine_fetched(const EngineFetchResult& result) {
     _focus_after_job(false);
     // A system the release holds to an older version is not sent to Alt+M
     // again by the age note.
-    if (result.ok() && result.held) engine_held_version = result.tag;
+    if (result.ok()) engine_held_version = result.held ? result.tag : std::string();
     if (result.placed || result.current) {
         // From now on the engine in the program's folder.
         jobs.set_engine_exe(result.engine);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <random>
 #include <regex>
 #include <string_view>
@@ -23,6 +24,7 @@ namespace {
 // folder; one left by a program that was killed is removed by the next fetch.
 const char* const PART_PREFIX = ".yt-dlp-";
 const char* const PART_SUFFIX = ".part";
+const char* const HELD_MARK = ".yt-dlp-held";
 const std::uint64_t SUMS_LIMIT = 1024 * 1024;
 // The release page the latest release redirects to is read and dropped.
 const std::uint64_t PAGE_LIMIT = 16 * 1024 * 1024;
@@ -346,6 +348,26 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
     return result;
 }
 
+std::string held_release(const fs::path& base_dir) {
+    std::ifstream in(base_dir / HELD_MARK);
+    std::string tag;
+    std::getline(in, tag);
+    return tag == tag_of_release_address("/releases/tag/" + tag) ? tag : std::string();
+}
+
+namespace {
+
+void note_held_release(const fs::path& base_dir, const EngineFetchResult& r) {
+    std::error_code ec;
+    if (!r.held) {
+        fs::remove(base_dir / HELD_MARK, ec);
+        return;
+    }
+    std::ofstream(base_dir / HELD_MARK) << r.tag << "\n";
+}
+
+}  // namespace
+
 EngineFetchResult run_engine_fetch(const Job& job, const EngineRelease& release, const fs::path& base_dir,
                                    const std::function<void(int percent)>& progress) {
     // The engine already beside the program, if it answers: one that does
@@ -366,6 +388,7 @@ EngineFetchResult run_engine_fetch(const Job& job, const EngineRelease& release,
     HttpStop unstoppable;  // a job without a transfer stop (tests of the parts)
     EngineFetchResult result =
         fetch_engine(release, base_dir, job.http_stop ? *job.http_stop : unstoppable, progress, current);
+    if (result.ok() || result.placed) note_held_release(base_dir, result);
     if (!result.ok() || result.current) return result;
     Engine fetched = job.engine;
     fetched.exe = result.engine;

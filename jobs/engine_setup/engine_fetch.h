@@ -123,8 +123,15 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const std::filesyst
                                const std::function<void(int percent)>& progress,
                                const std::string& current_version = {});
 
+// The release the lock lines hold this system to, as the last fetch into
+// `base_dir` found it (a file ".yt-dlp-held" there); empty when none holds
+// it. The age note does not send a held system to Alt+M after a restart
+// either.
+std::string held_release(const std::filesystem::path& base_dir);
+
 // The whole job: the version of the engine beside the program (in the job's
-// child group), the fetch, then the new engine's version. `progress` as above.
+// child group), the fetch, then the new engine's version; a held release is
+// noted for held_release(). `progress` as above.
 EngineFetchResult run_engine_fetch(const Job& job, const EngineRelease& release, const std::filesystem::path& base_dir,
                                    const std::function<void(int percent)>& progress);
 

@@ -223,11 +223,16 @@ std::string release_tag() {
     if (n == 0 || n >= MAX_PATH) return {};
     std::ifstream in{std::filesystem::path(own), std::ios::binary};
     const std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string marker = "\n# release ";
+    // Made at run time: the words as one literal would be in this file too.
+    std::string marker = "\n#";
+    marker += " release ";
     const size_t at = body.rfind(marker);
     if (at == std::string::npos) return {};
     const size_t start = at + marker.size();
-    return body.substr(start, body.find('\n', start) - start);
+    const std::string tag = body.substr(start, body.find('\n', start) - start);
+    const bool version = !tag.empty() && tag.size() < 32 &&
+                         tag.find_first_not_of("0123456789.") == std::string::npos;
+    return version ? tag : std::string();
 }
 
 int version() {
