@@ -24,6 +24,8 @@ struct HttpOptions {
     // Tests only: trust this certificate (PEM; on Windows its DER file
     // beside it, ".der") instead of the system's store.
     std::filesystem::path test_ca_file;
+    // When set: a 200 answer's own address, after the redirects to it.
+    std::string* final_url = nullptr;
 };
 
 enum class HttpFailure {

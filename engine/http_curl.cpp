@@ -157,6 +157,10 @@ HttpResult http_get(const std::string& url, const HttpOptions& options, HttpStop
         if (result.failure == HttpFailure::write_failed && !t.refused) result.failure = HttpFailure::no_connection;
         if (result.failure == HttpFailure::none && status != 200) result.failure = HttpFailure::http_status;
         result.detail = error[0] ? error : curl_easy_strerror(code);
+        char* final_url = nullptr;
+        if (options.final_url && result.failure == HttpFailure::none &&
+            curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &final_url) == CURLE_OK && final_url)
+            *options.final_url = final_url;
     }
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);

@@ -1,4 +1,4 @@
-// http_get with WinHTTP: the proxy WinHTTP is set to (netsh winhttp), the
+// http_get with WinHTTP: the proxy as the user set it (open_session()), the
 // system's certificate store, timeouts. Redirects are followed here, not by
 // WinHTTP, so that each next address is checked to be https. The requests
 // run in WinHTTP's asynchronous mode: the calling thread waits for the
@@ -134,6 +134,29 @@ bool is_test_certificate(HINTERNET request, const std::filesystem::path& ca_file
     return same;
 }
 
+// The proxy as the user set it in Windows' settings, a PAC script included:
+// WinHTTP's automatic proxy (Windows 8.1 and newer). Older systems refuse
+// that access type; there the user's own settings (Internet Options) are
+// read once: a proxy named there is used, else WinHTTP's default (netsh).
+HINTERNET open_session() {
+#ifndef WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY
+#define WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY 4
+#endif
+    if (HINTERNET h = WinHttpOpen(L"Vintaro-Downloader", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC))
+        return h;
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG user{};
+    HINTERNET h = nullptr;
+    if (WinHttpGetIEProxyConfigForCurrentUser(&user) && user.lpszProxy && *user.lpszProxy)
+        h = WinHttpOpen(L"Vintaro-Downloader", WINHTTP_ACCESS_TYPE_NAMED_PROXY, user.lpszProxy,
+                        user.lpszProxyBypass ? user.lpszProxyBypass : WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+    for (LPWSTR text : {user.lpszAutoConfigUrl, user.lpszProxy, user.lpszProxyBypass})
+        if (text) GlobalFree(text);
+    if (h) return h;
+    return WinHttpOpen(L"Vintaro-Downloader", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                       WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+}
+
 }  // namespace
 
 HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, HttpStop& stop, const HttpSink& sink,
@@ -161,8 +184,7 @@ HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, Htt
             if (h) WinHttpCloseHandle(h);
         }
     } session;
-    session.h = WinHttpOpen(L"Vintaro-Downloader", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                            WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+    session.h = open_session();
     if (!session.h) return {HttpFailure::no_connection, 0, error_detail("WinHttpOpen", GetLastError())};
     const int stall_ms = options.stall_timeout_s * 1000;
     WinHttpSetTimeouts(session.h, options.connect_timeout_s * 1000, options.connect_timeout_s * 1000, stall_ms,
@@ -278,6 +300,7 @@ HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, Htt
             if (progress) progress(received, total);
         }
         if (has_length && received < total) return {HttpFailure::cut_short, status, {}};
+        if (options.final_url) *options.final_url = wide_to_utf8(url);
         return {HttpFailure::none, status, {}};
     }
 }

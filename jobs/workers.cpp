@@ -51,20 +51,10 @@ void version_job(const Engine& engine, const std::function<void(const std::strin
     answered(ask_engine_version(engine));
 }
 
-void update_job(const Job& job, const std::string& known_version,
-                const std::function<void(const UpdateOutcome& outcome, bool ended)>& finished) {
-    UpdateAnswer answer;
-    if (job.engine.exe.empty())
-        answer.started = false;
-    else
-        answer = run_engine_update(job.engine);
-    finished(update_outcome(answer, known_version, u8string_of(job.engine.exe)), job.was_ended());
-}
-
 void engine_fetch_job(const Job& job, const EngineRelease& release, const std::filesystem::path& base_dir,
-                      const std::string& search_path, const std::function<void(int percent)>& progress,
+                      const std::function<void(int percent)>& progress,
                       const std::function<void(const EngineFetchResult& result)>& finished) {
-    finished(run_engine_fetch(job, release, base_dir, search_path, progress));
+    finished(run_engine_fetch(job, release, base_dir, progress));
 }
 
 }  // namespace vt

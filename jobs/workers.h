@@ -51,14 +51,10 @@ void download_job(const Job& job, const RunRequest& request, const std::filesyst
 // The engine's answer to "--version".
 void version_job(const Engine& engine, const std::function<void(const std::string& answer)>& answered);
 
-// The engine's update; `ended`: the user ended it.
-void update_job(const Job& job, const std::string& known_version,
-                const std::function<void(const UpdateOutcome& outcome, bool ended)>& finished);
-
-// The engine fetched into `base_dir` (run_engine_fetch()); `progress` gets
-// the file's percentage as it arrives.
+// The engine fetched or renewed in `base_dir` (run_engine_fetch());
+// `progress` gets the file's percentage as it arrives.
 void engine_fetch_job(const Job& job, const EngineRelease& release, const std::filesystem::path& base_dir,
-                      const std::string& search_path, const std::function<void(int percent)>& progress,
+                      const std::function<void(int percent)>& progress,
                       const std::function<void(const EngineFetchResult& result)>& finished);
 
 }  // namespace vt

@@ -43,7 +43,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- Toolchain, wine, X server -------------------------------------------
 PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 \
-cmake make dpkg-dev python3 nlohmann-json3-dev googletest xvfb xauth wx3.2-i18n ffmpeg nsis"
+cmake make dpkg-dev python3 nlohmann-json3-dev googletest xvfb xauth wx3.2-i18n ffmpeg nsis openssl gnupg"
 say "Packages"
 # shellcheck disable=SC2086
 scripts/install_packages.sh $PACKAGES

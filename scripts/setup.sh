@@ -18,7 +18,7 @@ libcurl4-openssl-dev libssl-dev libavformat-dev libavcodec-dev libavutil-dev \
 yt-dlp ffmpeg wx3.2-i18n"
 # On top of those, for the tests and the benchmarks only.
 TEST_PACKAGES="libgtest-dev xvfb xauth xdotool python3-xlib pulseaudio pulseaudio-utils sox \
-python3-pyatspi at-spi2-core dbus libatk-adaptor orca fonts-dejavu-core openssl openbox x11-utils \
+python3-pyatspi at-spi2-core dbus libatk-adaptor orca fonts-dejavu-core openssl gnupg openbox x11-utils \
 desktop-file-utils python3-gi gir1.2-gtk-3.0"
 
 case "${1:-}" in

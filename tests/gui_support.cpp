@@ -1,6 +1,8 @@
 #include "tests/gui_support.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -40,8 +42,7 @@ TempRoot::TempRoot(bool with_engine) {
     // A test never fetches from the internet: the release lies where nothing
     // listens on loopback, unless a test names its own server.
     EngineRelease nowhere = official_release();
-    nowhere.file_url = "https://127.0.0.1:9/" + nowhere.file_name;
-    nowhere.sums_url = "https://127.0.0.1:9/SHA2-256SUMS";
+    nowhere.releases_url = "https://127.0.0.1:9/releases/";
     context.engine_release = nowhere;
 #ifdef _WIN32
     // No yt-dlp.exe on a test machine's PATH: the stand-in answers instead.
@@ -160,5 +161,20 @@ void FrameUnderTest::close() {
 }
 
 bool FrameUnderTest::closed() const { return weak_.get() == nullptr; }
+
+std::optional<EngineRelease> loopback_release(const std::string& prefix) {
+    const char* dir = std::getenv("VT_RELEASE_SERVER_DIR");
+    if (!dir) return std::nullopt;
+    const fs::path state = u8path_of(dir);
+    int port = 0;
+    std::ifstream(state / "ports") >> port;
+    if (port == 0) return std::nullopt;
+    EngineRelease r = official_release();
+    r.releases_url = "https://127.0.0.1:" + std::to_string(port) + "/" + prefix + "/releases/";
+    std::ifstream key(state / "signing.gpg", std::ios::binary);
+    r.signing_key.assign(std::istreambuf_iterator<char>(key), std::istreambuf_iterator<char>());
+    r.test_ca_file = state / "cert.pem";
+    return r;
+}
 
 }  // namespace vt::test

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ private:
 bool process_running_with(const char* what, const std::string& needle);
 
 std::string utf8(const wxString& s);
+
+// The loopback release server's release of case `prefix` ("ok", "stall", ...;
+// tests/fixtures/release_server.py, started by CTest), checked with the
+// server's own key; none without the server.
+std::optional<EngineRelease> loopback_release(const std::string& prefix);
 // A path for a picker, through UTF-8 whatever the C locale.
 wxString wx_path(const std::filesystem::path& p);
 

@@ -30,9 +30,9 @@ TEST(EndToEndEngine, UpdatingDebiansEngineWithoutNetwork) {
     t.click(t.frame->update_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->update_btn->IsEnabled(); }, std::chrono::seconds(60)));
     pump();
-    // Debian's engine cannot replace itself and is not asked to: the button
-    // fetches a release into the program's folder instead (here from an
-    // address where nothing listens).
+    // Debian's engine is not asked to replace itself: the button fetches the
+    // release into the program's folder instead (here from an address where
+    // nothing listens).
     EngineFetchResult offline;
     offline.folder = root.paths().BASE_DIR;
     offline.failure = FetchFailure::download;

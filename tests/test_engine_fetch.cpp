@@ -1,7 +1,8 @@
 // The engine fetched over real HTTPS from a loopback server in the release
 // host's layout (tests/fixtures/release_server.py, started by CTest; its
-// self-signed certificate is the only one trusted here): what is placed,
-// and that nothing is left behind on any failure or stop.
+// self-signed certificate is the only one trusted here, its throw-away key
+// the only one whose signature counts): which tag is taken, what is placed,
+// and that nothing is changed on any failed check, failure or stop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,21 +30,31 @@ struct ReleaseServer {
         state = u8path_of(dir);
         std::ifstream(state / "ports") >> main_port >> second_port >> plain_port;
     }
-    // The release under `prefix` ("ok", "redirect", ...) on the main port.
-    EngineRelease release(const std::string& prefix, bool trusted = true) const {
-        EngineRelease r = official_release();
-        const std::string at = "https://127.0.0.1:" + std::to_string(main_port) + "/" + prefix + "/";
-        r.file_url = at + r.file_name;
-        r.sums_url = at + "SHA2-256SUMS";
-        if (trusted) r.test_ca_file = state / "cert.pem";
-        return r;
-    }
+    // The release of case `prefix` ("ok", "redirect", ...) on the main port,
+    // checked with the server's own key.
+    EngineRelease release(const std::string& prefix, bool trusted = true) const;
+    // The release file of `tag` as the server sends it.
+    std::string served(const std::string& tag) const;
 };
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+EngineRelease ReleaseServer::release(const std::string& prefix, bool trusted) const {
+    EngineRelease r = official_release();
+    r.releases_url = "https://127.0.0.1:" + std::to_string(main_port) + "/" + prefix + "/releases/";
+    r.signing_key = read_all(state / "signing.gpg");
+    if (trusted) r.test_ca_file = state / "cert.pem";
+    return r;
+}
+
+std::string ReleaseServer::served(const std::string& tag) const {
+    return read_all(u8path_of(std::getenv("VT_RELEASE_SERVED_FILE"))) + "\n# release " + tag + "\n";
+}
+
+const char* const LATEST = "2026.08.19";
 
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
@@ -73,48 +84,70 @@ protected:
     ReleaseServer server;
 };
 
-TEST_F(EngineFetch, PlacesOnlyAFileThatMatchesItsChecksum) {
-    const std::string served = read_all(u8path_of(std::getenv("VT_RELEASE_SERVED_FILE")));
-    ASSERT_GT(served.size(), 8192u);
+TEST_F(EngineFetch, PlacesOnlyASignedFileOfOneTag) {
+    ASSERT_GT(server.served(LATEST).size(), 8192u);
     struct Case {
         const char* why;
         EngineRelease release;
         FetchFailure failure;
         HttpFailure http = HttpFailure::none;
         int status = 0;
+        ReleaseItem item = ReleaseItem::file;
+        const char* tag = "2026.08.19";  // the tag taken
+        bool held = false;
     };
     EngineRelease small = server.release("ok");
     small.max_bytes = 4096;  // the file is larger: stands for 200 MB
+    EngineRelease stranger = server.release("ok");
+    stranger.signing_key = read_all(server.state / "other.gpg");
     const Case cases[] = {
-        {"the file and its sums", server.release("ok"), FetchFailure::none},
+        {"the file, its signed sums and the lock lines that hold nothing", server.release("ok"), FetchFailure::none},
+        {"a release without lock lines", server.release("no-spec"), FetchFailure::none},
         {"sent on to another https host, as the release host does", server.release("redirect"), FetchFailure::none},
+        {"held back by a lock line", server.release("locked"), FetchFailure::none, {}, 0, {}, "2025.10.22", true},
+        {"the latest tag moves on between the requests", server.release("moving"), FetchFailure::none},
+        {"the sums without a signature", server.release("no-sig"), FetchFailure::signature_missing},
+        {"signed by another key", server.release("other-key"), FetchFailure::signature_other_key},
+        {"a key pinned that did not sign", stranger, FetchFailure::signature_other_key},
+        {"a signature cut short", server.release("bad-sig"), FetchFailure::signature_damaged},
+        {"the sums changed after signing", server.release("changed"), FetchFailure::signature_bad},
         {"a file that is not the one the sums name", server.release("bad-sum"), FetchFailure::checksum_mismatch},
         {"sums without a line for the file", server.release("no-name"), FetchFailure::not_in_sums},
+        {"the host names no tag", server.release("no-tag"), FetchFailure::no_tag, {}, 0, {}, ""},
         {"the file is gone", server.release("gone"), FetchFailure::download, HttpFailure::http_status, 404},
         {"the body ends before its length", server.release("cut"), FetchFailure::download, HttpFailure::cut_short},
         {"over the size limit", small, FetchFailure::download, HttpFailure::too_large},
         {"sent on to plain http", server.release("to-http"), FetchFailure::download, HttpFailure::redirect_not_https},
-        {"a certificate nobody vouches for", server.release("ok", false), FetchFailure::download, HttpFailure::tls},
+        {"a certificate nobody vouches for", server.release("ok", false), FetchFailure::download, HttpFailure::tls, 0,
+         ReleaseItem::latest, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Folder folder;
         // An engine already there is replaced only by a checked file.
-        std::ofstream(folder.path / c.release.file_name) << "the old engine";
+        std::ofstream(folder.path / c.release.placed_name) << "the old engine";
         HttpStop stop;
         std::vector<int> percents;
-        const EngineFetchResult r = fetch_engine(c.release, folder.path, stop, [&](int p) { percents.push_back(p); });
+        const EngineFetchResult r =
+            fetch_engine(c.release, folder.path, stop, [&](int p) { percents.push_back(p); }, "2025.04.30");
         EXPECT_EQ(r.failure, c.failure) << r.http.detail;
         EXPECT_EQ(r.http.failure, c.http) << r.http.detail;
         if (c.status) {
             EXPECT_EQ(r.http.status, c.status);
         }
-        EXPECT_EQ(names_in(folder.path), std::vector<std::string>{c.release.file_name}) << "nothing else is left";
-        const fs::path engine = folder.path / c.release.file_name;
+        if (c.failure == FetchFailure::download) {
+            EXPECT_EQ(r.item, c.item);
+        }
+        EXPECT_EQ(r.tag, c.tag);
+        EXPECT_EQ(r.held, c.held);
+        EXPECT_EQ(names_in(folder.path), std::vector<std::string>{c.release.placed_name}) << "nothing else is left";
+        const fs::path engine = folder.path / c.release.placed_name;
         if (c.failure == FetchFailure::none) {
             EXPECT_TRUE(r.placed);
+            EXPECT_FALSE(r.current);
+            EXPECT_EQ(r.before, "2025.04.30");
             EXPECT_EQ(r.engine, engine);
-            EXPECT_EQ(read_all(engine), served);
+            EXPECT_TRUE(read_all(engine) == server.served(c.tag)) << "the file of the tag taken, whole";
             EXPECT_FALSE(percents.empty());
             EXPECT_EQ(percents.back(), 100);
 #ifndef _WIN32
@@ -126,6 +159,42 @@ TEST_F(EngineFetch, PlacesOnlyAFileThatMatchesItsChecksum) {
             EXPECT_FALSE(r.placed);
             EXPECT_EQ(read_all(engine), "the old engine");
         }
+    }
+}
+
+TEST_F(EngineFetch, AnEngineOfTheTagTakenIsCurrentAndNothingIsFetched) {
+    struct Case {
+        const char* why;
+        const char* prefix;
+        const char* beside;  // the version of the engine already there
+        bool current;
+        bool held;
+    } cases[] = {
+        {"the latest release", "ok", "2026.08.19", true, false},
+        {"the release a lock line holds this system to", "locked", "2025.10.22", true, true},
+        {"held back, but older still: renewed to the held release", "locked", "2025.04.30", false, true},
+        {"a newer tag than the engine's", "ok", "2025.10.22", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Folder folder;
+        const EngineRelease release = server.release(c.prefix);
+        std::ofstream(folder.path / release.placed_name) << "the engine there";
+        HttpStop stop;
+        bool progressed = false;
+        const EngineFetchResult r = fetch_engine(release, folder.path, stop, [&](int) { progressed = true; }, c.beside);
+        EXPECT_TRUE(r.ok()) << r.http.detail;
+        EXPECT_EQ(r.current, c.current);
+        EXPECT_EQ(r.held, c.held);
+        EXPECT_EQ(r.placed, !c.current);
+        EXPECT_EQ(progressed, !c.current) << "the file is fetched only when it is not there";
+        if (c.current) {
+            EXPECT_EQ(r.version, c.beside);
+            EXPECT_EQ(read_all(folder.path / release.placed_name), "the engine there");
+        } else {
+            EXPECT_EQ(read_all(folder.path / release.placed_name), server.served(r.tag));
+        }
+        EXPECT_EQ(names_in(folder.path), std::vector<std::string>{release.placed_name});
     }
 }
 

@@ -772,12 +772,13 @@ std::string name_of(wxWindow* w) { return w ? utf8(w->GetLabel().empty() ? w->Ge
 // status line.
 TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
     TempRoot root;
-    // The engine in the program's own folder: the one Alt+M asks to update
-    // itself.
+    // The engine in the program's own folder, which Alt+M renews.
     FrameContext context = fake_engine_context();
-    const fs::path beside = root.paths().BASE_DIR / official_release().file_name;
+    const fs::path beside = root.paths().BASE_DIR / official_release().placed_name;
     fs::copy_file(context.engine.exe, beside);
     context.engine.exe = beside;
+    // Alt+M's fetch meets a release file that stalls after its first third.
+    if (std::optional<EngineRelease> stalling = loopback_release("stall")) context.engine_release = stalling;
     FrameUnderTest t(context);
     MainFrame* f = t.frame;
     f->output_picker->SetPath(wx_path(root.root / "ziel"));
@@ -827,7 +828,7 @@ TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
     const Job jobs[] = {
         {"analysis", "hang", f->weiter_btn, 'w', "Analysiere Link", "Analyse abgebrochen."},
         {"download", "second-hangs", f->download_btn, 'd', "Video 2 von", "Download abgebrochen."},
-        {"update", "hang", f->update_btn, 'm', "Modul wird aktualisiert", "Aktualisierung abgebrochen."},
+        {"update", "hang", f->update_btn, 'm', "Modul yt-dlp", "Laden des Moduls abgebrochen."},
     };
     const char* escape_places[] = {"button's place", "list", "nothing", "status line"};
     int round = 0;

@@ -45,6 +45,7 @@ MainFrame::MainFrame(const FrameContext& context)
     keep_config_as_backup = loaded.keep_as_backup;
     engine_search_path = context.search_path;
     engine_release = context.engine_release.value_or(official_release());
+    engine_held_version = held_release(paths.BASE_DIR);
 
     // The content scrolls where the screen is too small for it (large
     // fonts, high DPI, a small laptop screen).
@@ -620,7 +621,8 @@ void MainFrame::_set_engine_version(const std::string& answer) {
     const wxDateTime today = wxDateTime::Today();
     const CivilDate now{today.GetYear(), static_cast<unsigned>(today.GetMonth()) + 1,
                         static_cast<unsigned>(today.GetDay())};
-    jobs.set_engine_outdated(release && engine_outdated(*release, now));
+    jobs.set_engine_outdated(release && engine_outdated(*release, now) &&
+                             (engine_held_version.empty() || engine_version != engine_held_version));
 }
 
 void MainFrame::on_update(wxCommandEvent&) {
@@ -636,34 +638,8 @@ void MainFrame::on_update(wxCommandEvent&) {
     // An engine put in place since the window opened is the one to update.
     jobs.set_engine_exe(engine_for_job(jobs.engine_exe(), paths.BASE_DIR, _search_path()));
     job_running = true;
-    if (update_way(jobs.engine_exe(), paths.BASE_DIR) == UpdateWay::fetch) {
-        _start_engine_fetch();
-        return;
-    }
-    set_status(UPDATING_TEXT);
-    std::thread(update_job, jobs.start_job(), engine_version,
-                [ui = queue, this](const UpdateOutcome& outcome, bool ended) {
-                    ui->post([this, outcome, ended] { _on_update_finished(outcome, ended); });
-                })
-        .detach();
-}
-
-void MainFrame::_on_update_finished(const UpdateOutcome& outcome, bool ended) {
-    job_running = false;
-    weiter_btn->Enable();
-    download_btn->Enable(!video_entries.empty());
-    update_btn->Enable();
-    _focus_after_job(false);
-    if (ended) {
-        _set_important_status(UPDATE_ENDED_TEXT);
-        return;
-    }
-    // The engine's file is the same: the next job runs what it is now.
-    if (!outcome.version.empty())
-        _set_engine_version(outcome.version);
-    else if (outcome.updated)
-        _ask_engine_version();
-    _set_important_status(outcome.status);
+    // Every renewal is the same verified fetch: the engine never replaces itself.
+    _start_engine_fetch();
 }
 
 void MainFrame::_start_engine_fetch() {
@@ -677,7 +653,7 @@ void MainFrame::_start_engine_fetch() {
         text.gauge = percent;
         status->post(std::move(text));
     };
-    std::thread(engine_fetch_job, jobs.start_job(), engine_release, paths.BASE_DIR, _search_path(), progress,
+    std::thread(engine_fetch_job, jobs.start_job(), engine_release, paths.BASE_DIR, progress,
                 [ui = queue, this](const EngineFetchResult& result) {
                     ui->post([this, result] { _on_engine_fetched(result); });
                 })
@@ -690,9 +666,11 @@ void MainFrame::_on_engine_fetched(const EngineFetchResult& result) {
     download_btn->Enable(!video_entries.empty());
     update_btn->Enable();
     _focus_after_job(false);
-    if (result.placed) {
-        // From now on the engine in the program's folder: Alt+M renews it
-        // with its own update.
+    // A system the release holds to an older version is not sent to Alt+M
+    // again by the age note.
+    if (result.ok()) engine_held_version = result.held ? result.tag : std::string();
+    if (result.placed || result.current) {
+        // From now on the engine in the program's folder.
         jobs.set_engine_exe(result.engine);
         if (!result.version.empty()) _set_engine_version(result.version);
         else _ask_engine_version();

@@ -21,6 +21,7 @@
 #include "jobs/analysis.h"
 #include "jobs/run/download.h"
 #include "jobs/engine_options.h"
+#include "jobs/engine_setup/engine_fetch.h"
 #include "jobs/engine_setup/engine_update.h"
 #include "jobs/job_control.h"
 #include "jobs/program_paths.h"
@@ -68,8 +69,9 @@ public:
     // Escape anywhere in the window ends a running analysis or download run.
     void on_char_hook(wxKeyEvent& event);
     void on_download(wxCommandEvent& event);
-    // "&Modul aktualisieren", as a job: an engine in the program's own
-    // folder updates itself; else the engine is fetched into that folder.
+    // "&Modul aktualisieren", as a job: the latest release's engine, signed
+    // and checked, is fetched into the program's own folder unless the one
+    // there is of that release already.
     void on_update(wxCommandEvent& event);
     void on_select_all(wxCommandEvent& event);
     void on_select_none(wxCommandEvent& event);
@@ -105,7 +107,6 @@ private:
     void _on_engine_version(const std::string& answer, unsigned question);
     // What the program knows of the engine's version and age from now on.
     void _set_engine_version(const std::string& answer);
-    void _on_update_finished(const UpdateOutcome& outcome, bool ended);
     void _start_engine_fetch();
     void _on_engine_fetched(const EngineFetchResult& result);
     // Any thread: queues a text that is announced as important.
@@ -154,6 +155,7 @@ private:
     std::string engine_version;   // "2023.03.04"; empty while unknown
     unsigned version_question = 0;  // the version question whose answer counts
     EngineRelease engine_release;   // where the engine is fetched from
+    std::string engine_held_version;  // the release the lock lines hold this system to
     int engine_fetches = 0;         // each fetch's progress is spoken from its first quarter
     bool keep_config_as_backup = false;  // the settings file was there but unreadable
     // The PATH on which a job looks for the engine and FFmpeg; unset: the

@@ -1,24 +1,28 @@
-#include "engine/locate.h"
+#include <gnu/libc-version.h>
+#include <sys/utsname.h>
+
 #include "jobs/engine_setup/engine_fetch.h"
+#include "jobs/engine_setup/release_key.h"
 
 namespace vt {
 
 EngineRelease official_release() {
-    // The platform-independent build: a zip application run by python3.
+    // The standalone build with its own Python and the engine's browser
+    // impersonation: no python3 of the system is needed.
     EngineRelease r;
-    r.file_url = "https://github.com/yt-dlp/yt-dlp/releases/latest/download/yt-dlp";
-    r.sums_url = "https://github.com/yt-dlp/yt-dlp/releases/latest/download/SHA2-256SUMS";
-    r.file_name = "yt-dlp";
+    utsname names{};
+    uname(&names);
+    r.machine = names.machine;
+    r.file = release_file_for("linux", r.machine);
+    r.placed_name = "yt-dlp";
+    // As utils/_utils.py 2026.08.19 system_identifier() builds it for the
+    // standalone build: 'Python {} ({} {} {}) - {} ({}{})'. The Python inside
+    // the build is not known before it is fetched; platform.platform() reads
+    // "Linux-<release>-<machine>-with-glibc<version>".
+    r.system_identifier = r.file.variant + " Python 3.x (CPython " + r.machine + " 64bit) - Linux-" + names.release +
+                          "-" + names.machine + "-with-glibc" + gnu_get_libc_version();
+    r.signing_key = std::string(engine_signing_key());
     return r;
-}
-
-RuntimeCheck check_release_runtime(const Engine& runner, const std::string& search_path) {
-    Engine python = runner;
-    python.exe = locate_program("python3", {}, search_path);
-    if (python.exe.empty()) return {RuntimeCheck::missing, {}};
-    const ProcessResult answer = python.run_plain({"--version"});
-    if (!answer.started || answer.exit_code != 0) return {RuntimeCheck::missing, {}};
-    return python_version_check(answer.std_out);
 }
 
 }  // namespace vt

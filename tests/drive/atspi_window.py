@@ -118,7 +118,9 @@ def keyboard_only_run(stage_bin):
     fake = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures", "fake_yt_dlp.sh")
     p = Program(stage_bin, settings="[settings]\noutput_dir = {ROOT}/downloads\n", folders=["downloads"],
                 engine=fake, env={"VT_FAKE_MODE": "no-newline-list",
-                                  "VT_FAKE_UPDATE": "yt-dlp is up to date (stable@2023.03.04)"})
+                                  # The release host only through a proxy where nothing listens.
+                                  "https_proxy": "http://127.0.0.1:9", "HTTPS_PROXY": "http://127.0.0.1:9",
+                                  "no_proxy": "", "NO_PROXY": ""})
     try:
         app = find_app(p.proc.pid)
         p.keys("alt+l")
@@ -173,8 +175,9 @@ def keyboard_only_run(stage_bin):
         check(wait_for(lambda: (status_of(app) or "").startswith("3 Video(s)")),
               "Enter analyses again (status %r)" % status_of(app))
         p.keys("alt+m")
-        check(wait_for(lambda: status_of(app) == "Das Modul ist aktuell: yt-dlp 2023.03.04."),
-              "alt+m updates the engine (status %r)" % status_of(app))
+        check(wait_for(lambda: (status_of(app) or "").startswith(
+                  "Das Modul yt-dlp konnte nicht geladen werden: keine Verbindung zum Server."), 90),
+              "alt+m asks the release host for the engine (status %r)" % status_of(app))
     finally:
         p.cleanup()
 

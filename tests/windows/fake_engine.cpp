@@ -22,11 +22,12 @@
 //   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
 //   all-null, no-newline, no-newline-list, non-utf8, second-hangs,
 //   endless-line, endless-stderr: as tests/fixtures/fake_yt_dlp.sh
-// Asked for its version ("--version") or to update itself ("--update"), in
-// any mode, it answers as tests/fixtures/fake_yt_dlp.sh does:
-// %VT_FAKE_VERSION% (default 2023.03.04) after %VT_FAKE_VERSION_DELAY%
-// seconds; the lines of %VT_FAKE_UPDATE% ("ERROR:" lines on standard error)
-// and status %VT_FAKE_UPDATE_STATUS%; mode hang never answers an update.
+// Asked for its version ("--version"), in any mode, it answers as
+// tests/fixtures/fake_yt_dlp.sh does: the tag of its last "# release TAG"
+// line (the loopback release server adds one to each tag's file), else
+// %VT_FAKE_VERSION% (default 2023.03.04), after %VT_FAKE_VERSION_DELAY%
+// seconds. Asked to update itself ("--update"), it notes "--update" in
+// %VT_FAKE_LOG% and ends.
 // A video's final file is a real, tiny MP4 (tests/windows/tiny_mp4.py) that
 // the program's checker reads as complete. Standard output is in text mode,
 // so lines end in CR LF as yt-dlp's do.
@@ -40,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -214,28 +216,38 @@ int spawn_hang() {
     hang();
 }
 
+// The tag of the last "# release TAG" line of its own file, if any.
+std::string release_tag() {
+    wchar_t own[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, own, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return {};
+    std::ifstream in{std::filesystem::path(own), std::ios::binary};
+    const std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Made at run time: the words as one literal would be in this file too.
+    std::string marker = "\n#";
+    marker += " release ";
+    const size_t at = body.rfind(marker);
+    if (at == std::string::npos) return {};
+    const size_t start = at + marker.size();
+    const std::string tag = body.substr(start, body.find('\n', start) - start);
+    const bool version = !tag.empty() && tag.size() < 32 &&
+                         tag.find_first_not_of("0123456789.") == std::string::npos;
+    return version ? tag : std::string();
+}
+
 int version() {
     const std::wstring delay = env(L"VT_FAKE_VERSION_DELAY");
     if (!delay.empty()) ::Sleep(static_cast<DWORD>(std::wcstoul(delay.c_str(), nullptr, 10)) * 1000);
-    const std::string v = vt::wide_to_utf8(env(L"VT_FAKE_VERSION"));
+    std::string v = release_tag();
+    if (v.empty()) v = vt::wide_to_utf8(env(L"VT_FAKE_VERSION"));
     out(v.empty() ? "2023.03.04" : v);
     return 0;
 }
 
 int update() {
-    const std::string text = vt::wide_to_utf8(env(L"VT_FAKE_UPDATE"));
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        if (line.rfind("ERROR:", 0) == 0)
-            err(line);
-        else
-            out(line);
-        start = end + 1;
-    }
-    return static_cast<int>(std::wcstol(env(L"VT_FAKE_UPDATE_STATUS").c_str(), nullptr, 10));
+    if (const std::wstring log = env(L"VT_FAKE_LOG"); !log.empty())
+        std::ofstream(std::filesystem::path(log), std::ios::app) << "--update\n";
+    return 0;
 }
 
 }  // namespace
@@ -254,10 +266,7 @@ int wmain(int argc, wchar_t** argv) {
         if (std::string line; std::getline(in, line)) mode = line;
     }
     if (!args.empty() && args[0] == "--version") return version();
-    if (!args.empty() && args[0] == "--update") {
-        if (mode == "hang") hang();
-        return update();
-    }
+    if (!args.empty() && args[0] == "--update") return update();
 
     if (mode.empty()) {
         if (probe) {

@@ -337,7 +337,8 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
     }
     // The new sections say what they must.
     for (const char* must : {"C:\\Programme", "Alt+M", "NVDA+End", "Insert+Bild ab", "' \xE2\x80\x93 fertig'",
-                             "' \xE2\x80\x93 Fehler'", "'Keine (manuell/kein Login)'", "bin", "netsh winhttp",
+                             "' \xE2\x80\x93 Fehler'", "'Keine (manuell/kein Login)'", "bin", "in den Einstellungen von Windows",
+                             "Signatur des yt-dlp-Projekts", "AC0C BBE6 848D 6A87 3464  AF4E 57CF 6593 3B5A 7581",
                              "Modul geladen: yt-dlp", "jeden Download", "einmal am Ende", "bleiben dort",
                              // both ways: the setup and the zip, and what each keeps
                              "Vintaro-Downloader-Setup.exe /S", "Deinstallieren.exe /S",
