@@ -55,7 +55,7 @@ std::optional<CheckerAnswer> CheckerSession::start(std::chrono::milliseconds tim
                 r = run_process({u8string_of(program_)}, po);
             } catch (const std::exception&) {
                 // An answer beyond any the checker gives: it has been ended.
-                r.started = true;
+                r.end.kind = ChildEnd::Kind::ended;
             }
             std::lock_guard lock(mutex_);
             ended_ = std::move(r);

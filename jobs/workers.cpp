@@ -55,7 +55,7 @@ void update_job(const Job& job, const std::string& known_version,
                 const std::function<void(const UpdateOutcome& outcome, bool ended)>& finished) {
     UpdateAnswer answer;
     if (job.engine.exe.empty())
-        answer.started = false;
+        answer.end = ChildEnd::not_started_for({});
     else
         answer = run_engine_update(job.engine);
     finished(update_outcome(answer, known_version, u8string_of(job.engine.exe)), job.was_ended());

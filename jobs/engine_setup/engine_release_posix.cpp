@@ -17,7 +17,7 @@ RuntimeCheck check_release_runtime(const Engine& runner, const std::string& sear
     python.exe = locate_program("python3", {}, search_path);
     if (python.exe.empty()) return {RuntimeCheck::missing, {}};
     const ProcessResult answer = python.run_plain({"--version"});
-    if (!answer.started || answer.exit_code != 0) return {RuntimeCheck::missing, {}};
+    if (!answer.end.exited_with(0)) return {RuntimeCheck::missing, {}};
     return python_version_check(answer.std_out);
 }
 

@@ -26,9 +26,9 @@ std::string version_after(const std::string& text, const char* phrase) {
 
 UpdateVerdict read_update_answer(const UpdateAnswer& answer, const std::string& known_version) {
     UpdateVerdict v;
-    if (!answer.started) {
-        v.kind = answer.start_error ? UpdateKind::not_started : UpdateKind::no_engine;
-        v.start_error = answer.start_error;
+    if (!answer.end.started()) {
+        v.kind = answer.end.start_error ? UpdateKind::not_started : UpdateKind::no_engine;
+        v.start_error = answer.end.start_error;
         return v;
     }
     const auto verdict = [](UpdateKind kind) {
@@ -92,9 +92,9 @@ UpdateVerdict read_update_answer(const UpdateAnswer& answer, const std::string& 
     if (contains_any(text, {"Unable to move current version", "Unable to overwrite current version",
                        "Unable to remove the old version"}))
         return verdict(UpdateKind::file_in_use);
-    v.kind = answer.exit_code == 0 ? UpdateKind::unknown_end : UpdateKind::failed;
+    v.kind = answer.end.exited_with(0) ? UpdateKind::unknown_end : UpdateKind::failed;
     v.output = answer.output;
-    v.exit_code = answer.exit_code;
+    v.end = answer.end;
     return v;
 }
 
@@ -108,12 +108,12 @@ UpdateOutcome update_outcome(const UpdateAnswer& answer, const std::string& know
 
 UpdateAnswer run_engine_update(const Engine& engine) {
     const Engine::PlainResult pr = engine.run_plain({"--update"});
-    return {pr.started, pr.std_out, pr.exit_code, pr.start_error, pr.too_large};
+    return {pr.end, pr.std_out, pr.too_large};
 }
 
 std::string ask_engine_version(const Engine& engine) {
     const Engine::PlainResult pr = engine.run_plain({"--version"});
-    return pr.started && !pr.too_large && pr.exit_code == 0 ? pr.std_out : std::string();
+    return !pr.too_large && pr.end.exited_with(0) ? pr.std_out : std::string();
 }
 
 }  // namespace vt

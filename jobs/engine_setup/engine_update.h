@@ -14,15 +14,17 @@ namespace vt {
 // What the engine did when asked to update itself.
 struct UpdateAnswer {
     UpdateAnswer() = default;
+    UpdateAnswer(ChildEnd end_, std::string output_, bool too_large_ = false)
+        : end(std::move(end_)), output(std::move(output_)), too_large(too_large_) {}
+    // One that exited with `exit_code_`, or could not start.
     UpdateAnswer(bool started_, std::string output_, int exit_code_, std::error_code start_error_ = {},
                  bool too_large_ = false)
-        : started(started_), output(std::move(output_)), exit_code(exit_code_), start_error(start_error_),
-          too_large(too_large_) {}
-    bool started = true;  // false: there is no engine to run, or it could not start
-    std::string output;   // standard output and error, in order
-    int exit_code = 0;
-    std::error_code start_error;  // why it could not start; none: there is no engine
-    bool too_large = false;       // it printed more than an answer can be
+        : UpdateAnswer(started_ ? ChildEnd::exit(exit_code_) : ChildEnd::not_started_for(start_error_),
+                       std::move(output_), too_large_) {}
+    // not_started without a start_error: there is no engine to run.
+    ChildEnd end = ChildEnd::exit(0);
+    std::string output;      // standard output and error, in order
+    bool too_large = false;  // it printed more than an answer can be
 };
 
 // What came of it, as the engine's words tell.
@@ -47,7 +49,7 @@ struct UpdateVerdict {
     std::string now;              // updated, up_to_date: its version now, when known
     std::error_code start_error;  // not_started
     std::string output;           // unknown_end, failed: what it printed
-    int exit_code = 0;            // failed
+    ChildEnd end;                 // failed: how the engine ended
 };
 
 // Pure. `known_version` is what `--version` said before ("2023.03.04"),

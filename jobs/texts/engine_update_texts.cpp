@@ -33,7 +33,8 @@ std::string update_text(const UpdateVerdict& v, const std::string& engine_path) 
     switch (v.kind) {
     case UpdateKind::not_started: return engine_start_failure_text(engine_path, v.start_error);
     case UpdateKind::no_engine: return missing_engine_text();
-    case UpdateKind::too_large: return "Die Antwort von yt-dlp auf die Aktualisierung ist zu groß." + later_again();
+    // The same engine answers the same way again: the step is another engine.
+    case UpdateKind::too_large: return "Die Antwort von yt-dlp auf die Aktualisierung ist zu groß." + std::string(kPlaceByHand);
     case UpdateKind::updated: {
         std::string status = "Modul aktualisiert: yt-dlp ";
         if (!v.before.empty()) status += v.before + " \u2192 ";
@@ -65,9 +66,12 @@ std::string update_text(const UpdateVerdict& v, const std::string& engine_path) 
     if (v.kind == UpdateKind::unknown_end)
         return "Das Modul hat die Aktualisierung ohne bekannte Meldung beendet; ob es neuer ist, zeigt die Version "
                "beim nächsten Start." + english;
+    if (v.end.kind == ChildEnd::Kind::ended) return "Die Aktualisierung des Moduls wurde beendet.";
+    if (v.end.kind == ChildEnd::Kind::crashed)
+        return "Die Aktualisierung des Moduls ist fehlgeschlagen: " + engine_crash_text(v.end) + kPlaceByHand;
     if (said.empty())
-        return "Die Aktualisierung des Moduls ist fehlgeschlagen (Fehlercode " + std::to_string(v.exit_code) + ")." +
-               later_again();
+        return "Die Aktualisierung des Moduls ist fehlgeschlagen (Fehlercode " + std::to_string(v.end.exit_code) +
+               ")." + later_again();
     return "Die Aktualisierung des Moduls ist fehlgeschlagen." + english + later_again();
 }
 

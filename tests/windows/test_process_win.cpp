@@ -66,19 +66,19 @@ TEST(WindowsProcess, EveryArgumentArrivesExactlyAsGiven) {
         "ende\\\\",
     };
     Outcome r = run_fake("args", args);
-    ASSERT_TRUE(r.result.started) << r.result.start_error;
-    EXPECT_EQ(r.result.exit_code, 0);
+    ASSERT_TRUE(r.result.end.started()) << r.result.end.start_error;
+    EXPECT_TRUE(r.result.end.exited_with(0));
     EXPECT_EQ(r.out, args);
     EXPECT_TRUE(r.err.empty());
 }
 
 TEST(WindowsProcess, EnvironmentLinesAndExitStatus) {
     Outcome r = run_fake("echo-env", {}, {{"VT_FAKE_VALUE", "Gr\xC3\xBC\xC3\x9F" "e = \xE6\x97\xA5"}});
-    ASSERT_TRUE(r.result.started) << r.result.start_error;
+    ASSERT_TRUE(r.result.end.started()) << r.result.end.start_error;
     // CR LF from the child's text mode is gone from every line.
     EXPECT_EQ(r.out, (Lines{"Gr\xC3\xBC\xC3\x9F" "e = \xE6\x97\xA5", "eins", "zwei"}));
     EXPECT_EQ(r.err, Lines{"drei"});
-    EXPECT_EQ(r.result.exit_code, 3);
+    EXPECT_TRUE(r.result.end.exited_with(3));
     EXPECT_EQ(r.result.std_err, "drei\r\n") << "kept bytes are unchanged";
 
     // Names compare without case: a replaced variable is not doubled.
@@ -89,9 +89,9 @@ TEST(WindowsProcess, EnvironmentLinesAndExitStatus) {
 TEST(WindowsProcess, AMissingProgramIsReportedNotStarted) {
     fs::path dir = fresh_dir();
     ProcessResult r = run_process({u8string_of(dir / "fehlt.exe"), "--version"});
-    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.end.started());
     // ERROR_FILE_NOT_FOUND, as a code: the words are the jobs layer's.
-    EXPECT_EQ(r.start_error, std::error_code(2, std::system_category())) << r.start_error.message();
+    EXPECT_EQ(r.end.start_error, std::error_code(2, std::system_category())) << r.end.start_error.message();
     fs::remove_all(dir);
 }
 
@@ -130,7 +130,7 @@ TEST(WindowsProcess, AnInputPipeCarriesRequestsWhileTheChildRuns) {
     }
     input->close();
     child.join();
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.end.exited_with(0));
     EXPECT_EQ(answers.back(), "ende");
     EXPECT_FALSE(input->write("danach\n"));
 
@@ -141,7 +141,7 @@ TEST(WindowsProcess, AnInputPipeCarriesRequestsWhileTheChildRuns) {
     bool wrote = true;
     quick.on_stdout_line = [&](const std::string&) { wrote = closed->write(std::string(1 << 20, 'x')); };
     const ProcessResult r = run_process({u8string_of(fake_engine_exe())}, quick);
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.end.exited_with(0));
     EXPECT_FALSE(wrote);
 }
 
