@@ -1,11 +1,14 @@
 #include "engine/process.h"
+#include "engine/process_internal.h"
 #include "jobs/texts/engine_texts.h"
 #include "engine/win_args.h"
 #include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +21,9 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "tests/windows/fake_engine.h"
+#else
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -152,6 +157,85 @@ TEST(Utf8ToWide, DecodesAndReplacesInvalidBytes) {
     EXPECT_EQ(vt::utf8_to_wide("a\xFF" "b"), (std::wstring{L'a', static_cast<wchar_t>(0xFFFD), L'b'}));
 }
 
+// ---------------------------------------------------------------------------
+// Ending children never waits for another thread's start or write (both
+// platforms).
+
+// A child that says "bereit" on standard error, then neither ends nor reads.
+std::vector<std::string> silent_child(vt::ProcessOptions& opts) {
+#ifdef _WIN32
+    opts.env["VT_FAKE_MODE"] = "ready-hang";
+    return {vt::u8string_of(vt::test::fake_engine_exe())};
+#else
+    (void)opts;
+    return {"/bin/sh", "-c", "echo bereit >&2; exec sleep 100"};
+#endif
+}
+
+TEST(ChildRegistry, EndingAGroupNeverWaitsForAStartUnderWay) {
+    auto starting = std::make_shared<vt::ChildGroup>();
+    auto other = std::make_shared<vt::ChildGroup>();
+    std::promise<void> in_start, go_on;
+    std::atomic<int> kills{0};
+    std::uint64_t id = 0;
+    bool allowed = false;
+    std::thread starter([&] {
+        allowed = vt::detail::start_registered(
+            [&]() -> std::function<void()> {
+                in_start.set_value();
+                go_on.get_future().wait();
+                return [&] { ++kills; };
+            },
+            id, starting);
+    });
+    in_start.get_future().wait();
+    // Escape in another window, then in this one, while the start hangs.
+    auto ending = std::async(std::launch::async, [&] {
+        vt::end_child_group(other);
+        vt::end_child_group(starting);
+    });
+    const bool returned = ending.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "ending a group waited for a start";
+    EXPECT_EQ(kills.load(), 0) << "nothing to end before the start completes";
+    go_on.set_value();
+    starter.join();
+    ending.wait();
+    EXPECT_TRUE(allowed);
+    EXPECT_EQ(kills.load(), 1) << "the child that started meanwhile is ended at once";
+    vt::detail::unregister_child(id);
+
+    // Refused from then on, without a start.
+    bool called = false;
+    EXPECT_FALSE(vt::detail::start_registered([&] { called = true; return std::function<void()>(); }, id, starting));
+    EXPECT_FALSE(called);
+}
+
+TEST(ChildRegistry, NeitherClosingNorEndingWaitsForABlockedWrite) {
+    auto group = std::make_shared<vt::ChildGroup>();
+    auto input = std::make_shared<vt::ChildInput>();
+    vt::ProcessOptions opts;
+    opts.group = group;
+    opts.input = input;
+    std::promise<void> ready;
+    opts.on_stderr_line = [&](const std::string& line) {
+        if (line == "bereit") ready.set_value();
+    };
+    const std::vector<std::string> argv = silent_child(opts);
+    auto run = std::async(std::launch::async, [&] { return vt::run_process(argv, opts); });
+    ASSERT_EQ(ready.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    // More than any pipe holds: the write blocks, the child never reads.
+    auto writing = std::async(std::launch::async, [&] { return input->write(std::string(8 << 20, 'x')); });
+    auto closing = std::async(std::launch::async, [&] { input->close(); });
+    EXPECT_EQ(closing.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "close waited for the write";
+    auto ending = std::async(std::launch::async, [&] { vt::end_child_group(group); });
+    EXPECT_EQ(ending.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "ending waited for the write";
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(run.get().end.kind, vt::ChildEnd::Kind::ended);
+    ASSERT_EQ(writing.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(writing.get()) << "the child has gone";
+    EXPECT_FALSE(input->write("danach\n"));
+}
+
 #ifndef _WIN32
 
 // ---------------------------------------------------------------------------
@@ -244,7 +328,7 @@ TEST(RunProcess, EachEndOfAChildReadsAsItsKind) {
     const std::string step = "Bitte mit Alt+M das Modul yt-dlp aktualisieren.";
     const Case cases[] = {
         {"exit 0", {"/bin/sh", "-c", "echo bereit; exit 0"}, false, Kind::exited, 0, 0, nullptr},
-        {"exit 3", {"/bin/sh", "-c", "echo bereit; exit 3"}, false, Kind::exited, 3, 0,
+        {"exit 3", {"/bin/sh", "-c", "echo bereit; echo warnung >&2; exit 3"}, false, Kind::exited, 3, 0,
          "yt-dlp wurde mit dem Fehlercode 3 beendet. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
         {"ended by the program", {"/bin/sh", "-c", "echo bereit; exec sleep 100"}, true, Kind::ended, 0, 0,
          "yt-dlp wurde beendet."},
@@ -262,9 +346,12 @@ TEST(RunProcess, EachEndOfAChildReadsAsItsKind) {
         auto group = std::make_shared<vt::ChildGroup>();
         vt::ProcessOptions opts;
         opts.group = group;
+        std::set<std::thread::id> threads;
         opts.on_stdout_line = [&](const std::string& line) {
+            threads.insert(std::this_thread::get_id());
             if (c.end_it && line == "bereit") vt::end_child_group(group);
         };
+        opts.on_stderr_line = [&](const std::string&) { threads.insert(std::this_thread::get_id()); };
         const vt::ProcessResult r = vt::run_process(c.argv, opts);
         EXPECT_EQ(r.end.kind, c.kind);
         EXPECT_EQ(r.end.exit_code, c.exit_code);
@@ -274,6 +361,7 @@ TEST(RunProcess, EachEndOfAChildReadsAsItsKind) {
             EXPECT_EQ(r.end.start_error, std::errc::no_such_file_or_directory);
         } else {
             EXPECT_EQ(r.std_out, "bereit\n");
+            EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()}) << "lines arrive here only";
         }
         if (c.text) {
             vt::EngineResult er;
