@@ -268,8 +268,10 @@ int wmain(int argc, wchar_t** argv) {
         std::fflush(stdout);
         // No debugger and no dialog: the process just dies of it.
         ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-        int* volatile nowhere = nullptr;
-        *nowhere = 1;
+        // A page nobody may touch (under wine the null page can be mapped).
+        auto* volatile forbidden =
+            static_cast<int*>(::VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_NOACCESS));
+        *forbidden = 1;
         return 0;
     }
         return update();
@@ -375,8 +377,10 @@ int wmain(int argc, wchar_t** argv) {
         std::fflush(stdout);
         // No debugger and no dialog: the process just dies of it.
         ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-        int* volatile nowhere = nullptr;
-        *nowhere = 1;
+        // A page nobody may touch (under wine the null page can be mapped).
+        auto* volatile forbidden =
+            static_cast<int*>(::VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_NOACCESS));
+        *forbidden = 1;
         return 0;
     }
     if (mode == "spawn-hang") return spawn_hang();
