@@ -79,7 +79,15 @@ bool start_registered(const std::function<std::function<void()>()>& start, std::
     // Starting takes its time (a fork of a large program, a scanner that
     // looks at the new process): no lock is held meanwhile, so ending a
     // group never waits for another one's start.
-    std::function<void()> kill = start();
+    std::function<void()> kill;
+    try {
+        kill = start();
+    } catch (...) {
+        std::lock_guard lock(reg.mutex);
+        reg.killers.erase(id);
+        id = 0;
+        throw;
+    }
     std::lock_guard lock(reg.mutex);
     if (!kill) {
         reg.killers.erase(id);

@@ -6,12 +6,14 @@
 // Windows).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "base/utf8.h"
 #include "engine/http.h"
@@ -158,10 +160,40 @@ TEST_F(Https, TheTotalTimeCoversHeadersThatTrickle) {
 }
 
 #ifdef _WIN32
-DWORD handle_count() {
-    DWORD n = 0;
-    ::GetProcessHandleCount(::GetCurrentProcess(), &n);
-    return n;
+// The handles this process holds, from the system's list of all handles
+// (wine answers GetProcessHandleCount() with 0; this list it keeps).
+std::size_t handle_count() {
+    struct Entry {
+        ULONG process;
+        BYTE type;
+        BYTE flags;
+        USHORT value;
+        PVOID object;
+        ULONG access;
+    };
+    struct List {
+        ULONG count;
+        Entry entries[1];
+    };
+    using Query = LONG(NTAPI*)(int, PVOID, ULONG, PULONG);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    constexpr int kSystemHandleInformation = 16;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        ULONG needed = 0;
+        const LONG status = query(kSystemHandleInformation, buffer.data(), ULONG(buffer.size()), &needed);
+        if (status == LONG(0xC0000004)) {  // STATUS_INFO_LENGTH_MISMATCH
+            buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed));
+            continue;
+        }
+        if (status != 0) return 0;
+        const auto* list = reinterpret_cast<const List*>(buffer.data());
+        std::size_t n = 0;
+        for (ULONG i = 0; i < list->count; ++i)
+            if (list->entries[i].process == ::GetCurrentProcessId()) ++n;
+        return n;
+    }
 }
 #endif
 
@@ -187,17 +219,18 @@ TEST_F(Https, AStopMidBodyEndsAtOnceAndLeavesNothingBehind) {
     };
     stopped_transfer();  // whatever the library keeps for good is taken now
 #ifdef _WIN32
-    const DWORD before = handle_count();
+    const std::size_t before = handle_count();
     ASSERT_GT(before, 0u);
 #endif
-    constexpr int kStops = 10;
+    constexpr int kStops = 20;
     for (int i = 0; i < kStops; ++i) stopped_transfer();
 #ifdef _WIN32
     // A request's last callback may come a little after the stop returned.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (handle_count() > before + 4 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LE(handle_count(), before + 4) << "handles left behind by " << kStops << " stopped requests";
+    EXPECT_LE(handle_count(), before + 4) << "handles left behind by " << kStops << " stopped requests, from "
+                                          << before;
 #endif
 }
 
