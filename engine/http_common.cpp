@@ -92,9 +92,9 @@ std::string remove_dot_segments(std::string in) {
         } else if (in.rfind("/./", 0) == 0) {
             in.erase(0, 2);
         } else if (in == "/.") {
-            in = "/";
+            in.erase(1);
         } else if (in.rfind("/../", 0) == 0 || in == "/..") {
-            in = in.size() == 3 ? std::string("/") : in.substr(3);
+            in.erase(in.size() == 3 ? 1 : 0, in.size() == 3 ? std::string::npos : 3);
             const std::size_t last = out.rfind('/');
             out.erase(last == std::string::npos ? 0 : last);
         } else if (in == "." || in == "..") {
