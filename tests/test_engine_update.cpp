@@ -69,6 +69,17 @@ TEST(EngineUpdate, OutcomeFromTheEnginesWords) {
     const std::string offline =
         "Keine Verbindung zum Update-Server. Bitte die Internetverbindung prüfen und es später mit Alt+M erneut "
         "versuchen.";
+    const std::string by_hand =
+        " Ein aktuelles Modul kann als Datei yt-dlp (Windows: yt-dlp.exe) in den Ordner des Programms gelegt werden.";
+    ChildEnd ended;
+    ended.kind = ChildEnd::Kind::ended;
+    ChildEnd crashed;
+    crashed.kind = ChildEnd::Kind::crashed;
+#ifdef _WIN32
+    crashed.crash_code = 0xC0000005u;
+#else
+    crashed.crash_code = 11;
+#endif
     struct Case {
         const char* why;
         UpdateAnswer answer;
@@ -214,6 +225,16 @@ TEST(EngineUpdate, OutcomeFromTheEnginesWords) {
         {"anything else without a word", {true, "", 2},
          "Die Aktualisierung des Moduls ist fehlgeschlagen (Fehlercode 2). Bitte es später mit Alt+M erneut "
          "versuchen.", ""},
+        // A step that cannot help is no step: the same engine answers alike again.
+        {"an endless answer", {ended, std::string(64, 'x'), true},
+         "Die Antwort von yt-dlp auf die Aktualisierung ist zu groß." + by_hand, ""},
+        {"the engine crashed while it updated", {crashed, "Current version: stable@2025.04.30\n"},
+#ifdef _WIN32
+         "Die Aktualisierung des Moduls ist fehlgeschlagen: yt-dlp ist abgestürzt (Ausnahme 0xC0000005)." + by_hand,
+#else
+         "Die Aktualisierung des Moduls ist fehlgeschlagen: yt-dlp ist abgestürzt (Signal 11)." + by_hand,
+#endif
+         ""},
         {"ended well, but with words the program does not know", {true, "Restart yt-dlp to use the new version\n", 0},
          "Das Modul hat die Aktualisierung ohne bekannte Meldung beendet; ob es neuer ist, zeigt die Version beim "
          "nächsten Start. yt-dlp meldet (englisch): Restart yt-dlp to use the new version.",
