@@ -60,7 +60,7 @@ std::optional<CheckerAnswer> CheckerSession::start(std::chrono::milliseconds tim
                 r = run_process({u8string_of(program_)}, po);
             } catch (const std::exception&) {
                 // A line beyond any the checker prints: it has been ended.
-                r.started = true;
+                r.end.kind = ChildEnd::Kind::ended;
             }
             std::lock_guard lock(mutex_);
             ended_ = std::move(r);

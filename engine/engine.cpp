@@ -11,8 +11,7 @@ namespace {
 void set_exit_failure(EngineResult& r, const ProcessResult& pr, const std::string& said) {
     r.engine_text = failure_message(said);
     r.failure = r.engine_text.empty() ? EngineFailure::exited : EngineFailure::engine_error;
-    r.exit_code = pr.exit_code;
-    r.term_signal = pr.term_signal;
+    r.end = pr.end;
 }
 
 }  // namespace
@@ -28,10 +27,10 @@ EngineResult Engine::run(std::vector<std::string> args, ProcessOptions po, Proce
         r.failure = EngineFailure::too_large;
         return r;
     }
-    if (!pr.started) {
-        r.start_error = pr.start_error;
+    r.end = pr.end;
+    if (!pr.end.started()) {
         r.failure = EngineFailure::not_started;
-    } else if (pr.exit_code != 0) {
+    } else if (!pr.end.exited_with(0)) {
         set_exit_failure(r, pr, pr.std_err);
     } else {
         r.ok = true;
@@ -52,7 +51,8 @@ Engine::PlainResult Engine::run_plain(const std::vector<std::string>& args) cons
     try {
         static_cast<ProcessResult&>(pr) = run_process(argv, po);
     } catch (const OutputTooLarge&) {
-        pr.started = true;
+        // The child was ended for it.
+        pr.end.kind = ChildEnd::Kind::ended;
         pr.too_large = true;
     }
     return pr;

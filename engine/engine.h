@@ -1,6 +1,6 @@
 // The boundary to the media engine: one yt-dlp process per operation.
 // probe: link + options -> information record, nothing (null), or a typed
-// failure (the engine's own text, a system code, an exit status); download: link + options -> files on disk, with every
+// failure (the engine's own text, a system code, how its process ended); download: link + options -> files on disk, with every
 // progress report handed to the caller's callback while it runs.
 #pragma once
 
@@ -28,9 +28,8 @@ struct EngineResult {
     // engine_error: the engine's line as printed ("ERROR: [twitter] 1: ..."),
     // without colour codes.
     std::string engine_text;
-    std::error_code start_error;  // not_started (see ProcessResult)
-    int exit_code = 0;            // exited
-    int term_signal = 0;          // exited, POSIX
+    // How the process ended: not_started and exited say why (see ChildEnd).
+    ChildEnd end;
     std::optional<nlohmann::json> info;  // probe only; nullopt for a null answer
 };
 

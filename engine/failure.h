@@ -10,7 +10,7 @@ enum class EngineFailure {
     none,            // it did not fail
     not_started,     // the process could not start: start_error
     too_large,       // its output outgrew what the program takes
-    exited,          // it failed without a line of its own: exit_code, term_signal
+    exited,          // it failed without a line of its own: how it ended (EngineResult::end)
     engine_error,    // it failed and said why: engine_text
     empty_answer,    // a probe's answer was empty
     invalid_answer,  // ... was no JSON

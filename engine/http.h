@@ -81,4 +81,12 @@ HttpResult http_get(const std::string& url, const HttpOptions& options, HttpStop
 // (case-insensitive scheme).
 bool is_https_url(const std::string& url);
 
+// Where a redirect leads: the Location header's reference resolved against
+// the address that was asked for, as RFC 9110 (10.2.2) asks and RFC 3986
+// (5.2) says how: absolute ("https://host/x"), protocol-relative
+// ("//host/x"), absolute-path ("/x") and relative ("x", "../x", "?q"),
+// dot segments removed; a fragment is dropped (it is never sent). Empty for
+// an empty header. Whether the result is https is the caller's check.
+std::string resolve_location(const std::string& base, const std::string& location);
+
 }  // namespace vt

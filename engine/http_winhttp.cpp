@@ -1,6 +1,7 @@
 // http_get with WinHTTP: the proxy as the user set it (open_session()), the
 // system's certificate store, timeouts. Redirects are followed here, not by
-// WinHTTP, so that each next address is checked to be https. The requests
+// WinHTTP, so that each next address is checked to be https; the Location
+// is resolved as libcurl resolves it on Linux (resolve_location). The requests
 // run in WinHTTP's asynchronous mode: the calling thread waits for the
 // request's event or the stop's, so a stop ends even a stalled read at once
 // (closing a handle from another thread does not break a synchronous read
@@ -10,6 +11,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <fstream>
 #include <iterator>
@@ -23,20 +25,21 @@ namespace vt {
 
 namespace {
 
-// What one request's callbacks report. Held on the heap: it must outlive
-// the request handle, whose last callback (HANDLE_CLOSING) may come after
-// the wait for it has given up, and then it is left to that callback.
+// What one request's callbacks report. Held on the heap and shared with
+// WinHTTP: a read still pending when the request is closed (a stop, a
+// timeout) writes into its buffer until the request's last callback,
+// HANDLE_CLOSING, so whichever of the two lets go last frees it.
 struct Call {
     HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD error = 0;
     bool failed = false;
     DWORD bytes = 0;
     std::vector<char> buffer = std::vector<char>(64 * 1024);
-    ~Call() {
-        CloseHandle(done);
-        CloseHandle(closed);
+    std::atomic<int> holders{1};
+    void release() {
+        if (holders.fetch_sub(1) == 1) delete this;
     }
+    ~Call() { CloseHandle(done); }
 };
 
 void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
@@ -54,23 +57,32 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
             call->failed = true;
             SetEvent(call->done);
             break;
-        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: SetEvent(call->closed); break;
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: call->release(); break;
         default: break;
     }
 }
 
-// One request and its call; closing waits for WinHTTP to let go of the call.
+// One request and its call. Closing never waits: the call goes with the
+// request's last callback.
 struct Request {
     HINTERNET handle = nullptr;
     Call* call = new Call;
     ~Request() {
-        if (handle) {
-            WinHttpCloseHandle(handle);
-            // A read that is still pending (a stop) may hold the call a while:
-            // it is then left to the callback rather than waited for.
-            if (WaitForSingleObject(call->closed, 500) != WAIT_OBJECT_0) return;
+        if (handle) WinHttpCloseHandle(handle);
+        call->release();
+    }
+    // Once the callback is set, WinHTTP holds the call until HANDLE_CLOSING.
+    bool watch() {
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(call);
+        if (!WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) return false;
+        call->holders.fetch_add(1);
+        if (WinHttpSetStatusCallback(handle, on_status,
+                                     WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+                                     0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+            call->holders.fetch_sub(1);
+            return false;
         }
-        delete call;
+        return true;
     }
 };
 
@@ -194,17 +206,25 @@ HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, Htt
     protocols |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
 #endif
     WinHttpSetOption(session.h, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    // One total time for the whole transfer: connecting, every redirect,
+    // the headers and the body.
     const ULONGLONG deadline = GetTickCount64() + ULONGLONG(options.total_timeout_s) * 1000;
 
-    // Waits for the request's next callback, the stop, or the stall time
-    // (WinHTTP's own timeouts normally come first).
-    enum class Waited { done, stopped, timeout };
+    // Waits for the request's next callback, the stop, the stall time
+    // (WinHTTP's own timeouts normally come first) or the total time, which
+    // a server that trickles its headers byte by byte would never reach in
+    // WinHTTP's timeouts.
+    enum class Waited { done, stopped, timeout, total_time };
     auto wait = [&](Call& call) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return Waited::total_time;
+        const ULONGLONG stall = ULONGLONG(stall_ms) + 5000;
+        const bool total_first = deadline - now < stall;
         HANDLE events[2] = {stop_event, call.done};
-        const DWORD r = WaitForMultipleObjects(2, events, FALSE, DWORD(stall_ms) + 5000);
+        const DWORD r = WaitForMultipleObjects(2, events, FALSE, DWORD(total_first ? deadline - now : stall));
         if (r == WAIT_OBJECT_0) return Waited::stopped;
         if (r == WAIT_OBJECT_0 + 1) return Waited::done;
-        return Waited::timeout;
+        return total_first ? Waited::total_time : Waited::timeout;
     };
     // The outcome of an asynchronous step: none when it went well.
     auto step = [&](Request& request, BOOL started, const char* name, int status) -> std::optional<HttpResult> {
@@ -215,6 +235,7 @@ HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, Htt
         switch (wait(*request.call)) {
             case Waited::stopped: return HttpResult{HttpFailure::stopped, status, {}};
             case Waited::timeout: return HttpResult{HttpFailure::timeout, status, name};
+            case Waited::total_time: return HttpResult{HttpFailure::timeout, status, "total time"};
             case Waited::done: break;
         }
         if (request.call->failed)
@@ -244,10 +265,9 @@ HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, Htt
                                             WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
         if (!request.handle)
             return {HttpFailure::no_connection, 0, error_detail("WinHttpOpenRequest", GetLastError())};
-        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(request.call);
-        WinHttpSetOption(request.handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
-        WinHttpSetStatusCallback(request.handle, on_status,
-                                 WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0);
+        if (!request.watch())
+            return {HttpFailure::no_connection, 0, error_detail("WinHttpSetStatusCallback", GetLastError())};
+        const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(request.call);
         DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
         WinHttpSetOption(request.handle, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects);
         if (!options.test_ca_file.empty()) {
@@ -268,10 +288,10 @@ HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, Htt
         bool found = false;
         status = int(query_number(request.handle, WINHTTP_QUERY_STATUS_CODE, found));
         if (status >= 300 && status < 400) {
-            std::wstring location = query_text(request.handle, WINHTTP_QUERY_LOCATION);
+            const std::string location =
+                resolve_location(wide_to_utf8(url), wide_to_utf8(query_text(request.handle, WINHTTP_QUERY_LOCATION)));
             if (location.empty()) return {HttpFailure::http_status, status, "redirect without Location"};
-            if (location[0] == L'/') location = L"https://" + host + L":" + std::to_wstring(parts.nPort) + location;
-            url = location;
+            url = utf8_to_wide(location);
             continue;
         }
         if (status != 200) return {HttpFailure::http_status, status, {}};
@@ -284,7 +304,6 @@ HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, Htt
         std::uint64_t received = 0;
         Call& call = *request.call;
         for (;;) {
-            if (GetTickCount64() > deadline) return {HttpFailure::timeout, status, "total time"};
             if (auto r = step(request,
                               WinHttpReadData(request.handle, call.buffer.data(), DWORD(call.buffer.size()), nullptr),
                               "WinHttpReadData", status)) {

@@ -1,6 +1,6 @@
 // Runs one child process from an argument vector (never through a shell),
 // streams its standard output and standard error line by line to callbacks
-// while it runs, and returns the exit status with everything it printed.
+// while it runs, and returns how the child ended with everything it printed.
 // Children are started in a process group (POSIX) or a kill-on-close Job
 // Object (Windows) and registered, so that shutdown_children() ends every
 // running child and all it started when the program quits.
@@ -12,8 +12,8 @@
 //  - lines are split at '\n', a trailing '\r' is removed; bytes are passed
 //    through unchanged (no re-encoding);
 //  - the environment is the parent's with opts.env added or replaced;
-//  - may be called from several threads at once; callbacks run on the
-//    calling thread (Windows: standard error lines on a helper thread);
+//  - may be called from several threads at once; both callbacks run on the
+//    calling thread, on every platform;
 //  - an exception thrown by a callback kills the child, which is then
 //    waited for, and propagates to the caller; so does OutputTooLarge when a
 //    line, or the kept standard output, grows beyond opts.max_output;
@@ -35,25 +35,52 @@
 
 namespace vt {
 
-struct ProcessResult {
-    bool started = false;        // false: the child could not be started
-    // Why it could not: the system's code (errno on POSIX, GetLastError() on
+// How a child ended, with the same meaning on every platform.
+struct ChildEnd {
+    enum class Kind {
+        not_started,  // it could not be started: start_error
+        exited,       // it ended by itself with exit_code
+        ended,        // the program ended it: shutdown_children(), end_child_group()
+        crashed,      // it died of a signal or an exception nobody here sent: crash_code
+    };
+    Kind kind = Kind::not_started;
+    // not_started: the system's code (errno on POSIX, GetLastError() on
     // Windows, both in std::system_category()), or errc::operation_canceled
     // when the program is shutting down or the child's group has ended, or
     // errc::invalid_argument for an empty argument vector.
     std::error_code start_error;
-    // Exit status; -1 when the child was killed, on every platform: by a
-    // signal (POSIX), or ended by shutdown_children(), end_child_group() or
-    // a failing callback.
-    int exit_code = -1;
-    int term_signal = 0;         // POSIX: the signal that ended the child, else 0
+    int exit_code = 0;
+    // crashed: the signal's number (POSIX: SIGSEGV, or SIGKILL from outside)
+    // or the exception code (Windows: an NTSTATUS error such as 0xC0000005,
+    // an access violation).
+    unsigned crash_code = 0;
+
+    bool started() const { return kind != Kind::not_started; }
+    bool exited_with(int code) const { return kind == Kind::exited && exit_code == code; }
+    static ChildEnd exit(int code) {
+        ChildEnd e;
+        e.kind = Kind::exited;
+        e.exit_code = code;
+        return e;
+    }
+    static ChildEnd not_started_for(std::error_code why) {
+        ChildEnd e;
+        e.start_error = why;
+        return e;
+    }
+};
+
+struct ProcessResult {
+    ChildEnd end;
     std::string std_out;         // everything printed on standard output
     std::string std_err;         // everything printed on standard error
 };
 
 // The children of one owner (a window's jobs). end_child_group() ends those
 // running and refuses new ones for the group, and for every group `within`
-// it; other groups are untouched.
+// it; other groups are untouched. It returns at once: a child whose start
+// is under way (on any thread) is not waited for but ended as soon as its
+// start completes.
 struct ChildGroup {
     ChildGroup() = default;
     explicit ChildGroup(std::shared_ptr<ChildGroup> within) : within(std::move(within)) {}
@@ -75,10 +102,12 @@ public:
     ChildInput& operator=(const ChildInput&) = delete;
     // Writes all of `bytes`, waiting while the pipe is full. False when the
     // child has not started yet, has ended or stopped reading, or the input
-    // was closed; never raises SIGPIPE.
+    // was closed; never raises SIGPIPE. The write holds no lock while it
+    // waits: close() and ending the child never wait for it.
     bool write(const std::string& bytes);
-    // The child reads end of file from here on. run_process() closes it
-    // too once the child has ended.
+    // The child reads end of file from here on (after what a write still
+    // in progress hands over). run_process() closes it too once the child
+    // has ended.
     void close();
 
     struct Impl;

@@ -19,6 +19,7 @@ struct Registry {
         std::function<void()> kill;
         std::shared_ptr<ChildGroup> group;
     };
+    // Empty while the child is being started.
     std::unordered_map<std::uint64_t, Child> killers;
 };
 
@@ -48,7 +49,8 @@ void shutdown_children() {
     Registry& reg = registry();
     std::lock_guard lock(reg.mutex);
     reg.shutting_down = true;
-    for (auto& [id, child] : reg.killers) child.kill();
+    for (auto& [id, child] : reg.killers)
+        if (child.kill) child.kill();
 }
 
 void end_child_group(const std::shared_ptr<ChildGroup>& group) {
@@ -57,7 +59,7 @@ void end_child_group(const std::shared_ptr<ChildGroup>& group) {
     std::lock_guard lock(reg.mutex);
     group->ended = true;
     for (auto& [id, child] : reg.killers)
-        if (part_of(child.group.get(), group.get())) child.kill();
+        if (child.kill && part_of(child.group.get(), group.get())) child.kill();
 }
 
 namespace detail {
@@ -66,15 +68,36 @@ bool start_registered(const std::function<std::function<void()>()>& start, std::
                       const std::shared_ptr<ChildGroup>& group) {
     id = 0;
     Registry& reg = registry();
-    // Starting under the lock means a child is either refused or registered
-    // before shutdown_children() can walk the registry.
-    std::lock_guard lock(reg.mutex);
-    if (reg.shutting_down || has_ended(group.get())) return false;
-    std::function<void()> kill = start();
-    if (kill) {
+    {
+        // A place is taken before the start, so that a child is either
+        // refused here or found by whoever ends its group later.
+        std::lock_guard lock(reg.mutex);
+        if (reg.shutting_down || has_ended(group.get())) return false;
         id = reg.next_id++;
-        reg.killers.emplace(id, Registry::Child{std::move(kill), group});
+        reg.killers.emplace(id, Registry::Child{{}, group});
     }
+    // Starting takes its time (a fork of a large program, a scanner that
+    // looks at the new process): no lock is held meanwhile, so ending a
+    // group never waits for another one's start.
+    std::function<void()> kill;
+    try {
+        kill = start();
+    } catch (...) {
+        std::lock_guard lock(reg.mutex);
+        reg.killers.erase(id);
+        id = 0;
+        throw;
+    }
+    std::lock_guard lock(reg.mutex);
+    if (!kill) {
+        reg.killers.erase(id);
+        id = 0;
+        return true;
+    }
+    // Ended while it started: it is ended now, and then read and waited for
+    // like any other.
+    if (reg.shutting_down || has_ended(group.get())) kill();
+    reg.killers.at(id).kill = std::move(kill);
     return true;
 }
 
@@ -166,7 +189,7 @@ void LineSplitter::emit() {
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& opts) {
     ProcessResult result;
     if (argv.empty()) {
-        result.start_error = std::make_error_code(std::errc::invalid_argument);
+        result.end = ChildEnd::not_started_for(std::make_error_code(std::errc::invalid_argument));
         return result;
     }
     detail::Child child;
@@ -179,14 +202,13 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         },
         id, opts.group);
     if (!allowed) {
-        result.start_error = std::make_error_code(std::errc::operation_canceled);
+        result.end = ChildEnd::not_started_for(std::make_error_code(std::errc::operation_canceled));
         return result;
     }
     if (spawn_error) {
-        result.start_error = spawn_error;
+        result.end = ChildEnd::not_started_for(spawn_error);
         return result;
     }
-    result.started = true;
     detail::LineSplitter out(opts.on_stdout_line, opts.keep_stdout, opts.max_output);
     detail::LineSplitter err(opts.on_stderr_line, opts.keep_stderr, opts.max_output, opts.keep_stderr_tail);
     try {

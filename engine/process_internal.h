@@ -17,11 +17,12 @@
 
 namespace vt::detail {
 
-// Calls `start` under the registry lock unless shutdown_children() has been
-// called or `group` has ended (then returns false without calling it).
-// `start` returns a function that kills what it started, or an empty
+// Calls `start` unless shutdown_children() has been called or `group` has
+// ended (then returns false without calling it); no lock is held while it
+// runs. `start` returns a function that kills what it started, or an empty
 // function when nothing was started; a non-empty one is registered under
-// `id` until unregister_child(id).
+// `id` until unregister_child(id), and called at once if the group ended
+// or shutdown came while `start` ran.
 bool start_registered(const std::function<std::function<void()>()>& start, std::uint64_t& id,
                       const std::shared_ptr<ChildGroup>& group = nullptr);
 void unregister_child(std::uint64_t id);
@@ -76,18 +77,21 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // Runs under the registry lock. Empty on success, else the system's
-    // code for why the child could not be started.
+    // Runs on the calling thread, no lock held; other children may be
+    // started at the same time. Empty on success, else the system's code
+    // for why the child could not be started.
     // With `input`, the child's standard input is a pipe whose write end
     // `input` takes (closed at once if `input` was closed already).
     std::error_code start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                           const std::filesystem::path& cwd, bool merge_stderr, ChildInput* input);
-    // Ends the child and everything it started; valid once start() succeeded.
+    // Ends the child and everything it started, which then reads as ended
+    // by the program; valid once start() succeeded.
     std::function<void()> killer() const;
-    // Reads both streams until end of file, then waits for the child
-    // (unregistering `id` before the child's id can be reused) and records
-    // how it ended. An exception from a callback ends the child, which is
-    // then waited for, and propagates.
+    // Reads both streams until end of file, calling the callbacks on the
+    // calling thread, then waits for the child (unregistering `id` before
+    // the child's id can be reused) and records how it ended. An exception
+    // from a callback ends the child, which is then waited for, and
+    // propagates.
     void collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, ProcessResult& result);
 
 private:

@@ -3,6 +3,7 @@
 // pipes read together with poll() on the calling thread.
 #include "engine/process_internal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -12,66 +13,13 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
 extern char** environ;
-
-namespace vt {
-
-struct ChildInput::Impl {
-    std::mutex mutex;
-    int fd = -1;
-    bool closed = false;
-};
-
-ChildInput::ChildInput() : impl_(std::make_unique<Impl>()) {}
-ChildInput::~ChildInput() { close(); }
-
-bool ChildInput::write(const std::string& bytes) {
-    std::lock_guard lock(impl_->mutex);
-    if (impl_->fd < 0) return false;
-    // A child that has gone raises SIGPIPE at the writer: held back on this
-    // thread for the write, and taken away again if the write raised it.
-    sigset_t pipe_only, before;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-    ::pthread_sigmask(SIG_BLOCK, &pipe_only, &before);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(impl_->fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (!ok && errno == EPIPE && !was_pending) {
-        const timespec now{};
-        while (::sigtimedwait(&pipe_only, nullptr, &now) < 0 && errno == EINTR) {
-        }
-    }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return ok;
-}
-
-void ChildInput::close() {
-    std::lock_guard lock(impl_->mutex);
-    impl_->closed = true;
-    if (impl_->fd >= 0) ::close(impl_->fd);
-    impl_->fd = -1;
-}
-
-}  // namespace vt
 
 namespace vt {
 namespace {
@@ -103,12 +51,86 @@ private:
     int fd_ = -1;
 };
 
+}  // namespace
+
+struct ChildInput::Impl {
+    std::mutex mutex;
+    int fd = -1;
+    bool closed = false;
+};
+
+ChildInput::ChildInput() : impl_(std::make_unique<Impl>()) {}
+ChildInput::~ChildInput() { close(); }
+
+bool ChildInput::write(const std::string& bytes) {
+    // The write goes through a copy of the pipe's end taken under the lock,
+    // so that close() neither waits for a write blocked on a full pipe nor
+    // frees a descriptor number a write still uses.
+    Fd own;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->fd < 0) return false;
+        own = Fd(::fcntl(impl_->fd, F_DUPFD_CLOEXEC, 0));
+        if (own.get() < 0) return false;
+    }
+    // A child that has gone raises SIGPIPE at the writer: held back on this
+    // thread for the write, and taken away again if the write raised it.
+    sigset_t pipe_only, before;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    ::pthread_sigmask(SIG_BLOCK, &pipe_only, &before);
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(own.get(), p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (!ok && errno == EPIPE && !was_pending) {
+        const timespec now{};
+        while (::sigtimedwait(&pipe_only, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return ok;
+}
+
+void ChildInput::close() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->closed = true;
+    if (impl_->fd >= 0) ::close(impl_->fd);
+    impl_->fd = -1;
+}
+
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+
+#ifdef __APPLE__
+std::mutex& spawn_mutex() {
+    static std::mutex* instance = new std::mutex;
+    return *instance;
+}
+#endif
+
 // Close-on-exec from the start, so children spawned concurrently by other
 // threads never hold a copy of our pipe ends (which would delay our EOF).
 int make_pipe(Fd& read_end, Fd& write_end) {
     int fds[2];
 #ifdef __APPLE__
-    // No pipe2(); all our spawns hold the registry lock, which is held here too.
+    // No pipe2(): our own spawns wait while the flags are set.
+    std::lock_guard lock(spawn_mutex());
     if (::pipe(fds) != 0) return errno;
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
@@ -166,6 +188,10 @@ void end_own_group(int) { ::kill(0, SIGKILL); }
     }
     if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
     const int sig = WTERMSIG(status);
+    // The engine's crash is passed on as the guard's own; a core of the
+    // guard (a copy of the whole program) would tell nothing.
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     ::sigaction(sig, &dfl, nullptr);
@@ -235,7 +261,7 @@ void end_own_group(int) { ::kill(0, SIGKILL); }
     ::_exit(127);  // not reached
 }
 
-// Returns 0 or an errno value. Runs under the registry lock.
+// Returns 0 or an errno value.
 int spawn_child(const std::string& program, std::vector<char*>& argv, std::vector<char*>& envp,
                 const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, Fd* input) {
     Fd in_r, in_w, out_r, out_w, err_r, err_w, report_r, report_w;
@@ -244,8 +270,14 @@ int spawn_child(const std::string& program, std::vector<char*>& argv, std::vecto
     if (int e = make_pipe(out_r, out_w)) return e;
     if (int e = make_pipe(err_r, err_w)) return e;
     if (int e = make_pipe(report_r, report_w)) return e;
+#ifdef __APPLE__
+    std::unique_lock fork_lock(spawn_mutex());
+#endif
     const pid_t pid = ::fork();
     if (pid < 0) return errno;
+#ifdef __APPLE__
+    fork_lock.unlock();
+#endif
     if (pid == 0)
         exec_child(program, argv, envp, cwd, in_r.get(), out_w.get(), merge_stderr ? out_w.get() : err_w.get(),
                    report_w.get());
@@ -322,6 +354,9 @@ namespace detail {
 
 struct Child::Impl {
     Spawned child;
+    // Set before the program ends the child: a signal then reads as ended,
+    // not as a crash.
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
 };
 
 Child::Child() : impl_(std::make_unique<Impl>()) {}
@@ -345,26 +380,34 @@ std::error_code Child::start(const std::vector<std::string>& argv, const std::ma
 
 std::function<void()> Child::killer() const {
     pid_t pid = impl_->child.pid;
-    return [pid] { kill_group(pid); };
+    return [pid, ended = impl_->ended] {
+        ended->store(true);
+        kill_group(pid);
+    };
 }
 
 void Child::collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, ProcessResult& result) {
     Spawned& child = impl_->child;
     try {
-        if (!pump(child, out, err)) kill_group(child.pid);
+        if (!pump(child, out, err)) killer()();
     } catch (...) {
-        kill_group(child.pid);
+        killer()();
         child.out.reset();
         child.err.reset();
         reap(child.pid, id);
         throw;
     }
-    int status = reap(child.pid, id);
+    const int status = reap(child.pid, id);
     if (status >= 0 && WIFEXITED(status)) {
-        result.exit_code = WEXITSTATUS(status);
-    } else if (status >= 0 && WIFSIGNALED(status)) {
-        result.exit_code = -1;
-        result.term_signal = WTERMSIG(status);
+        result.end = ChildEnd::exit(WEXITSTATUS(status));
+    } else if (status >= 0 && WIFSIGNALED(status) && !impl_->ended->load()) {
+        // On Linux the guard passes the engine's signal on as its own.
+        result.end.kind = ChildEnd::Kind::crashed;
+        result.end.crash_code = static_cast<unsigned>(WTERMSIG(status));
+    } else {
+        // Ended by the program (or, if waiting failed, treated so: nothing
+        // is known of a crash).
+        result.end.kind = ChildEnd::Kind::ended;
     }
 }
 

@@ -1,6 +1,7 @@
-// Windows child processes: CreateProcessW into a kill-on-close Job Object,
-// standard output read on the calling thread, standard error on a helper
-// thread.
+// Windows child processes: CreateProcessW into a kill-on-close Job Object.
+// Anonymous pipes cannot be waited on together, so a helper thread reads
+// each and hands the bytes to the calling thread, which splits the lines
+// and calls the callbacks, as on POSIX.
 #include "base/windows_api.h"
 
 #include "base/utf8.h"
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cwchar>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -53,15 +56,25 @@ ChildInput::ChildInput() : impl_(std::make_unique<Impl>()) {}
 ChildInput::~ChildInput() { close(); }
 
 bool ChildInput::write(const std::string& bytes) {
-    std::lock_guard lock(impl_->mutex);
-    if (!impl_->pipe) return false;
+    // The write goes through a copy of the pipe's handle taken under the
+    // lock, so that close() never waits for a write blocked on a full pipe.
+    Handle own;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (!impl_->pipe) return false;
+        HANDLE copy = nullptr;
+        if (!::DuplicateHandle(::GetCurrentProcess(), impl_->pipe.get(), ::GetCurrentProcess(), &copy, 0, FALSE,
+                               DUPLICATE_SAME_ACCESS))
+            return false;
+        own.reset(copy);
+    }
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         DWORD wrote = 0;
         const DWORD n = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 20));
         // ERROR_BROKEN_PIPE or ERROR_NO_DATA: the child has gone.
-        if (!::WriteFile(impl_->pipe.get(), p, n, &wrote, nullptr) || wrote == 0) return false;
+        if (!::WriteFile(own.get(), p, n, &wrote, nullptr) || wrote == 0) return false;
         p += wrote;
         left -= wrote;
     }
@@ -135,7 +148,7 @@ struct Spawned {
     Handle err;
 };
 
-// Runs under the registry lock. Returns 0 or a Windows error code.
+// Returns 0 or a Windows error code.
 DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                   const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, Handle* input) {
     Handle out_r, out_w, err_r, err_w, in_r, in_w;
@@ -215,15 +228,75 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
     return 0;  // our copies of the write ends close here, so EOF can arrive
 }
 
-void drain(HANDLE pipe, detail::LineSplitter& sink) {
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) break;
-        if (got > 0) sink.feed(buffer.data(), got);
+// The exit code the program ends a child's job with. A child that ends by
+// itself with this very code after the program decided to end it reads as
+// ended too, which is what was meant.
+constexpr UINT kEndedByProgram = 0x56540E0Du;
+
+// Whether an exit code is an exception's (an NTSTATUS of error severity,
+// 0xC0000005 an access violation, 0xC0000409 a stack buffer overrun ...):
+// the process died of it rather than ending itself.
+bool is_exception_code(DWORD code) { return (code & 0xF0000000u) == 0xC0000000u; }
+
+// What the readers hand to the calling thread.
+class Chunks {
+public:
+    struct Chunk {
+        int stream = 0;  // 0 standard output, 1 standard error
+        std::vector<char> bytes;
+        bool end = false;
+    };
+
+    // On a reader thread: reads `pipe` until it breaks. Holds back while
+    // the calling thread has a few chunks of this stream still to take, as
+    // a full pipe holds back the child.
+    void read(HANDLE pipe, int stream) {
+        for (;;) {
+            std::vector<char> buffer(64 * 1024);
+            DWORD got = 0;
+            const bool ok = ::ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopped_ || waiting_[stream] < kMaxWaiting; });
+            if (stopped_) return;
+            if (!ok) {
+                queue_.push_back({stream, {}, true});
+                changed_.notify_all();
+                return;
+            }
+            if (got == 0) continue;
+            buffer.resize(got);
+            queue_.push_back({stream, std::move(buffer), false});
+            ++waiting_[stream];
+            changed_.notify_all();
+        }
     }
-    sink.finish();
-}
+
+    // On the calling thread: the next chunk, waiting for one.
+    Chunk take() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !queue_.empty(); });
+        Chunk c = std::move(queue_.front());
+        queue_.pop_front();
+        if (!c.end) --waiting_[c.stream];
+        changed_.notify_all();
+        return c;
+    }
+
+    // The calling thread takes no more; the readers end.
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr int kMaxWaiting = 4;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Chunk> queue_;
+    int waiting_[2] = {0, 0};
+    bool stopped_ = false;
+};
 
 }  // namespace
 
@@ -231,9 +304,9 @@ namespace detail {
 
 struct Child::Impl {
     Spawned child;
-    // Set by the killer before it ends the job: a killed child reads -1, as
-    // on POSIX, whatever code TerminateJobObject gave it.
-    std::shared_ptr<std::atomic<bool>> killed = std::make_shared<std::atomic<bool>>(false);
+    // Set by the killer before it ends the job, so that its exit code reads
+    // as ended by the program.
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
 };
 
 Child::Child() : impl_(std::make_unique<Impl>()) {}
@@ -253,42 +326,53 @@ std::error_code Child::start(const std::vector<std::string>& argv, const std::ma
 
 std::function<void()> Child::killer() const {
     HANDLE job = impl_->child.job.get();
-    return [job, killed = impl_->killed] {
-        killed->store(true);
-        ::TerminateJobObject(job, 1);
+    return [job, ended = impl_->ended] {
+        ended->store(true);
+        ::TerminateJobObject(job, kEndedByProgram);
     };
 }
 
 void Child::collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, ProcessResult& result) {
     Spawned& child = impl_->child;
+    Chunks chunks;
+    std::thread out_reader([&] { chunks.read(child.out.get(), 0); });
+    std::thread err_reader([&] { chunks.read(child.err.get(), 1); });
     std::exception_ptr failure;
-    std::exception_ptr err_failure;
-    std::thread err_reader([&] {
-        try {
-            drain(child.err.get(), err);
-        } catch (...) {
-            err_failure = std::current_exception();
-            ::TerminateJobObject(child.job.get(), 1);
-        }
-    });
     try {
-        drain(child.out.get(), out);
+        LineSplitter* sinks[2] = {&out, &err};
+        for (int open = 2; open > 0;) {
+            Chunks::Chunk c = chunks.take();
+            if (c.end) {
+                sinks[c.stream]->finish();
+                --open;
+            } else {
+                sinks[c.stream]->feed(c.bytes.data(), c.bytes.size());
+            }
+        }
     } catch (...) {
         failure = std::current_exception();
-        // Ends the writers, so the standard error reader sees EOF.
-        ::TerminateJobObject(child.job.get(), 1);
+        // Ends the writers, so that the readers' pipes break.
+        killer()();
+        chunks.stop();
     }
+    out_reader.join();
     err_reader.join();
 
     ::WaitForSingleObject(child.process.get(), INFINITE);
     DWORD code = 0;
-    if (::GetExitCodeProcess(child.process.get(), &code)) result.exit_code = static_cast<int>(code);
-    if (impl_->killed->load()) result.exit_code = -1;
+    if (!::GetExitCodeProcess(child.process.get(), &code)) code = kEndedByProgram;
+    if (impl_->ended->load() && code == kEndedByProgram) {
+        result.end.kind = ChildEnd::Kind::ended;
+    } else if (is_exception_code(code)) {
+        result.end.kind = ChildEnd::Kind::crashed;
+        result.end.crash_code = code;
+    } else {
+        result.end = ChildEnd::exit(static_cast<int>(code));
+    }
     unregister_child(id);  // before the job handle closes
     child.job.reset();
 
     if (failure) std::rethrow_exception(failure);
-    if (err_failure) std::rethrow_exception(err_failure);
 }
 
 }  // namespace detail

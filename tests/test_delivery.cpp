@@ -751,7 +751,7 @@ void make_media(const fs::path& file, std::vector<std::string> inputs, const std
     argv.insert(argv.end(), inputs.begin(), inputs.end());
     argv.insert(argv.end(), out.begin(), out.end());
     argv.push_back(file.string());
-    ASSERT_EQ(run_process(argv).exit_code, 0) << file;
+    ASSERT_TRUE(run_process(argv).end.exited_with(0)) << file;
 }
 
 const std::vector<std::string> PICTURE = {"-f", "lavfi", "-i", "color=c=black:s=32x32:d=2"};

@@ -113,7 +113,7 @@ protected:
         ProcessResult r = run_process({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
                                        "stream=codec_type,codec_name,height,bit_rate:format=format_name", "-of",
                                        "json", u8string_of(file)});
-        EXPECT_EQ(r.exit_code, 0) << r.std_err;
+        EXPECT_TRUE(r.end.exited_with(0)) << r.std_err;
         return json::parse(r.std_out, nullptr, false);
     }
 
@@ -261,7 +261,7 @@ TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
     ProcessResult made = run_process({env_or_empty("VT_TEST_PYTHON"),
                                       env_or_empty("VT_SOURCE_DIR") + "/tests/fixtures/make_firefox_profile.py",
                                       home.string(), "127.0.0.1", "vt_session", "geheim"});
-    ASSERT_EQ(made.exit_code, 0) << made.std_err;
+    ASSERT_TRUE(made.end.exited_with(0)) << made.std_err;
     t.frame->cookie_picker->SetPath("");
     ASSERT_TRUE(t.frame->browser_choice->SetStringSelection("Firefox"));
     analyse(t, page);

@@ -337,13 +337,13 @@ TEST(Failures, EveryTextNamesTheNextStepAndAGermanOneCarriesNoEnglish) {
         texts.push_back(engine_failure(r, "/usr/bin/yt-dlp", link, false).text);
     }
     r.failure = EngineFailure::exited;
-    r.exit_code = 3;
+    r.end = ChildEnd::exit(3);
     texts.push_back(engine_failure(r, "/usr/bin/yt-dlp", link, false).text);
-    r.exit_code = -1;
-    r.term_signal = 9;
+    r.end.kind = ChildEnd::Kind::crashed;
+    r.end.crash_code = 11;
     texts.push_back(engine_failure(r, "/usr/bin/yt-dlp", link, false).text);
     r.failure = EngineFailure::not_started;
-    r.start_error = std::error_code(2, std::system_category());
+    r.end = ChildEnd::not_started_for(std::error_code(2, std::system_category()));
     texts.push_back(engine_failure(r, "/usr/bin/yt-dlp", link, false).text);
     texts.push_back(FFMPEG_MISSING_STATUS);
     texts.push_back(with_system_reason("Die Datei konnte nicht in den Zielordner gelegt werden.",

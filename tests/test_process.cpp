@@ -1,11 +1,14 @@
 #include "engine/process.h"
+#include "engine/process_internal.h"
 #include "jobs/texts/engine_texts.h"
 #include "engine/win_args.h"
 #include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +21,9 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "tests/windows/fake_engine.h"
+#else
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -152,6 +157,85 @@ TEST(Utf8ToWide, DecodesAndReplacesInvalidBytes) {
     EXPECT_EQ(vt::utf8_to_wide("a\xFF" "b"), (std::wstring{L'a', static_cast<wchar_t>(0xFFFD), L'b'}));
 }
 
+// ---------------------------------------------------------------------------
+// Ending children never waits for another thread's start or write (both
+// platforms).
+
+// A child that says "bereit" on standard error, then neither ends nor reads.
+std::vector<std::string> silent_child(vt::ProcessOptions& opts) {
+#ifdef _WIN32
+    opts.env["VT_FAKE_MODE"] = "ready-hang";
+    return {vt::u8string_of(vt::test::fake_engine_exe())};
+#else
+    (void)opts;
+    return {"/bin/sh", "-c", "echo bereit >&2; exec sleep 100"};
+#endif
+}
+
+TEST(ChildRegistry, EndingAGroupNeverWaitsForAStartUnderWay) {
+    auto starting = std::make_shared<vt::ChildGroup>();
+    auto other = std::make_shared<vt::ChildGroup>();
+    std::promise<void> in_start, go_on;
+    std::atomic<int> kills{0};
+    std::uint64_t id = 0;
+    bool allowed = false;
+    std::thread starter([&] {
+        allowed = vt::detail::start_registered(
+            [&]() -> std::function<void()> {
+                in_start.set_value();
+                go_on.get_future().wait();
+                return [&] { ++kills; };
+            },
+            id, starting);
+    });
+    in_start.get_future().wait();
+    // Escape in another window, then in this one, while the start hangs.
+    auto ending = std::async(std::launch::async, [&] {
+        vt::end_child_group(other);
+        vt::end_child_group(starting);
+    });
+    const bool returned = ending.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "ending a group waited for a start";
+    EXPECT_EQ(kills.load(), 0) << "nothing to end before the start completes";
+    go_on.set_value();
+    starter.join();
+    ending.wait();
+    EXPECT_TRUE(allowed);
+    EXPECT_EQ(kills.load(), 1) << "the child that started meanwhile is ended at once";
+    vt::detail::unregister_child(id);
+
+    // Refused from then on, without a start.
+    bool called = false;
+    EXPECT_FALSE(vt::detail::start_registered([&] { called = true; return std::function<void()>(); }, id, starting));
+    EXPECT_FALSE(called);
+}
+
+TEST(ChildRegistry, NeitherClosingNorEndingWaitsForABlockedWrite) {
+    auto group = std::make_shared<vt::ChildGroup>();
+    auto input = std::make_shared<vt::ChildInput>();
+    vt::ProcessOptions opts;
+    opts.group = group;
+    opts.input = input;
+    std::promise<void> ready;
+    opts.on_stderr_line = [&](const std::string& line) {
+        if (line == "bereit") ready.set_value();
+    };
+    const std::vector<std::string> argv = silent_child(opts);
+    auto run = std::async(std::launch::async, [&] { return vt::run_process(argv, opts); });
+    ASSERT_EQ(ready.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    // More than any pipe holds: the write blocks, the child never reads.
+    auto writing = std::async(std::launch::async, [&] { return input->write(std::string(8 << 20, 'x')); });
+    auto closing = std::async(std::launch::async, [&] { input->close(); });
+    EXPECT_EQ(closing.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "close waited for the write";
+    auto ending = std::async(std::launch::async, [&] { vt::end_child_group(group); });
+    EXPECT_EQ(ending.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "ending waited for the write";
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(run.get().end.kind, vt::ChildEnd::Kind::ended);
+    ASSERT_EQ(writing.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(writing.get()) << "the child has gone";
+    EXPECT_FALSE(input->write("danach\n"));
+}
+
 #ifndef _WIN32
 
 // ---------------------------------------------------------------------------
@@ -191,8 +275,8 @@ TEST(RunProcess, SplitsBothStreamsIntoLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         Captured r = run_sh(c.script);
-        ASSERT_TRUE(r.result.started) << r.result.start_error;
-        EXPECT_EQ(r.result.exit_code, 0);
+        ASSERT_TRUE(r.result.end.started()) << r.result.end.start_error;
+        EXPECT_TRUE(r.result.end.exited_with(0));
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.result.std_out, c.raw_out);  // bytes kept exactly as printed
@@ -203,7 +287,7 @@ TEST(RunProcess, SplitsBothStreamsIntoLines) {
 // out whole and in order.
 TEST(RunProcess, LongLinesComeOutWhole) {
     Captured r = run_sh("head -c 2621440 /dev/zero | tr '\\0' a; echo; echo kurz; head -c 1048576 /dev/zero | tr '\\0' b");
-    ASSERT_TRUE(r.result.started) << r.result.start_error;
+    ASSERT_TRUE(r.result.end.started()) << r.result.end.start_error;
     const std::string a(2621440, 'a'), b(1048576, 'b');
     ASSERT_EQ(r.out.size(), 3u);
     EXPECT_TRUE(r.out[0] == a) << r.out[0].size();
@@ -228,18 +312,64 @@ TEST(RunProcess, KeepFlagsOnlyDropTheCollectedText) {
     EXPECT_EQ(plain.std_err, "y\n");
 }
 
-TEST(RunProcess, ReportsExitCodeAndSignal) {
-    Captured failed = run_sh("echo partial; exit 3");
-    EXPECT_TRUE(failed.result.started);
-    EXPECT_EQ(failed.result.exit_code, 3);
-    EXPECT_EQ(failed.result.term_signal, 0);
-    EXPECT_EQ(failed.out, Lines{"partial"});
-
-    Captured killed = run_sh("echo before; kill -KILL $$; echo after");
-    EXPECT_TRUE(killed.result.started);
-    EXPECT_EQ(killed.result.exit_code, -1);
-    EXPECT_EQ(killed.result.term_signal, SIGKILL);
-    EXPECT_EQ(killed.out, Lines{"before"});
+// Every way a child ends reads as its own kind, and the text follows the
+// kind: only a crash is told as one, and one the program ended is calm.
+TEST(RunProcess, EachEndOfAChildReadsAsItsKind) {
+    using Kind = vt::ChildEnd::Kind;
+    struct Case {
+        const char* why;
+        std::vector<std::string> argv;
+        bool end_it;  // the program ends it once it said "bereit"
+        Kind kind;
+        int exit_code;
+        unsigned crash_code;
+        const char* text;  // what the user reads when an engine ends so
+    };
+    const std::string step = "Bitte mit Alt+M das Modul yt-dlp aktualisieren.";
+    const Case cases[] = {
+        {"exit 0", {"/bin/sh", "-c", "echo bereit; exit 0"}, false, Kind::exited, 0, 0, nullptr},
+        {"exit 3", {"/bin/sh", "-c", "echo bereit; echo warnung >&2; exit 3"}, false, Kind::exited, 3, 0,
+         "yt-dlp wurde mit dem Fehlercode 3 beendet. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
+        {"ended by the program", {"/bin/sh", "-c", "echo bereit; exec sleep 100"}, true, Kind::ended, 0, 0,
+         "yt-dlp wurde beendet."},
+        {"a segmentation fault", {"/bin/sh", "-c", "echo bereit; ulimit -c 0; kill -SEGV $$"}, false, Kind::crashed,
+         0, SIGSEGV, "yt-dlp ist abgestürzt (Signal 11). Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
+        {"killed, but not by the program", {"/bin/sh", "-c", "echo bereit; kill -KILL $$"}, false, Kind::crashed, 0,
+         SIGKILL, "yt-dlp ist abgestürzt (Signal 9). Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
+        {"cannot start", {"/nonexistent/dir/yt-engine"}, false, Kind::not_started, 0, 0,
+         "Das Modul yt-dlp ('/nonexistent/dir/yt-engine') konnte nicht gestartet werden. Der Ordner oder die Datei "
+         "ist nicht vorhanden. Bitte mit Alt+M ein frisches yt-dlp in den Ordner des Programms laden; das Programm "
+         "nimmt dann dieses."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto group = std::make_shared<vt::ChildGroup>();
+        vt::ProcessOptions opts;
+        opts.group = group;
+        std::set<std::thread::id> threads;
+        opts.on_stdout_line = [&](const std::string& line) {
+            threads.insert(std::this_thread::get_id());
+            if (c.end_it && line == "bereit") vt::end_child_group(group);
+        };
+        opts.on_stderr_line = [&](const std::string&) { threads.insert(std::this_thread::get_id()); };
+        const vt::ProcessResult r = vt::run_process(c.argv, opts);
+        EXPECT_EQ(r.end.kind, c.kind);
+        EXPECT_EQ(r.end.exit_code, c.exit_code);
+        EXPECT_EQ(r.end.crash_code, c.crash_code);
+        EXPECT_EQ(r.end.started(), c.kind != Kind::not_started);
+        if (c.kind == Kind::not_started) {
+            EXPECT_EQ(r.end.start_error, std::errc::no_such_file_or_directory);
+        } else {
+            EXPECT_EQ(r.std_out, "bereit\n");
+            EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()}) << "lines arrive here only";
+        }
+        if (c.text) {
+            vt::EngineResult er;
+            er.failure = c.kind == Kind::not_started ? vt::EngineFailure::not_started : vt::EngineFailure::exited;
+            er.end = r.end;
+            EXPECT_EQ(vt::engine_failure(er, c.argv[0], "https://vimeo.com/1", false, false).text, c.text);
+        }
+    }
 }
 
 TEST(RunProcess, StdinIsEmpty) {
@@ -284,7 +414,7 @@ TEST(RunProcess, AnInputPipeCarriesRequestsWhileTheChildRuns) {
     }
     input->close();
     child.join();
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.end.exited_with(0));
     EXPECT_EQ(answers.back(), "ende");
     EXPECT_FALSE(input->write("danach\n"));
 
@@ -297,14 +427,14 @@ TEST(RunProcess, AnInputPipeCarriesRequestsWhileTheChildRuns) {
         EXPECT_FALSE(gone->write(std::string(1 << 20, 'x')));
     };
     vt::ProcessResult r = vt::run_process({"/bin/sh", "-c", "exec 0<&-; echo zu; sleep 1"}, quick);
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.end.exited_with(0));
 }
 
 TEST(RunProcess, UnstartableProgramGivesTheSystemsCode) {
     vt::ProcessResult missing = vt::run_process({"/nonexistent/dir/yt-engine", "--version"});
-    EXPECT_FALSE(missing.started);
-    EXPECT_EQ(missing.start_error, std::errc::no_such_file_or_directory) << missing.start_error.message();
-    EXPECT_EQ(vt::engine_start_failure_text("/nonexistent/dir/yt-engine", missing.start_error),
+    EXPECT_FALSE(missing.end.started());
+    EXPECT_EQ(missing.end.start_error, std::errc::no_such_file_or_directory) << missing.end.start_error.message();
+    EXPECT_EQ(vt::engine_start_failure_text("/nonexistent/dir/yt-engine", missing.end.start_error),
               "Das Modul yt-dlp ('/nonexistent/dir/yt-engine') konnte nicht gestartet werden. Der Ordner oder die "
               "Datei ist nicht vorhanden. Bitte mit Alt+M ein frisches yt-dlp in den Ordner des Programms laden; das "
               "Programm nimmt dann dieses.")
@@ -316,22 +446,22 @@ TEST(RunProcess, UnstartableProgramGivesTheSystemsCode) {
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     vt::ProcessResult denied = vt::run_process({file.string()});
     std::filesystem::remove(file);
-    EXPECT_FALSE(denied.started);
-    EXPECT_EQ(denied.start_error, std::errc::permission_denied) << denied.start_error.message();
-    EXPECT_EQ(vt::system_reason(denied.start_error), "Das System verweigert den Zugriff.");
+    EXPECT_FALSE(denied.end.started());
+    EXPECT_EQ(denied.end.start_error, std::errc::permission_denied) << denied.end.start_error.message();
+    EXPECT_EQ(vt::system_reason(denied.end.start_error), "Das System verweigert den Zugriff.");
 
     // A file that is no program for this system.
     { std::ofstream(file) << "\x7f" "ELF kaputt"; }
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
     vt::ProcessResult garbage = vt::run_process({file.string()});
     std::filesystem::remove(file);
-    EXPECT_FALSE(garbage.started);
-    EXPECT_EQ(garbage.start_error, std::errc::executable_format_error) << garbage.start_error.message();
-    EXPECT_EQ(vt::system_reason(garbage.start_error), "Die Datei ist kein Programm, das dieses System starten kann.");
+    EXPECT_FALSE(garbage.end.started());
+    EXPECT_EQ(garbage.end.start_error, std::errc::executable_format_error) << garbage.end.start_error.message();
+    EXPECT_EQ(vt::system_reason(garbage.end.start_error), "Die Datei ist kein Programm, das dieses System starten kann.");
 
     vt::ProcessResult empty = vt::run_process({});
-    EXPECT_FALSE(empty.started);
-    EXPECT_EQ(empty.start_error, std::errc::invalid_argument);
+    EXPECT_FALSE(empty.end.started());
+    EXPECT_EQ(empty.end.start_error, std::errc::invalid_argument);
 }
 
 TEST(RunProcess, EnvironmentOverridesReachOnlyTheChild) {
@@ -369,7 +499,7 @@ TEST(RunProcess, ArgumentsArriveVerbatim) {
     vt::ProcessOptions opts;
     opts.on_stdout_line = [&](const std::string& line) { out.push_back(line); };
     vt::ProcessResult r = vt::run_process(argv, opts);
-    ASSERT_TRUE(r.started) << r.start_error;
+    ASSERT_TRUE(r.end.started()) << r.end.start_error;
     EXPECT_EQ(out, args);
 }
 
@@ -420,7 +550,7 @@ TEST(RunProcess, LargeOutputOnBothStreamsDoesNotDeadlock) {
         };
         counts->result = vt::run_process({"/bin/sh", "-c", script}, opts);
     });
-    EXPECT_EQ(counts->result.exit_code, 0);
+    EXPECT_TRUE(counts->result.end.exited_with(0));
     EXPECT_EQ(counts->result.std_out.size(), static_cast<std::size_t>(kBytes));
     EXPECT_EQ(counts->out_lines, static_cast<std::size_t>(kBytes / 11 + 1));  // last line is cut short
     EXPECT_EQ(counts->out_bytes, static_cast<std::size_t>(kBytes + 1));
@@ -456,7 +586,7 @@ TEST(RunProcess, ParallelCallsAreIndependent) {
             opts.on_stdout_line = [&, i](const std::string& line) { outputs[i].push_back(line); };
             vt::ProcessResult r = vt::run_process(
                 {"/bin/sh", "-c", "for n in 1 2 3; do echo \"$0-$n\"; done; exit $0", std::to_string(i)}, opts);
-            codes[i] = r.exit_code;
+            codes[i] = r.end.kind == vt::ChildEnd::Kind::exited ? r.end.exit_code : -1;
         });
     }
     for (std::thread& t : threads) t.join();

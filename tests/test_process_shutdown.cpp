@@ -33,13 +33,11 @@ TEST(ShutdownChildren, EndsRunningChildWithItsGrandchildrenThenRefuses) {
     ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready)
         << "child or grandchild survived shutdown_children()";
     vt::ProcessResult ended = running.get();
-    EXPECT_TRUE(ended.started);
-    EXPECT_EQ(ended.exit_code, -1);
-    EXPECT_EQ(ended.term_signal, SIGKILL);
+    EXPECT_EQ(ended.end.kind, vt::ChildEnd::Kind::ended) << "ended by the program, not a crash";
 
     vt::ProcessResult refused = vt::run_process({"/bin/sh", "-c", "echo should not run"});
-    EXPECT_FALSE(refused.started);
-    EXPECT_EQ(refused.start_error, std::errc::operation_canceled);
+    EXPECT_FALSE(refused.end.started());
+    EXPECT_EQ(refused.end.start_error, std::errc::operation_canceled);
     EXPECT_TRUE(refused.std_out.empty());
 
     vt::shutdown_children();  // again: harmless

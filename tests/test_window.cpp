@@ -923,7 +923,7 @@ TEST(WindowHostileEngine, EveryAnswerEndsInAStatusAndTheButtonsComeBack) {
         {"endless-stderr", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut."},
         {"invalid-json", "Fehler beim Analysieren: Die Antwort von yt-dlp ist kein gültiges JSON. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
 #ifndef _WIN32
-        {"signal", "Fehler beim Analysieren: yt-dlp wurde durch das Signal 9 beendet. Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
+        {"signal", "Fehler beim Analysieren: yt-dlp ist abgestürzt (Signal 9). Bitte mit Alt+M das Modul yt-dlp aktualisieren."},
 #endif
         {"stderr-flood", "Fehler beim Analysieren: yt-dlp meldet (englisch): nach der Flut."},
         {"no-newline", "1 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden."},
@@ -1052,7 +1052,7 @@ TEST(WindowHostileEngine, WhatWasCheckedIsWhatLands) {
         ProcessResult made = run_process({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
                                           "color=c=red:s=32x32:d=0.2", "-c:v", "mpeg4",
                                           (away / "privat.mp4").string()});
-        ASSERT_EQ(made.exit_code, 0) << made.std_err;
+        ASSERT_TRUE(made.end.exited_with(0)) << made.std_err;
         const std::string private_bytes = bytes(away / "privat.mp4");
         fs::remove(archive_file(root.paths()));
         FrameUnderTest t(fake_engine_context({{"VT_FAKE_CASE", name}, {"VT_FAKE_OUTSIDE", away.string()}}));

@@ -39,17 +39,18 @@ std::string ffmpeg_refusal(const FfmpegPlace& ffmpeg, const std::string& path_va
 
 bool checker_did_not_run(const ProcessResult& r, std::string& reason) {
     reason.clear();
-    if (!r.started) return true;
+    if (!r.end.started()) return true;
     // 127 and 126: the system's loader, not the checker, ended it ("error while
-    // loading shared libraries"). Windows: STATUS_DLL_NOT_FOUND,
-    // STATUS_ENTRYPOINT_NOT_FOUND (a DLL of another build), and
-    // STATUS_INVALID_IMAGE_FORMAT.
-    const unsigned code = static_cast<unsigned>(r.exit_code);
-    if (r.exit_code == 127 || code == 0xC0000135u || code == 0xC0000139u) {
+    // loading shared libraries"). Windows, where the loader's failure reads as
+    // an exception: STATUS_DLL_NOT_FOUND, STATUS_ENTRYPOINT_NOT_FOUND (a DLL
+    // of another build), and STATUS_INVALID_IMAGE_FORMAT.
+    const bool crashed = r.end.kind == ChildEnd::Kind::crashed;
+    const unsigned code = r.end.crash_code;
+    if (r.end.exited_with(127) || (crashed && (code == 0xC0000135u || code == 0xC0000139u))) {
         reason = CHECKER_LIBRARIES_MISSING;
         return true;
     }
-    if (r.exit_code == 126 || code == 0xC000007Bu) {
+    if (r.end.exited_with(126) || (crashed && code == 0xC000007Bu)) {
         reason = CHECKER_NOT_A_PROGRAM;
         return true;
     }

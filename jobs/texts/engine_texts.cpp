@@ -1,5 +1,7 @@
 #include "jobs/texts/engine_texts.h"
 
+#include <cstdio>
+
 #include "jobs/keys.h"
 
 namespace vt {
@@ -25,18 +27,30 @@ std::string engine_start_failure_text(const std::string& program, const std::err
            " ein frisches yt-dlp in den Ordner des Programms laden; das Programm nimmt dann dieses.";
 }
 
+std::string engine_crash_text(const ChildEnd& end) {
+    char code[32];
+#ifdef _WIN32
+    std::snprintf(code, sizeof code, "Ausnahme 0x%08X", end.crash_code);
+#else
+    std::snprintf(code, sizeof code, "Signal %u", end.crash_code);
+#endif
+    return std::string("yt-dlp ist abgestürzt (") + code + ").";
+}
+
 FailureText engine_failure(const EngineResult& r, const std::string& program, const std::string& link,
                            bool engine_outdated, bool windows) {
     switch (r.failure) {
         case EngineFailure::engine_error: return engine_line_failure(r.engine_text, link, engine_outdated, windows);
-        case EngineFailure::not_started: return {engine_start_failure_text(program, r.start_error)};
         case EngineFailure::too_large: return {"Die Antwort von yt-dlp ist zu groß. " + engine_update_step()};
+        case EngineFailure::not_started: return {engine_start_failure_text(program, r.end.start_error)};
         case EngineFailure::exited:
-            if (r.exit_code == -1 && r.term_signal == 0) return {"yt-dlp wurde beendet."};
-            if (r.term_signal != 0)
-                return {"yt-dlp wurde durch das Signal " + std::to_string(r.term_signal) + " beendet. " +
-                        engine_update_step()};
-            return {"yt-dlp wurde mit dem Fehlercode " + std::to_string(r.exit_code) + " beendet. " +
+            switch (r.end.kind) {
+                case ChildEnd::Kind::ended: return {"yt-dlp wurde beendet."};
+                case ChildEnd::Kind::crashed: return {engine_crash_text(r.end) + " " + engine_update_step()};
+                case ChildEnd::Kind::not_started: return {engine_start_failure_text(program, r.end.start_error)};
+                case ChildEnd::Kind::exited: break;
+            }
+            return {"yt-dlp wurde mit dem Fehlercode " + std::to_string(r.end.exit_code) + " beendet. " +
                     engine_update_step()};
         case EngineFailure::empty_answer: return {"Die Antwort von yt-dlp war leer. " + engine_update_step()};
         case EngineFailure::invalid_answer:

@@ -23,6 +23,10 @@ std::string missing_engine_text();
 // the program's folder, which the program then uses).
 std::string engine_start_failure_text(const std::string& program, const std::error_code& ec);
 
+// "yt-dlp ist abgestürzt (Signal 11)." or, on Windows, "(Ausnahme
+// 0xC0000005)": a child that died of a signal or exception nobody here sent.
+std::string engine_crash_text(const ChildEnd& end);
+
 // Everything the user is told about a failed engine operation for `link`:
 // the engine's own line through engine_line_failure, our sentences for the
 // rest. `program` is the engine's file, for a start that failed.

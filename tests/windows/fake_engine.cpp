@@ -8,6 +8,9 @@
 //   echo-env      prints %VT_FAKE_VALUE%, then "eins", "zwei" on standard
 //                 output and "drei" on standard error, exit status 3
 //   hang          never answers
+//   ready-hang    prints "bereit" on standard error, then never answers nor
+//                 reads its input
+//   crash         an access violation (0xC0000005) after "bereit"
 //   paced         like yt-dlp, slowly enough for a screen reader: each line
 //                 %VT_FAKE_PACE_MS% (default 400) after the one before (a
 //                 named file's pace starting once the program has moved the
@@ -267,6 +270,21 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!args.empty() && args[0] == "--version") return version();
     if (!args.empty() && args[0] == "--update") return update();
+    if (mode == "ready-hang") {
+        err("bereit");
+        hang();
+    }
+    if (mode == "crash") {
+        out("bereit");
+        std::fflush(stdout);
+        // No debugger and no dialog: the process just dies of it.
+        ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+        // A page nobody may touch (under wine the null page can be mapped).
+        auto* volatile forbidden =
+            static_cast<int*>(::VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_NOACCESS));
+        *forbidden = 1;
+        return 0;
+    }
 
     if (mode.empty()) {
         if (probe) {
@@ -359,6 +377,21 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (mode == "paced") return paced(probe, args);
     if (mode == "hang") hang();
+    if (mode == "ready-hang") {
+        err("bereit");
+        hang();
+    }
+    if (mode == "crash") {
+        out("bereit");
+        std::fflush(stdout);
+        // No debugger and no dialog: the process just dies of it.
+        ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+        // A page nobody may touch (under wine the null page can be mapped).
+        auto* volatile forbidden =
+            static_cast<int*>(::VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_NOACCESS));
+        *forbidden = 1;
+        return 0;
+    }
     if (mode == "spawn-hang") return spawn_hang();
     if (mode == "slow-probe") {
         ::Sleep(300);

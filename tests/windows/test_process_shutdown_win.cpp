@@ -30,14 +30,14 @@ TEST(ShutdownChildren, EndsTheRunningEngineWithItsChildThenRefuses) {
     shutdown_children();
     ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "run_process returned";
     ProcessResult ended = running.get();
-    EXPECT_TRUE(ended.started);
+    EXPECT_EQ(ended.end.kind, ChildEnd::Kind::ended) << "ended by the program, not a crash";
     EXPECT_EQ(ended.std_out, "bereit\r\n");
     EXPECT_TRUE(process_ends(pids.engine, std::chrono::seconds(5)));
     EXPECT_TRUE(process_ends(pids.child, std::chrono::seconds(5)));
 
     ProcessResult refused = run_process({exe, "--version"});
-    EXPECT_FALSE(refused.started);
-    EXPECT_EQ(refused.start_error, std::errc::operation_canceled);
+    EXPECT_FALSE(refused.end.started());
+    EXPECT_EQ(refused.end.start_error, std::errc::operation_canceled);
     fs::remove_all(dir);
 }
 

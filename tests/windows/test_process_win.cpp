@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -66,19 +67,19 @@ TEST(WindowsProcess, EveryArgumentArrivesExactlyAsGiven) {
         "ende\\\\",
     };
     Outcome r = run_fake("args", args);
-    ASSERT_TRUE(r.result.started) << r.result.start_error;
-    EXPECT_EQ(r.result.exit_code, 0);
+    ASSERT_TRUE(r.result.end.started()) << r.result.end.start_error;
+    EXPECT_TRUE(r.result.end.exited_with(0));
     EXPECT_EQ(r.out, args);
     EXPECT_TRUE(r.err.empty());
 }
 
 TEST(WindowsProcess, EnvironmentLinesAndExitStatus) {
     Outcome r = run_fake("echo-env", {}, {{"VT_FAKE_VALUE", "Gr\xC3\xBC\xC3\x9F" "e = \xE6\x97\xA5"}});
-    ASSERT_TRUE(r.result.started) << r.result.start_error;
+    ASSERT_TRUE(r.result.end.started()) << r.result.end.start_error;
     // CR LF from the child's text mode is gone from every line.
     EXPECT_EQ(r.out, (Lines{"Gr\xC3\xBC\xC3\x9F" "e = \xE6\x97\xA5", "eins", "zwei"}));
     EXPECT_EQ(r.err, Lines{"drei"});
-    EXPECT_EQ(r.result.exit_code, 3);
+    EXPECT_TRUE(r.result.end.exited_with(3));
     EXPECT_EQ(r.result.std_err, "drei\r\n") << "kept bytes are unchanged";
 
     // Names compare without case: a replaced variable is not doubled.
@@ -89,9 +90,56 @@ TEST(WindowsProcess, EnvironmentLinesAndExitStatus) {
 TEST(WindowsProcess, AMissingProgramIsReportedNotStarted) {
     fs::path dir = fresh_dir();
     ProcessResult r = run_process({u8string_of(dir / "fehlt.exe"), "--version"});
-    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.end.started());
     // ERROR_FILE_NOT_FOUND, as a code: the words are the jobs layer's.
-    EXPECT_EQ(r.start_error, std::error_code(2, std::system_category())) << r.start_error.message();
+    EXPECT_EQ(r.end.start_error, std::error_code(2, std::system_category())) << r.end.start_error.message();
+    fs::remove_all(dir);
+}
+
+// Every way a child ends reads as its own kind, as on POSIX; both streams'
+// lines arrive on the calling thread.
+TEST(WindowsProcess, EachEndOfAChildReadsAsItsKind) {
+    using Kind = ChildEnd::Kind;
+    struct Case {
+        const char* why;
+        const char* mode;  // nullptr: a program that does not exist
+        bool end_it;       // the program ends it once it said "bereit"
+        Kind kind;
+        int exit_code;
+        unsigned crash_code;
+    };
+    const Case cases[] = {
+        {"exit 0", "answer", false, Kind::exited, 0, 0},
+        {"exit 3", "echo-env", false, Kind::exited, 3, 0},
+        {"ended by the program", "ready-hang", true, Kind::ended, 0, 0},
+        {"an access violation", "crash", false, Kind::crashed, 0, 0xC0000005u},
+        {"cannot start", nullptr, false, Kind::not_started, 0, 0},
+    };
+    const fs::path dir = fresh_dir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto group = std::make_shared<ChildGroup>();
+        ProcessOptions opts;
+        opts.group = group;
+        if (c.mode) opts.env["VT_FAKE_MODE"] = c.mode;
+        std::set<std::thread::id> threads;
+        auto line = [&](const std::string& l) {
+            threads.insert(std::this_thread::get_id());
+            if (c.end_it && l == "bereit") end_child_group(group);
+        };
+        opts.on_stdout_line = line;
+        opts.on_stderr_line = line;
+        const fs::path exe = c.mode ? fake_engine_exe() : dir / "fehlt.exe";
+        const ProcessResult r = run_process({u8string_of(exe)}, opts);
+        EXPECT_EQ(r.end.kind, c.kind);
+        EXPECT_EQ(r.end.exit_code, c.exit_code);
+        EXPECT_EQ(r.end.crash_code, c.crash_code) << std::hex << r.end.crash_code;
+        if (c.kind == Kind::not_started) {
+            EXPECT_EQ(r.end.start_error, std::error_code(2, std::system_category()));
+        } else {
+            EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()}) << "lines arrive here only";
+        }
+    }
     fs::remove_all(dir);
 }
 
@@ -130,7 +178,7 @@ TEST(WindowsProcess, AnInputPipeCarriesRequestsWhileTheChildRuns) {
     }
     input->close();
     child.join();
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.end.exited_with(0));
     EXPECT_EQ(answers.back(), "ende");
     EXPECT_FALSE(input->write("danach\n"));
 
@@ -141,7 +189,7 @@ TEST(WindowsProcess, AnInputPipeCarriesRequestsWhileTheChildRuns) {
     bool wrote = true;
     quick.on_stdout_line = [&](const std::string&) { wrote = closed->write(std::string(1 << 20, 'x')); };
     const ProcessResult r = run_process({u8string_of(fake_engine_exe())}, quick);
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.end.exited_with(0));
     EXPECT_FALSE(wrote);
 }
 
