@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "base/text.h"
+#include "jobs/engine_lines.h"
 #include "jobs/texts/engine_update_texts.h"
 
 namespace vt {
@@ -60,7 +61,10 @@ UpdateVerdict read_update_answer(const UpdateAnswer& answer, const std::string& 
     }
     // "Unable to write to <file>; Try running as administrator" (2023.03.04:
     // capital T).
-    if (contains_any(text, {"Unable to write", "Insufficient permissions", "Permission denied"}))
+    // The system's refusal is the failure lines' ("Permission denied",
+    // "[Errno 13]").
+    if (contains_any(text, {"Unable to write", "Insufficient permissions"}) ||
+        line_has_kind(answer.output, LineKind::write_denied))
         return verdict(UpdateKind::no_write_rights);
     // The engine's reasons not to replace itself: "You installed yt-dlp with a
     // package manager or setup.py" (2023.03.04), "... from a manual build or
@@ -73,11 +77,11 @@ UpdateVerdict read_update_answer(const UpdateAnswer& answer, const std::string& 
         return verdict(UpdateKind::installed_otherwise);
     // "Unable to obtain version info ([Errno -2] Name or service not known);
     // Please try again later or visit ...", "Unable to fetch updates:
-    // <urlopen error ...>; visit ...".
+    // <urlopen error ...>; visit ...". The network's own words are the
+    // failure lines'.
     if (contains_any(text, {"Unable to obtain version info", "Unable to download", "Unable to check", "Unable to fetch",
-                       "Name or service not known", "Temporary failure in name resolution", "getaddrinfo",
-                       "timed out", "Connection refused", "Connection reset", "Network is unreachable",
-                       "No route to host", "urlopen error"}))
+                       "urlopen error"}) ||
+        line_has_kind(answer.output, LineKind::no_connection))
         return verdict(UpdateKind::no_connection);
     // update.py 2023.03.04: "ERROR: yt-dlp cannot be updated above 2023.11.16
     // since you are on an older Python version"; 2025.04.30, 2026.08.19:
