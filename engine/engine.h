@@ -32,6 +32,10 @@ struct EngineResult {
     int exit_code = 0;            // exited
     int term_signal = 0;          // exited, POSIX
     std::optional<nlohmann::json> info;  // probe only; nullopt for a null answer
+    // probe: the engine ended with status 1 after an error it logged and went
+    // on from (a keyring it could not read), but its answer is complete: the
+    // result is ok, with that line here.
+    std::string logged_error;
 };
 
 using EngineEventCallback = std::function<void(const EngineEvent&)>;

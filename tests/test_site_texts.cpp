@@ -230,6 +230,34 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
     }
 }
 
+// What the line alone does not say: whether the user sends cookies already,
+// and a keyring the engine went past on its way to a complete answer.
+TEST(SiteTexts, TheStepFitsWhatTheUserDidAndWhatTheEngineWentPast) {
+    const std::string limit = "ERROR: [vimeo] 1234: Unable to download web API JSON: HTTP Error 429: Too Many Requests";
+    const std::string wait = "Die Seite lässt gerade keine weiteren Abrufe zu (HTTP 429, zu viele Anfragen). Bitte "
+                             "einige Minuten warten und es dann erneut versuchen";
+    EXPECT_EQ(engine_line_failure(limit, kVimeo, false, false, /*cookies_given=*/true).text, wait + ".");
+    EXPECT_EQ(engine_line_failure(limit, kVimeo, false, false, /*cookies_given=*/false).text,
+              wait + "; mit Cookies (Alt+B oder Alt+C) klappt es oft.");
+
+    const std::string keyring =
+        "Die Cookies des gewählten Browsers konnten nicht gelesen werden: yt-dlp erreicht den Schlüsselbund des "
+        "Desktops nicht, mit dem der Browser sie verschlüsselt. Bitte das Paket python3-secretstorage installieren "
+        "(unter KDE das Paket libkf5wallet-bin mit kwallet-query) oder mit Alt+B Firefox oder mit Alt+C eine "
+        "Cookie-Datei wählen.";
+    for (const char* line :
+         {"ERROR: secretstorage not available as the `secretstorage` module is not installed. Please install by "
+          "running `python3 -m pip install secretstorage`",
+          "ERROR: kwallet-query command not found. KWallet and kwallet-query must be installed to read from KWallet. "
+          "kwallet-query should beincluded in the kwallet package for your distribution"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(logged_error_text(line, kVimeo, false), keyring);
+        EXPECT_EQ(engine_line_failure(line, kVimeo, false, false).text, keyring) << "the same where nothing came";
+    }
+    EXPECT_EQ(logged_error_text("ERROR: [vimeo] 1234: Something new", kVimeo, false),
+              "Dabei meldete yt-dlp einen Fehler, über den es hinwegging (englisch): [vimeo] 1234: Something new.");
+}
+
 TEST(SiteTexts, OnWindowsTheWayThroughIsFirefox) {
     EXPECT_EQ(failure_sentence("ERROR: [twitter] 1234: This video is only available for registered users" + kCookiesHint,
                                kTweet, /*windows=*/true),

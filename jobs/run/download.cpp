@@ -79,6 +79,7 @@ public:
         in_work_folder.output_dir = std::filesystem::path(std::to_string(batch_.first + 1)) / "%(autonumber)s";
         EngineOptions opts = build_item_opts(in_work_folder, batch_.playlist_item, ffmpeg);
         opts.set(opt::VideoMarkers{});
+        outcomes_.set_cookies_given(opts.get<opt::CookiesFromBrowser>() || opts.get<opt::CookieFile>());
         VideoTracker tracker(links_);
         std::error_code ec;
         std::filesystem::create_directory(checked_dir_, ec);

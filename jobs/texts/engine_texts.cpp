@@ -26,9 +26,9 @@ std::string engine_start_failure_text(const std::string& program, const std::err
 }
 
 FailureText engine_failure(const EngineResult& r, const std::string& program, const std::string& link,
-                           bool engine_outdated, bool windows) {
+                           bool engine_outdated, bool windows, bool cookies_given) {
     switch (r.failure) {
-        case EngineFailure::engine_error: return engine_line_failure(r.engine_text, link, engine_outdated, windows);
+        case EngineFailure::engine_error: return engine_line_failure(r.engine_text, link, engine_outdated, windows, cookies_given);
         case EngineFailure::not_started: return {engine_start_failure_text(program, r.start_error)};
         case EngineFailure::too_large: return {"Die Antwort von yt-dlp ist zu groß. " + engine_update_step()};
         case EngineFailure::exited:

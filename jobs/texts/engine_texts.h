@@ -27,6 +27,6 @@ std::string engine_start_failure_text(const std::string& program, const std::err
 // the engine's own line through engine_line_failure, our sentences for the
 // rest. `program` is the engine's file, for a start that failed.
 FailureText engine_failure(const EngineResult& result, const std::string& program, const std::string& link,
-                           bool engine_outdated, bool windows = kOnWindows);
+                           bool engine_outdated, bool windows = kOnWindows, bool cookies_given = false);
 
 }  // namespace vt

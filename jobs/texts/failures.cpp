@@ -329,6 +329,14 @@ FailureText engine_line_failure(const std::string& raw, const std::string& link,
     return {std::move(text), line.stays_checked};
 }
 
+std::string logged_error_text(const std::string& raw, const std::string& link, bool windows) {
+    const std::string sentence = line_sentence(classify_engine_line(raw, {link, false, windows}), link, windows);
+    if (!sentence.empty()) return sentence;
+    std::string cleaned = clean_engine_text(raw, link);
+    if (cleaned.empty()) cleaned = "(kein Text)";
+    return "Dabei meldete yt-dlp einen Fehler, über den es hinwegging (englisch): " + with_period(cut(cleaned, 160));
+}
+
 std::string browser_choice_text(const std::string& browser_label, bool windows) {
     if (!windows) return {};
     for (const char* chromium : {"Chrome", "Edge", "Brave", "Opera", "Vivaldi"})

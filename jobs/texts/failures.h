@@ -73,6 +73,12 @@ std::string with_engine_age_hint(const std::string& shown, const std::string& ra
 FailureText engine_line_failure(const std::string& raw, const std::string& link, bool engine_outdated,
                                 bool windows = kOnWindows, bool cookies_given = false);
 
+// What the engine could not read while its answer still came (the line it
+// logged and went on from): the German sentence of the line's kind (a keyring
+// it could not read: what to install or choose instead), else its own text
+// marked as English.
+std::string logged_error_text(const std::string& raw, const std::string& link, bool windows = kOnWindows);
+
 // On Windows, Chrome, Edge, Brave, Opera and Vivaldi mostly keep their
 // cookies from other programs: the sentence that says so and what works
 // (Firefox, a cookie file), said at once when one of them is chosen. Empty
