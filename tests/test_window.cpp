@@ -26,6 +26,9 @@
 #include "app/app.h"
 #include "engine/locate.h"
 #include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/engine_update_texts.h"
+#include "jobs/engine_setup/engine_update.h"
+#include "jobs/engine_setup/engine_age.h"
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "jobs/archive.h"
@@ -543,7 +546,19 @@ TEST(WindowCookies, AChromiumBrowserOnWindowsSaysWhatWorksInstead) {
     f->Raise();
     f->browser_choice->SetFocus();
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == f->browser_choice; }, std::chrono::seconds(5)));
-    pump(std::chrono::milliseconds(300));  // the start's own texts
+    // The start's own text comes once the engine has answered "--version"
+    // (the newest release's zip takes about 0.4 s): the note on its age,
+    // where it is old.
+    if (const auto release = engine_release_date(ask_engine_version(TempRoot::current().context.engine))) {
+        const wxDateTime today = wxDateTime::Today();
+        const CivilDate now{today.GetYear(), static_cast<unsigned>(today.GetMonth()) + 1,
+                            static_cast<unsigned>(today.GetDay())};
+        if (engine_outdated(*release, now)) {
+            ASSERT_TRUE(wait_until([&] { return !t.statuses.empty() && t.statuses.back() == engine_age_note(*release); },
+                                   std::chrono::seconds(20)))
+                << ::testing::PrintToString(t.statuses);
+        }
+    }
     wxUIActionSimulator keys;
     struct Step {
         int key;
