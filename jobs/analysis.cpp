@@ -134,7 +134,7 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
         if (!r.logged_error.empty()) listing.note = logged_error_text(r.logged_error, url);
         return listing;
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return exception_text(e);
     }
 }
 

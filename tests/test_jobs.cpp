@@ -82,7 +82,9 @@ TEST(EngineOptions, PerItemDownload) {
     const Args head = {"--quiet", "--no-warnings", "--paths", "home:/ziel", "--output", "%(title).150B.%(ext)s",
                        "--progress", "--newline", "--progress-template", "download:[vt-progress] %(progress)j"};
     // Every download fetches the pieces of a streamed video in parallel.
-    const Args fragments = {"--concurrent-fragments", std::to_string(CONCURRENT_FRAGMENTS), "--trim-filenames", "70"};
+    // Every file is dated when it arrived, with each engine.
+    const Args fragments = {"--concurrent-fragments", std::to_string(CONCURRENT_FRAGMENTS), "--trim-filenames", "70",
+                            "--no-mtime"};
     EXPECT_EQ(item("1080p", "mp4 (Video)"),
               (head + Args{"--format", "bestvideo[height<=?1080]+bestaudio/best[height<=?1080]", "--merge-output-format",
                            "mp4"} + fragments));

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -256,6 +259,16 @@ TEST(SiteTexts, TheStepFitsWhatTheUserDidAndWhatTheEngineWentPast) {
     }
     EXPECT_EQ(logged_error_text("ERROR: [vimeo] 1234: Something new", kVimeo, false),
               "Dabei meldete yt-dlp einen Fehler, über den es hinwegging (englisch): [vimeo] 1234: Something new.");
+}
+
+// An operation that threw says its cause in German, never the exception's
+// English.
+TEST(SiteTexts, AnExceptionBecomesGerman) {
+    const std::filesystem::filesystem_error denied("cannot copy: Permission denied", "/ziel/a.mp4",
+                                                   std::make_error_code(std::errc::permission_denied));
+    EXPECT_EQ(exception_text(denied), "Ein Schritt des Programms schlug fehl. Das System verweigert den Zugriff.");
+    EXPECT_EQ(exception_text(std::runtime_error("basic_string::_M_create")), "Ein unerwarteter Fehler ist aufgetreten.");
+    EXPECT_EQ(exception_text(std::bad_alloc()), "Der Arbeitsspeicher reicht nicht aus.");
 }
 
 TEST(SiteTexts, OnWindowsTheWayThroughIsFirefox) {

@@ -101,7 +101,7 @@ public:
                 then([this, r, exe = u8string_of(job_.engine.exe)] { outcomes_.process_failed(r, exe); });
         } catch (const std::exception& e) {
             // The engine has been ended; its videos not told yet fail.
-            then([this, what = std::string(e.what())] { outcomes_.process_failed(what); });
+            then([this, what = exception_text(e)] { outcomes_.process_failed(what); });
         }
         if (job_.was_ended()) return;  // the checks end with the run
         then([this, videos = tracker.finish()] { ended(videos); });
@@ -204,7 +204,7 @@ private:
                 else step.apply();
             } catch (const std::exception& e) {
                 // Only a programming error gets here; the run goes on.
-                sink_.set_status(important_text(error_text(e.what())));
+                sink_.set_status(important_text(error_text(exception_text(e))));
             }
         }
         wake_.notify_all();
@@ -324,7 +324,7 @@ private:
                 check_one(*c, checker);
             } catch (const std::exception& e) {
                 c->copy.reset();
-                c->failure = e.what();
+                c->failure = exception_text(e);
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -472,7 +472,7 @@ RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlac
             BatchRun(job, run, sink, result, batch).download(ffmpeg);
         } catch (const std::exception& e) {
             // Only a programming error gets here; the run goes on.
-            sink.set_status(important_text(error_text(e.what())));
+            sink.set_status(important_text(error_text(exception_text(e))));
         }
     }
     result.ended = job.was_ended();

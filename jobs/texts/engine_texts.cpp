@@ -1,6 +1,7 @@
 #include "jobs/texts/engine_texts.h"
 
 #include "jobs/keys.h"
+#include "jobs/texts/engine_fetch_texts.h"
 
 namespace vt {
 
@@ -8,15 +9,8 @@ std::string engine_update_step() {
     return "Bitte mit " + alt_key(Key::Update) + " das Modul yt-dlp aktualisieren.";
 }
 
-std::string missing_engine_text() {
-#ifdef _WIN32
-    return "Fehler: Das Modul yt-dlp ist nicht installiert. "
-           "Bitte yt-dlp.exe herunterladen und in den Ordner 'programm' neben vintaro-downloader.exe legen.";
-#else
-    return "Fehler: Das Modul yt-dlp ist nicht installiert. "
-           "Bitte das Paket yt-dlp installieren, zum Beispiel mit 'sudo apt install yt-dlp'.";
-#endif
-}
+// The one text for a missing engine: Alt+M fetches one wherever it is missing.
+std::string missing_engine_text() { return engine_missing_text(); }
 
 std::string engine_start_failure_text(const std::string& program, const std::error_code& ec) {
     if (ec == std::errc::operation_canceled) return "Das Programm wird beendet.";

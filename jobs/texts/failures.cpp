@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <new>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -381,6 +382,13 @@ std::string system_reason(const std::error_code& ec) {
     // ERROR_BAD_EXE_FORMAT 193
     if (is({errc::executable_format_error}, {193})) return "Die Datei ist kein Programm, das dieses System starten kann.";
     return {};
+}
+
+std::string exception_text(const std::exception& e) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&e))
+        return with_system_reason("Ein Schritt des Programms schlug fehl.", system->code());
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "Der Arbeitsspeicher reicht nicht aus.";
+    return "Ein unerwarteter Fehler ist aufgetreten.";
 }
 
 std::string with_system_reason(const std::string& sentence, const std::error_code& ec) {

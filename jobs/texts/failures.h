@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <exception>
 #include <system_error>
 
 #include "jobs/engine_lines.h"
@@ -89,6 +90,10 @@ std::string browser_choice_text(const std::string& browser_label, bool windows =
 // disk full, name too long, file in use, read-only medium, a file where a
 // folder should be, not a program), else empty.
 std::string system_reason(const std::error_code& ec);
+
+// What the user is told when an operation threw: a system error's German
+// reason (or its number), never the exception's own English text.
+std::string exception_text(const std::exception& e);
 
 // `sentence` (complete, with its period) followed by the German reason, or
 // by the system's number in parentheses when there is no German one.
