@@ -306,6 +306,16 @@ TEST(Failures, AGermanSentenceWithItsNextStepElseTheCleanedEngineTextMarkedEngli
     const std::string cut = explain_failure("ERROR: " + long_text, link, false);
     EXPECT_LE(cut.size(), std::string(ENGINE_TEXT_LEAD).size() + 164 + update.size()) << "about 160 characters";
     EXPECT_TRUE(cut.ends_with("…." + update) || cut.ends_with("…" + update)) << cut;
+    // Without a blank to cut at, the cut keeps a letter with its combining
+    // accent ("e" and U+0301) whole.
+    std::string accents;
+    while (accents.size() < 300) accents += "e\xCC\x81";
+    for (const std::string& lead : {std::string(), std::string("x"), std::string("xx")}) {
+        const std::string shown = explain_failure("ERROR: " + lead + accents, link, false);
+        const size_t ellipsis = shown.find("…");
+        ASSERT_NE(ellipsis, std::string::npos) << shown;
+        EXPECT_TRUE(shown.substr(0, ellipsis).ends_with("e\xCC\x81")) << shown;
+    }
 }
 
 // What a blind user hears once: a German text names its next step, and

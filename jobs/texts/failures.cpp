@@ -208,11 +208,11 @@ const char* const kAdvice[] = {"please report this issue", "confirm you are on t
                                "use --cookies", "see https://github.com/yt-dlp", "see  https://github.com/yt-dlp"};
 
 // Cuts `text` to about `limit` bytes at a word boundary, never inside a
-// UTF-8 sequence, with "…" when something was cut.
+// grapheme (a letter keeps its combining accent, which a screen reader would
+// otherwise read on its own), with "…" when something was cut.
 std::string cut(const std::string& text, size_t limit) {
     if (text.size() <= limit) return text;
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    size_t end = grapheme_cut(text, limit);
     size_t space = text.rfind(' ', end);
     if (space != std::string::npos && space > limit / 2) end = space;
     std::string out = text.substr(0, end);
