@@ -260,11 +260,11 @@ const std::vector<LineRow>& engine_line_rows() {
         {K::not_found, {"HTTP Error 404"}, nullptr, When::always,
          {{"ERROR: [vimeo] 1234: Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: "
            "'Not Found'>)",
-           "2026.08.19"}}},
+           "2023.03.04"}}},
         {K::server_error, {"HTTP Error 5"}, nullptr, When::always,
          {{"ERROR: [facebook] 1234: Unable to download webpage: HTTP Error 503: Service Unavailable (caused by "
            "<HTTPError 503: 'Service Unavailable'>)",
-           "2026.08.19"}}},
+           "2023.03.04"}}},
         // The login walls, common.py raise_login_required(msg='This video is
         // only available for registered users'): facebook.py after Facebook's
         // log-in page, vimeo.py.
@@ -339,8 +339,11 @@ const std::vector<LineRow>& engine_line_rows() {
         {K::write_denied, {"Permission denied", "[Errno 13]"}, nullptr, When::always,
          {{"ERROR: unable to open for writing: [Errno 13] Permission denied: 'Titel.mp4.part'", "2026.08.19"}}},
         {K::ffmpeg_failed, {"ffmpeg", "ffprobe", "Postprocessing"}, nullptr, When::always,
-         {{"ERROR: You have requested merging of multiple formats but ffmpeg is not installed. Aborting due to "
-           "--abort-on-error",
+         // postprocessor/ffmpeg.py: raise PostProcessingError('ffprobe and
+         // ffmpeg not found. Please install or provide the path using
+         // --ffmpeg-location'); YoutubeDL.py prefixes "Postprocessing: ".
+         {{"ERROR: Postprocessing: ffprobe and ffmpeg not found. Please install or provide the path using "
+           "--ffmpeg-location",
            "2026.08.19"},
           {"ERROR: Postprocessing: Conversion failed!", "2026.08.19"}}},
         // The site says the link is gone or wrong; "HTTP Error 400: Bad
@@ -348,7 +351,7 @@ const std::vector<LineRow>& engine_line_rows() {
         {K::link_gone, {"HTTP Error 410", "Invalid URL", "redirect URL"}, nullptr, When::always,
          {{"ERROR: [facebook] 1234: Unable to download webpage: HTTP Error 410: Gone (caused by <HTTPError 410: "
            "'Gone'>)",
-           "2026.08.19"}}},
+           "2023.03.04"}}},
         // The engine no longer understands the site (an update often cures
         // it): "ERROR: [vimeo] 1234: Unable to extract info section; ...".
         {K::site_not_understood, {"Unable to extract", "No video formats found", "HTTP Error 400"}, nullptr,
