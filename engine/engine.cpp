@@ -61,6 +61,24 @@ Engine::PlainResult Engine::run_plain(const std::vector<std::string>& args) cons
 EngineResult Engine::probe(const std::string& url, const EngineOptions& opts, const KeepMember& keep) const {
     ProcessResult pr;
     EngineResult r = run(probe_args(opts, url), {}, pr);
+    // YoutubeDL.py 2026.08.19, trouble(): with the command line's default
+    // ignoreerrors='only_download' an error that is logged, not raised, only
+    // sets `self._download_retcode = 1`; the engine goes on, prints its whole
+    // answer and exits 1 (cookies.py: `logger.error(f'secretstorage not
+    // available {_SECRETSTORAGE_UNAVAILABLE_REASON}')`). The answer decides:
+    // a complete object is the result, the line is kept beside it.
+    if (!r.ok && r.failure == EngineFailure::engine_error && pr.end.exited_with(1) &&
+        !pr.std_out.empty()) {
+        ProbeAnswer a = parse_probe_output(pr.std_out, keep);
+        if (a.ok && a.info && a.info->is_object()) {
+            EngineResult answered;
+            answered.ok = true;
+            answered.info = std::move(a.info);
+            answered.logged_error = r.engine_text;
+            return answered;
+        }
+        return r;
+    }
     if (!r.ok) return r;
     ProbeAnswer a = parse_probe_output(pr.std_out, keep);
     r.ok = a.ok;

@@ -31,6 +31,10 @@ struct EngineResult {
     // How the process ended: not_started and exited say why (see ChildEnd).
     ChildEnd end;
     std::optional<nlohmann::json> info;  // probe only; nullopt for a null answer
+    // probe: the engine ended with status 1 after an error it logged and went
+    // on from (a keyring it could not read), but its answer is complete: the
+    // result is ok, with that line here.
+    std::string logged_error;
 };
 
 using EngineEventCallback = std::function<void(const EngineEvent&)>;

@@ -44,6 +44,9 @@ struct MergeOutputFormat { static constexpr const char* key = "merge_output_form
 struct PlaylistItems { static constexpr const char* key = "playlist_items"; int item = 1; };
 // The file name is cut to this many characters.
 struct TrimFileName { static constexpr const char* key = "trim_file_name"; int chars = 0; };
+// The file's time is when it was written, not the server's Last-modified
+// date (the engine's default since 2025.07.21; older ones need the option).
+struct NoMtime { static constexpr const char* key = "updatetime"; };
 // Pieces (fragments) of a streamed video (HLS, DASH) fetched at once.
 struct ConcurrentFragments { static constexpr const char* key = "concurrent_fragment_downloads"; int count = 1; };
 
@@ -54,7 +57,7 @@ using EngineOption = std::variant<opt::Quiet, opt::NoWarnings, opt::NoPlaylist, 
                                   opt::CookiesFromBrowser,
                                   opt::CookieFile, opt::FfmpegLocation, opt::Format, opt::ExtractAudio,
                                   opt::MergeOutputFormat, opt::PlaylistItems, opt::TrimFileName,
-                                  opt::ConcurrentFragments>;
+                                  opt::ConcurrentFragments, opt::NoMtime>;
 
 struct EngineOptions {
     std::vector<EngineOption> items;

@@ -78,6 +78,9 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                 },
                 [&](const opt::MergeOutputFormat& o) { a.insert(a.end(), {"--merge-output-format", o.container}); },
                 [&](const opt::PlaylistItems& o) { a.insert(a.end(), {"--playlist-items", std::to_string(o.item)}); },
+                // options.py 2023.03.04 and 2026.08.19: '--no-mtime',
+                // action='store_false', dest='updatetime'.
+                [&](const opt::NoMtime&) { a.push_back("--no-mtime"); },
                 [&](const opt::TrimFileName& o) { a.insert(a.end(), {"--trim-filenames", std::to_string(o.chars)}); },
                 [&](const opt::ConcurrentFragments& o) {
                     a.insert(a.end(), {"--concurrent-fragments", std::to_string(o.count)});

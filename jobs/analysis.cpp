@@ -126,11 +126,15 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
         opts.set(opt::ExtractFlatInPlaylist{});
         EngineResult r = engine.probe(url, opts, is_entry_member);
-        if (!r.ok) return engine_failure(r, u8string_of(engine.exe), url, engine.outdated).text;
+        const bool cookies_given = opts.get<opt::CookiesFromBrowser>() || opts.get<opt::CookieFile>();
+        if (!r.ok)
+            return engine_failure(r, u8string_of(engine.exe), url, engine.outdated, kOnWindows, cookies_given).text;
         if (!r.info) return no_information_text();
-        return entries_from_answer(*r.info, url);
+        Listing listing{entries_from_answer(*r.info, url), {}};
+        if (!r.logged_error.empty()) listing.note = logged_error_text(r.logged_error, url);
+        return listing;
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return exception_text(e);
     }
 }
 

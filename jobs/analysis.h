@@ -63,9 +63,16 @@ std::string download_link(const VideoEntry& e, const std::string& source_url);
 // the engine would fetch every video of the page for each of them.
 std::optional<int> playlist_item_for(const VideoEntry& e);
 
+// The videos found, and what the engine could not read on its way (its
+// answer complete nonetheless): the sentence that says so, or empty.
+struct Listing {
+    std::vector<VideoEntry> entries;
+    std::string note;
+};
+
 // The analysis job: the engine's answer for `url` as entries, or the text
 // to show after "Fehler beim Analysieren: ".
-using FetchResult = std::variant<std::vector<VideoEntry>, std::string>;
+using FetchResult = std::variant<Listing, std::string>;
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
                        const std::string& cookie_file, const FfmpegPlace& ffmpeg);
 

@@ -77,6 +77,9 @@ EngineOptions build_item_opts(const RunChoices& c, std::optional<int> playlist_i
     }
     o.set(opt::ConcurrentFragments{CONCURRENT_FRAGMENTS});
     o.set(opt::TrimFileName{FILE_TITLE_CHARS});
+    // Every engine alike: a file is dated when it arrived, so that the
+    // newest downloads sort last in the target folder.
+    o.set(opt::NoMtime{});
     if (playlist_item) o.set(opt::PlaylistItems{*playlist_item});
     return o;
 }

@@ -15,12 +15,12 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::string& 
     FetchResult r = fetch_info(job.engine, url, browser_cookies, cookie_file, ffmpeg);
     if (job.was_ended()) {
         sink.ended();
-    } else if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
-        std::vector<bool> known = remembered.known(*entries, [&job] { return job.was_ended(); });
+    } else if (auto* listing = std::get_if<Listing>(&r)) {
+        std::vector<bool> known = remembered.known(listing->entries, [&job] { return job.was_ended(); });
         if (job.was_ended())
             sink.ended();
         else
-            sink.listed(std::move(*entries), std::move(known));
+            sink.listed(std::move(listing->entries), std::move(known), std::move(listing->note));
     } else {
         sink.failed(std::get<std::string>(r));
     }

@@ -21,8 +21,9 @@
 namespace vt {
 
 struct AnalysisSink {
-    // The videos found; `known`: those delivered already (listed unchecked).
-    std::function<void(std::vector<VideoEntry> entries, std::vector<bool> known)> listed;
+    // The videos found; `known`: those delivered already (listed unchecked);
+    // `note`: what the engine could not read on its way, or empty.
+    std::function<void(std::vector<VideoEntry> entries, std::vector<bool> known, std::string note)> listed;
     std::function<void(const std::string& message)> failed;
     std::function<void()> ended;  // the user ended the analysis
 };

@@ -12,10 +12,12 @@ cd "$(dirname "$0")/.."
 
 # Building and running: compiler, CMake, wxWidgets and GTK headers,
 # libcanberra, nlohmann-json, libcurl and OpenSSL's libcrypto (fetching the engine), the engine, FFmpeg,
-# FFmpeg's libraries for the file checker (libavformat-dev), wxWidgets' translations.
+# FFmpeg's libraries for the file checker (libavformat-dev), wxWidgets' translations, and
+# python3-secretstorage, through which Debian's engine reads the cookies of Chrome, Chromium, Brave, Edge,
+# Opera and Vivaldi from GNOME's keyring (without it the engine cannot decrypt them).
 RUN_PACKAGES="g++ cmake make pkg-config python3 libwxgtk3.2-dev libgtk-3-dev libcanberra-dev nlohmann-json3-dev \
 libcurl4-openssl-dev libssl-dev libavformat-dev libavcodec-dev libavutil-dev \
-yt-dlp ffmpeg wx3.2-i18n"
+yt-dlp ffmpeg wx3.2-i18n python3-secretstorage"
 # On top of those, for the tests and the benchmarks only.
 TEST_PACKAGES="libgtest-dev xvfb xauth xdotool python3-xlib pulseaudio pulseaudio-utils sox \
 python3-pyatspi at-spi2-core dbus libatk-adaptor orca fonts-dejavu-core openssl gnupg openbox x11-utils \

@@ -20,6 +20,7 @@
 #include "jobs/engine_setup/engine_update.h"
 #include "jobs/run/delivery.h"
 #include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/failures.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/gui_support.h"
 
@@ -356,6 +357,29 @@ TEST_F(EndToEnd, AFailingVideoIsReportedAndSkipped) {
 // A server that answers "429 Too Many Requests": the engine's line (its
 // wording differs between 2023.03.04 and 2025.04.30) becomes the sentence
 // that says to wait, in the analysis and for a video of a run.
+// Chrome on a KDE desktop without kwallet-query: the engine logs that it
+// cannot read the keyring, answers in full and ends with status 1. The
+// videos are listed, with one sentence on the cookies that could not be read.
+TEST_F(EndToEnd, ACompleteAnswerAfterALoggedKeyringErrorListsTheVideos) {
+    const fs::path home = root_->root / "home";
+    ProcessResult made = run_process({env_or_empty("VT_TEST_PYTHON"),
+                                      env_or_empty("VT_SOURCE_DIR") + "/tests/fixtures/make_chrome_profile.py",
+                                      home.string(), "127.0.0.1"});
+    ASSERT_TRUE(made.end.exited_with(0)) << made.std_err;
+    FrameContext context = root_->context;
+    context.engine.env["HOME"] = home.string();
+    context.engine.env["XDG_CURRENT_DESKTOP"] = "KDE";
+    context.engine.env["KDE_SESSION_VERSION"] = "5";
+    FrameUnderTest t(context);
+    ASSERT_TRUE(t.frame->browser_choice->SetStringSelection("Chrome"));
+    analyse(t, base_ + "/clip.mp4");
+    EXPECT_EQ(labels_of(t.frame->video_list), std::vector<std::string>{"clip"}) << t.status();
+    EXPECT_TRUE(t.frame->download_btn->IsEnabled());
+    EXPECT_EQ(t.status(), found_status(1) + " " +
+                              logged_error_text("ERROR: kwallet-query command not found.", base_ + "/clip.mp4"));
+    EXPECT_NE(t.status().find("Die Cookies des gewählten Browsers konnten nicht gelesen werden"), std::string::npos);
+}
+
 TEST_F(EndToEnd, ARateLimitSaysToWaitAndThatCookiesHelp) {
     const std::string sentence =
         "Die Seite lässt gerade keine weiteren Abrufe zu (HTTP 429, zu viele Anfragen). Bitte einige Minuten warten "

@@ -34,13 +34,14 @@ TEST(EngineArgs, EveryOptionMapsToYtDlpsOwn) {
     d.set(opt::PlaylistItems{2});
     d.set(opt::TrimFileName{50});
     d.set(opt::ConcurrentFragments{6});
+    d.set(opt::NoMtime{});
     EXPECT_EQ(download_args(d, {"-rf"}),
               (Args{"--ignore-config", "--no-colors", "--encoding", "utf-8", "--quiet", "--paths",
                     "home:/out", "--output", "%(title)s.%(ext)s", "--progress", "--newline", "--progress-template",
                     "download:[vt-progress] %(progress)j", "--cookies", "/c.txt", "--format", "bestaudio/best",
                     "--extract-audio", "--audio-format", "mp3", "--audio-quality", "192",
                     "--merge-output-format", "mp4", "--playlist-items", "2", "--trim-filenames", "50",
-                    "--concurrent-fragments", "6", "--", "-rf"}))
+                    "--concurrent-fragments", "6", "--no-mtime", "--", "-rf"}))
         << "a link that begins with \"-\" comes after \"--\"";
 }
 

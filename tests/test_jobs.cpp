@@ -82,7 +82,9 @@ TEST(EngineOptions, PerItemDownload) {
     const Args head = {"--quiet", "--no-warnings", "--paths", "home:/ziel", "--output", "%(title).150B.%(ext)s",
                        "--progress", "--newline", "--progress-template", "download:[vt-progress] %(progress)j"};
     // Every download fetches the pieces of a streamed video in parallel.
-    const Args fragments = {"--concurrent-fragments", std::to_string(CONCURRENT_FRAGMENTS), "--trim-filenames", "70"};
+    // Every file is dated when it arrived, with each engine.
+    const Args fragments = {"--concurrent-fragments", std::to_string(CONCURRENT_FRAGMENTS), "--trim-filenames", "70",
+                            "--no-mtime"};
     EXPECT_EQ(item("1080p", "mp4 (Video)"),
               (head + Args{"--format", "bestvideo[height<=?1080]+bestaudio/best[height<=?1080]", "--merge-output-format",
                            "mp4"} + fragments));
@@ -304,6 +306,16 @@ TEST(Failures, AGermanSentenceWithItsNextStepElseTheCleanedEngineTextMarkedEngli
     const std::string cut = explain_failure("ERROR: " + long_text, link, false);
     EXPECT_LE(cut.size(), std::string(ENGINE_TEXT_LEAD).size() + 164 + update.size()) << "about 160 characters";
     EXPECT_TRUE(cut.ends_with("…." + update) || cut.ends_with("…" + update)) << cut;
+    // Without a blank to cut at, the cut keeps a letter with its combining
+    // accent ("e" and U+0301) whole.
+    std::string accents;
+    while (accents.size() < 300) accents += "e\xCC\x81";
+    for (const std::string& lead : {std::string(), std::string("x"), std::string("xx")}) {
+        const std::string shown = explain_failure("ERROR: " + lead + accents, link, false);
+        const size_t ellipsis = shown.find("…");
+        ASSERT_NE(ellipsis, std::string::npos) << shown;
+        EXPECT_TRUE(shown.substr(0, ellipsis).ends_with("e\xCC\x81")) << shown;
+    }
 }
 
 // What a blind user hears once: a German text names its next step, and

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,7 +69,11 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
         std::string link;
         std::string raw;
         std::string sentence;
+        bool checked = true;  // the video stays checked for another run
     };
+    const std::string vimeo_login = "Das Modul yt-dlp lädt Vimeo-Videos nur mit einer Anmeldung bei Vimeo, auch "
+                                    "öffentliche Videos. Bitte mit Alt+B den Browser wählen, in dem Sie bei Vimeo "
+                                    "angemeldet sind, oder mit Alt+C eine Cookie-Datei.";
     const Case cases[] = {
         // Login walls, per site and engine generation.
         {"twitter.py 2025.04.30, 2026.08.19", kTweet,
@@ -97,14 +104,16 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
         {"vimeo.py 2023.03.04", kVimeo,
          "ERROR: [vimeo] 1234: This video is only available for registered users" + kAnyHint2023, vimeo_wall},
         {"vimeo.py 2026.08.19: the web client needs a login", kVimeo,
-         "ERROR: [vimeo] 1234: The web client only works when logged-in" + kAnyHint, vimeo_wall},
+         "ERROR: [vimeo] 1234: The web client only works when logged-in" + kAnyHint, vimeo_login},
+        {"vimeo.py 2026.08.19: the web client, for a video with its hash", "https://vimeo.com/1234/abcdef1234",
+         "ERROR: [vimeo] 1234: The web client only works when logged-in" + kAnyHint, vimeo_login},
         {"vimeo.py 2026.08.19: the European age check", kVimeo,
          "ERROR: [vimeo] 1234: Authentication may be needed due to your location. If your IP address is located in "
          "Europe you could try using a VPN/proxy, or else use --cookies, --cookies-from-browser, --username and "
          "--password, --netrc-cmd, or --netrc (vimeo) to provide account credentials. See  "
          "https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-yt-dlp  for how to manually pass cookies",
-         "Vimeo zeigt dieses Video nur einem angemeldeten Konto mit Altersprüfung. Bitte bei Vimeo anmelden und das "
-         "Alter bestätigen, dann mit Alt+B den Browser wählen, in dem Sie bei Vimeo angemeldet sind, oder mit Alt+C "
+         "Vimeo zeigt dieses Video nur einem angemeldeten Konto mit Altersprüfung; dazu bei Vimeo anmelden und das "
+         "Alter bestätigen. Bitte mit Alt+B den Browser wählen, in dem Sie bei Vimeo angemeldet sind, oder mit Alt+C "
          "eine Cookie-Datei."},
         // Chromium's cookies on Windows (cookies.py 2025.04.30, 2026.08.19).
         {"cookies.py: Chrome 127+ app-bound encryption", kTweet,
@@ -145,19 +154,29 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
          "center IP or VPN/proxy, your IP may be blocked" + kBug,
          "Vimeo lehnt diese Verbindung ab (die Adresse ist gesperrt, oft wegen VPN oder Proxy). Bitte ein anderes Netz "
          "versuchen, zum Beispiel ohne VPN."},
-        {"vimeo.py 2025.04.30, 2026.08.19: a TLS fingerprint", kVimeo,
-         "ERROR: [vimeo] 1234: This request has been blocked due to its TLS fingerprint. Install a required "
-         "impersonation dependency if possible, or else if you are okay with compromising your security/cookies, try "
-         "replacing \"https:\" with \"http:\" in the input URL. If you are using a data center IP or VPN/proxy, your "
-         "IP may be blocked.",
-         "Vimeo hat diesen Abruf als automatisch erkannt und gesperrt. Bitte später oder in einem anderen Netz erneut "
-         "versuchen, zum Beispiel ohne VPN."},
         // Posts and videos that cannot be had.
         {"twitter.py, every version", kTweet, "ERROR: [twitter] 1234: No video could be found in this tweet",
          "Dieser Beitrag auf X enthält kein Video. Bitte den Link eines Beitrags mit Video einfügen."},
-        {"twitter.py 2025.04.30, 2026.08.19", kTweet, "ERROR: [twitter] 1234: Requested tweet is unavailable", gone},
+        {"twitter.py 2025.04.30, 2026.08.19", kTweet, "ERROR: [twitter] 1234: Requested tweet is unavailable", gone,
+         false},
+        {"twitter.py 2026.08.19: X's bare reason", kTweet, "ERROR: [twitter] 1234: Suspended",
+         "X liefert diesen Beitrag nicht aus: Das Konto, von dem er stammt, ist gesperrt. Ohne Zugriff auf den Beitrag "
+         "lässt sich nichts tun.",
+         false},
+        {"facebook.py, every version: Facebook's own notice", kFacebookVideo,
+         "ERROR: [facebook] 1234: The video is not available, Facebook said: \"This content isn't available right "
+         "now\"",
+         "Facebook zeigt dieses Video nicht: Der Beitrag wurde gelöscht oder ist nur für wenige Personen freigegeben. "
+         "Wer ihn sehen darf: Bitte mit Alt+B den Browser wählen, in dem Sie bei Facebook angemeldet sind, oder mit "
+         "Alt+C eine Cookie-Datei."},
+        {"common.py, every version: geo restriction (X broadcasts)", "https://x.com/i/broadcasts/1ynKOZVKWbzGR",
+         "ERROR: [twitter:broadcast] 1ynKOZVKWbzGR: This video is not available from your location due to geo "
+         "restriction",
+         "X zeigt dieses Video nur in manchen Ländern, nicht an diesem Standort; von hier aus lässt es sich nicht "
+         "laden.",
+         false},
         {"twitter.py, every version (X's tombstone text)", kTweet,
-         "ERROR: [twitter] 1234: Twitter API says: This Post was deleted by the Post author", gone},
+         "ERROR: [twitter] 1234: Twitter API says: This Post was deleted by the Post author", gone, false},
         {"vimeo.py, every version", kVimeo,
          "ERROR: [vimeo] 1234: Cannot download embed-only video without embedding URL. Please call yt-dlp with the URL "
          "of the page that embeds this video.",
@@ -166,16 +185,17 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
         {"vimeo.py, every version", kVimeo,
          "ERROR: [vimeo] 1234: This video is protected by a password, use the --video-password option",
          "Dieses Video ist durch ein Passwort geschützt. Solche Videos brauchen ihr Passwort, und das Programm kann "
-         "noch keines übergeben; sie lassen sich hier nicht laden."},
-        {"YoutubeDL.py, every version", kVimeo, "ERROR: [vimeo] 1234: This video is DRM protected", drm},
+         "noch keines übergeben; sie lassen sich hier nicht laden.",
+         false},
+        {"YoutubeDL.py, every version", kVimeo, "ERROR: [vimeo] 1234: This video is DRM protected", drm, false},
         {"downloader/hls.py 2025.04.30, 2026.08.19", kVimeo,
          "ERROR: This format is DRM protected; Try selecting another format with --format or add --check-formats to "
          "automatically fallback to the next best format",
-         drm},
+         drm, false},
         {"downloader/hls.py 2023.03.04", kVimeo,
          "ERROR: This video is DRM protected; Try selecting another format with --format or add --check-formats to "
          "automatically fallback to the next best format",
-         drm},
+         drm, false},
         // Windows' own words for a refused connection and a missing name.
         {"Windows, 2023.03.04 (urllib)", kVimeo,
          "ERROR: [vimeo] 1234: Unable to download webpage: <urlopen error [WinError 10061] No connection could be made "
@@ -198,10 +218,66 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
         SCOPED_TRACE(std::string(c.source) + ": " + c.raw);
         const FailureText f = engine_line_failure(c.raw, c.link, /*engine_outdated=*/false, /*windows=*/false);
         EXPECT_EQ(f.text, c.sentence);
-        EXPECT_EQ(f.retry, c.sentence != drm) << "only DRM is never tried again";
+        EXPECT_EQ(f.retry, c.checked) << "unchecked only where nothing the user can do helps";
         EXPECT_EQ(f.text.find("yt-dlp meldet"), std::string::npos) << "a sentence, not the engine's English";
         EXPECT_EQ(f.text.find("Alt+M"), std::string::npos) << "an update cures none of these";
     }
+}
+
+// vimeo.py 2025.04.30, 2026.08.19: an engine without the browser
+// impersonation is blocked; waiting cannot help, the standalone build that
+// Alt+M fetches for this machine can (where the release has none, the
+// classifier's own table shows that no step is offered).
+TEST(SiteTexts, VimeosTlsWallSendsTheUserToTheStandaloneBuild) {
+    const std::string line =
+        "ERROR: [vimeo] 1234: This request has been blocked due to its TLS fingerprint. Install a required "
+        "impersonation dependency if possible, or else if you are okay with compromising your security/cookies, try "
+        "replacing \"https:\" with \"http:\" in the input URL. If you are using a data center IP or VPN/proxy, your "
+        "IP may be blocked.";
+    const FailureText f = engine_line_failure(line, "https://vimeo.com/1234", false, false);
+    EXPECT_EQ(f.text,
+              "Vimeo sperrt dieses Modul yt-dlp, weil es sich nicht wie ein Browser ausweisen kann (Impersonation); "
+              "Warten hilft dagegen nicht, die eigenständige Ausgabe von yt-dlp kann es. Bitte mit Alt+M das Modul "
+              "yt-dlp aktualisieren.");
+    EXPECT_TRUE(f.retry) << "the row stays checked for the run after the renewal";
+}
+
+// What the line alone does not say: whether the user sends cookies already,
+// and a keyring the engine went past on its way to a complete answer.
+TEST(SiteTexts, TheStepFitsWhatTheUserDidAndWhatTheEngineWentPast) {
+    const std::string limit = "ERROR: [vimeo] 1234: Unable to download web API JSON: HTTP Error 429: Too Many Requests";
+    const std::string wait = "Die Seite lässt gerade keine weiteren Abrufe zu (HTTP 429, zu viele Anfragen). Bitte "
+                             "einige Minuten warten und es dann erneut versuchen";
+    EXPECT_EQ(engine_line_failure(limit, kVimeo, false, false, /*cookies_given=*/true).text, wait + ".");
+    EXPECT_EQ(engine_line_failure(limit, kVimeo, false, false, /*cookies_given=*/false).text,
+              wait + "; mit Cookies (Alt+B oder Alt+C) klappt es oft.");
+
+    const std::string keyring =
+        "Die Cookies des gewählten Browsers konnten nicht gelesen werden: yt-dlp erreicht den Schlüsselbund des "
+        "Desktops nicht, mit dem der Browser sie verschlüsselt. Bitte das Paket python3-secretstorage installieren "
+        "(unter KDE das Paket libkf5wallet-bin mit kwallet-query) oder mit Alt+B Firefox oder mit Alt+C eine "
+        "Cookie-Datei wählen.";
+    for (const char* line :
+         {"ERROR: secretstorage not available as the `secretstorage` module is not installed. Please install by "
+          "running `python3 -m pip install secretstorage`",
+          "ERROR: kwallet-query command not found. KWallet and kwallet-query must be installed to read from KWallet. "
+          "kwallet-query should beincluded in the kwallet package for your distribution"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(logged_error_text(line, kVimeo, false), keyring);
+        EXPECT_EQ(engine_line_failure(line, kVimeo, false, false).text, keyring) << "the same where nothing came";
+    }
+    EXPECT_EQ(logged_error_text("ERROR: [vimeo] 1234: Something new", kVimeo, false),
+              "Dabei meldete yt-dlp einen Fehler, über den es hinwegging (englisch): [vimeo] 1234: Something new.");
+}
+
+// An operation that threw says its cause in German, never the exception's
+// English.
+TEST(SiteTexts, AnExceptionBecomesGerman) {
+    const std::filesystem::filesystem_error denied("cannot copy: Permission denied", "/ziel/a.mp4",
+                                                   std::make_error_code(std::errc::permission_denied));
+    EXPECT_EQ(exception_text(denied), "Ein Schritt des Programms schlug fehl. Das System verweigert den Zugriff.");
+    EXPECT_EQ(exception_text(std::runtime_error("basic_string::_M_create")), "Ein unerwarteter Fehler ist aufgetreten.");
+    EXPECT_EQ(exception_text(std::bad_alloc()), "Der Arbeitsspeicher reicht nicht aus.");
 }
 
 TEST(SiteTexts, OnWindowsTheWayThroughIsFirefox) {

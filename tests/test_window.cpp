@@ -25,6 +25,10 @@
 
 #include "app/app.h"
 #include "engine/locate.h"
+#include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/engine_update_texts.h"
+#include "jobs/engine_setup/engine_update.h"
+#include "jobs/engine_setup/engine_age.h"
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "jobs/archive.h"
@@ -542,7 +546,19 @@ TEST(WindowCookies, AChromiumBrowserOnWindowsSaysWhatWorksInstead) {
     f->Raise();
     f->browser_choice->SetFocus();
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == f->browser_choice; }, std::chrono::seconds(5)));
-    pump(std::chrono::milliseconds(300));  // the start's own texts
+    // The start's own text comes once the engine has answered "--version"
+    // (the newest release's zip takes about 0.4 s): the note on its age,
+    // where it is old.
+    if (const auto release = engine_release_date(ask_engine_version(TempRoot::current().context.engine))) {
+        const wxDateTime today = wxDateTime::Today();
+        const CivilDate now{today.GetYear(), static_cast<unsigned>(today.GetMonth()) + 1,
+                            static_cast<unsigned>(today.GetDay())};
+        if (engine_outdated(*release, now)) {
+            ASSERT_TRUE(wait_until([&] { return !t.statuses.empty() && t.statuses.back() == engine_age_note(*release); },
+                                   std::chrono::seconds(20)))
+                << ::testing::PrintToString(t.statuses);
+        }
+    }
     wxUIActionSimulator keys;
     struct Step {
         int key;
@@ -1140,8 +1156,8 @@ TEST(WindowSites, LoginWallsAndUnreadableCookiesSayTheWayThrough) {
          "Facebook zeigt dieses Video nur angemeldeten Nutzern. Bitte mit Alt+B den Browser wählen, in dem Sie bei "
          "Facebook angemeldet sind, oder mit Alt+C eine Cookie-Datei."},
         {"login-vimeo", "https://vimeo.com/1234",
-         "Vimeo zeigt dieses Video nur angemeldeten Nutzern. Bitte mit Alt+B den Browser wählen, in dem Sie bei Vimeo "
-         "angemeldet sind, oder mit Alt+C eine Cookie-Datei."},
+         "Das Modul yt-dlp lädt Vimeo-Videos nur mit einer Anmeldung bei Vimeo, auch öffentliche Videos. Bitte mit "
+         "Alt+B den Browser wählen, in dem Sie bei Vimeo angemeldet sind, oder mit Alt+C eine Cookie-Datei."},
         {"cookies-dpapi", "https://x.com/nasa/status/1234", chromium},
     };
     TempRoot root;
@@ -1177,6 +1193,91 @@ TEST(WindowSites, LoginWallsAndUnreadableCookiesSayTheWayThrough) {
         EXPECT_TRUE(label.ends_with(" \u2013 Fehler: " + c.sentence)) << label;
         EXPECT_TRUE(t.frame->video_list->IsChecked(0)) << "left for another try once logged in";
     }
+}
+#endif
+
+#ifndef _WIN32
+// The sites' lines of today as the engine prints them: the run's text and the
+// row name the true cause in German, and the row stays checked only where
+// trying again can help.
+TEST(WindowSites, TodaysLinesNameTheTrueCauseAndKeepOnlyHopefulRowsChecked) {
+    struct Case {
+        const char* why;
+        std::string lines;  // as the engine prints them, 2026.08.19
+        const char* browser;
+        std::string sentence;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"Vimeo blocks an engine without impersonation",
+         "ERROR: [vimeo] 1234: This request has been blocked due to its TLS fingerprint. Install a required "
+         "impersonation dependency if possible, or else if you are okay with compromising your security/cookies, try "
+         "replacing \"https:\" with \"http:\" in the input URL. If you are using a data center IP or VPN/proxy, your "
+         "IP may be blocked.",
+         "Keine (manuell/kein Login)",
+         "Vimeo sperrt das Modul yt-dlp, weil es sich auf diesem System nicht wie ein Browser ausweisen kann (dazu "
+         "fehlt ihm das Python-Paket curl_cffi, das Debian 12 nicht mitbringt); Warten hilft dagegen nicht. "
+         "Vimeo-Videos lassen sich so nicht laden.",
+         false},
+        {"geo restriction, with the engine's advice on the next line",
+         "ERROR: [vimeo] 1234: This video is not available from your location due to geo restriction\nYou might "
+         "want to use a VPN or a proxy server (with --proxy) to workaround.",
+         "Keine (manuell/kein Login)",
+         "Vimeo zeigt dieses Video nur in manchen Ländern, nicht an diesem Standort; von hier aus lässt es sich nicht "
+         "laden.",
+         false},
+        {"a rate limit for a user who sends cookies already",
+         "ERROR: [vimeo] 1234: Unable to download web API JSON: HTTP Error 429: Too Many Requests", "Firefox",
+         "Die Seite lässt gerade keine weiteren Abrufe zu (HTTP 429, zu viele Anfragen). Bitte einige Minuten warten "
+         "und es dann erneut versuchen.",
+         true},
+    };
+    TempRoot root;
+    FrameUnderTest t(fake_engine_context());
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    t.frame->url_ctrl->SetValue("https://vimeo.com/1234");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        t.frame->browser_choice->SetStringSelection(wxString::FromUTF8(c.browser));
+        set_fake_mode("slow-probe");
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        std::ofstream(TempRoot::current().root / "fake-mode") << "engine-line\n" << c.lines;
+        t.statuses.clear();
+        t.click(t.frame->download_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+        pump();
+        EXPECT_NE(std::find(t.statuses.begin(), t.statuses.end(), "Fehler bei 'Langsam': " + c.sentence),
+                  t.statuses.end())
+            << ::testing::PrintToString(t.statuses);
+        const std::string label = utf8(t.frame->video_list->GetString(0));
+        EXPECT_TRUE(label.ends_with(" \u2013 Fehler: " + c.sentence)) << label;
+        EXPECT_EQ(t.frame->video_list->IsChecked(0), c.checked);
+    }
+}
+
+// The engine logged that it could not read the browser's keyring, went on,
+// answered in full and ended with status 1: the videos are listed, and one
+// sentence says what could not be read and what helps.
+TEST(WindowSites, ACompleteAnswerAfterALoggedErrorIsListed) {
+    TempRoot root;
+    FrameUnderTest t(fake_engine_context());
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    t.frame->url_ctrl->SetValue("https://vimeo.com/1234");
+    set_fake_mode("keyring-logged");
+    t.statuses.clear();
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
+    pump();
+    ASSERT_EQ(t.frame->video_list->GetCount(), 1u) << t.status();
+    EXPECT_EQ(utf8(t.frame->video_list->GetString(0)).rfind("Trotzdem da", 0), 0u);
+    EXPECT_TRUE(t.frame->download_btn->IsEnabled());
+    EXPECT_EQ(t.status(), found_status(1) + " Die Cookies des gewählten Browsers konnten nicht gelesen werden: yt-dlp "
+                                            "erreicht den Schlüsselbund des Desktops nicht, mit dem der Browser sie "
+                                            "verschlüsselt. Bitte das Paket python3-secretstorage installieren (unter "
+                                            "KDE das Paket libkf5wallet-bin mit kwallet-query) oder mit Alt+B Firefox "
+                                            "oder mit Alt+C eine Cookie-Datei wählen.");
+    EXPECT_EQ(t.status().find("pip"), std::string::npos);
 }
 #endif
 

@@ -5,6 +5,7 @@
 #include <future>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "base/utf8.h"
 #include "engine/locate.h"
@@ -359,10 +360,13 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     job_running = true;
     // The sink's functions reach the window only through the queue.
     AnalysisSink sink{
-        [ui = queue, this](std::vector<VideoEntry> entries, std::vector<bool> known) {
-            auto shared = std::make_shared<std::pair<std::vector<VideoEntry>, std::vector<bool>>>(std::move(entries),
-                                                                                                   std::move(known));
-            ui->post([this, shared] { _populate_list(std::move(shared->first), std::move(shared->second)); });
+        [ui = queue, this](std::vector<VideoEntry> entries, std::vector<bool> known, std::string note) {
+            auto shared = std::make_shared<std::tuple<std::vector<VideoEntry>, std::vector<bool>, std::string>>(
+                std::move(entries), std::move(known), std::move(note));
+            ui->post([this, shared] {
+                _populate_list(std::move(std::get<0>(*shared)), std::move(std::get<1>(*shared)),
+                               std::move(std::get<2>(*shared)));
+            });
         },
         [ui = queue, this](const std::string& message) { ui->post([this, message] { _on_fetch_error(message); }); },
         [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); }};
@@ -422,7 +426,7 @@ void MainFrame::_focus_after_job(bool found_videos) {
     }
 }
 
-void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known) {
+void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const std::string& note) {
     job_running = false;
     video_entries = std::move(entries);
     known.resize(video_entries.size(), false);
@@ -446,7 +450,7 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     update_btn->Enable();
     if (!video_entries.empty()) {
         download_btn->Enable();
-        set_status(found_status_with_known(video_entries.size(), known_count));
+        set_status(found_status_with_note(video_entries.size(), known_count, note));
     } else {
         set_status(no_videos_found_text());
     }

@@ -92,7 +92,7 @@ private:
     bool _find_engine();
 
     // `known`: the entries delivered already (listed unchecked).
-    void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known);
+    void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const std::string& note);
     void _on_fetch_error(const std::string& message);
     void _on_fetch_ended();
     // The download job refused the run before it started anything.

@@ -99,6 +99,11 @@ ReleaseFile release_file_for(const std::string& os, const std::string& machine) 
     return {{}, "linux_" + m + "_exe", true};
 }
 
+bool fetched_engine_passes_walls() {
+    const ReleaseFile file = official_release().file;
+    return !file.name.empty() && file.passes_walls;
+}
+
 std::optional<std::string> checksum_for(const std::string& sums, const std::string& file_name) {
     // "<64 hex digits>  yt-dlp.exe"; sha256sum's binary mark "*" before the
     // name is allowed.

@@ -58,6 +58,10 @@ struct EngineRelease {
 // The official release for this machine (jobs/engine_setup/engine_release_*.cpp).
 EngineRelease official_release();
 
+// Whether the build the release has for this machine passes the sites'
+// walls (a standalone build with the browser impersonation).
+bool fetched_engine_passes_walls();
+
 // Pure: the checksum the sums name for `file_name` (lower case), if any.
 std::optional<std::string> checksum_for(const std::string& sums, const std::string& file_name);
 

@@ -79,6 +79,7 @@ public:
         in_work_folder.output_dir = std::filesystem::path(std::to_string(batch_.first + 1)) / "%(autonumber)s";
         EngineOptions opts = build_item_opts(in_work_folder, batch_.playlist_item, ffmpeg);
         opts.set(opt::VideoMarkers{});
+        outcomes_.set_cookies_given(opts.get<opt::CookiesFromBrowser>() || opts.get<opt::CookieFile>());
         VideoTracker tracker(links_);
         std::error_code ec;
         std::filesystem::create_directory(checked_dir_, ec);
@@ -100,7 +101,7 @@ public:
                 then([this, r, exe = u8string_of(job_.engine.exe)] { outcomes_.process_failed(r, exe); });
         } catch (const std::exception& e) {
             // The engine has been ended; its videos not told yet fail.
-            then([this, what = std::string(e.what())] { outcomes_.process_failed(what); });
+            then([this, what = exception_text(e)] { outcomes_.process_failed(what); });
         }
         if (job_.was_ended()) return;  // the checks end with the run
         then([this, videos = tracker.finish()] { ended(videos); });
@@ -206,7 +207,7 @@ private:
                 else step.apply();
             } catch (const std::exception& e) {
                 // Only a programming error gets here; the run goes on.
-                sink_.set_status(important_text(error_text(e.what())));
+                sink_.set_status(important_text(error_text(exception_text(e))));
             }
         }
         wake_.notify_all();
@@ -326,7 +327,7 @@ private:
                 check_one(*c, checker);
             } catch (const std::exception& e) {
                 c->copy.reset();
-                c->failure = e.what();
+                c->failure = exception_text(e);
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -485,7 +486,7 @@ RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlac
             BatchRun(job, run, sink, result, batch).download(ffmpeg);
         } catch (const std::exception& e) {
             // Only a programming error gets here; the run goes on.
-            sink.set_status(important_text(error_text(e.what())));
+            sink.set_status(important_text(error_text(exception_text(e))));
         }
     }
     result.ended = job.was_ended();

@@ -132,7 +132,8 @@ Taken take_file(const std::filesystem::path& root, const std::vector<std::filesy
     struct stat after {};
     if (::fstat(in.get(), &after) != 0) return discard(failed(TakeFailure::system, errno));
     if (!unchanged(before, after)) return discard(failed(TakeFailure::changed));
-    // The copy keeps the time the engine gave the file (the video's date).
+    // The copy keeps the time the engine gave the file: when it was
+    // downloaded (the engine runs with --no-mtime).
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ::futimens(out.get(), times);
     // A write that fails late (a full network share) fails here.

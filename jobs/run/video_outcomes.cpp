@@ -1,6 +1,7 @@
 #include "jobs/run/video_outcomes.h"
 
 #include "jobs/texts/delivery_texts.h"
+#include "jobs/engine_lines.h"
 #include "jobs/texts/engine_texts.h"
 
 namespace vt {
@@ -25,9 +26,16 @@ std::vector<VideoOutcomes::Event> VideoOutcomes::file_refused(std::size_t i, con
     return {};
 }
 
-std::vector<VideoOutcomes::Event> VideoOutcomes::video_ended(std::size_t i, const std::vector<std::string>& errors) {
+std::vector<VideoOutcomes::Event> VideoOutcomes::video_ended(std::size_t i, const std::vector<std::string>& all_errors) {
     State& s = states_.at(i);
-    const auto engine_said = [&] { return engine_line_failure(errors.back(), links_[i], engine_outdated_); };
+    std::vector<std::string> errors;
+    for (const std::string& e : all_errors)
+        if (!kind_traits(classify_engine_line(e, {links_[i]}).kind).engine_goes_on) errors.push_back(e);
+    // Only what the engine went on from: it decides where nothing else came.
+    if (errors.empty() && !all_errors.empty() && !s.done && s.failure.empty()) errors.push_back(all_errors.back());
+    const auto engine_said = [&] {
+        return engine_line_failure(errors.back(), links_[i], engine_outdated_, kOnWindows, cookies_given_);
+    };
     if (s.done) {
         // Told "fertig" with its first file; a later file of the same link
         // that did not count, or an error, makes it failed after all.
@@ -47,8 +55,8 @@ std::vector<VideoOutcomes::Event> VideoOutcomes::video_ended(std::size_t i, cons
 void VideoOutcomes::process_failed(const EngineResult& result, const std::string& program) {
     EngineResult kept = result;
     kept.info.reset();
-    process_failure_ = [kept, program, outdated = engine_outdated_](const std::string& link) {
-        return engine_failure(kept, program, link, outdated);
+    process_failure_ = [kept, program, outdated = engine_outdated_, cookies = cookies_given_](const std::string& link) {
+        return engine_failure(kept, program, link, outdated, kOnWindows, cookies);
     };
 }
 

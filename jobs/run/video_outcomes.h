@@ -33,6 +33,10 @@ public:
         }
     };
 
+    // The engine gets cookies (a browser's or a file): no failure text asks
+    // for them.
+    void set_cookies_given(bool given) { cookies_given_ = given; }
+
     // A file of video `i` is in the target folder: "fertig" the first time,
     // unless its outcome was told already.
     std::vector<Event> file_placed(std::size_t i);
@@ -40,6 +44,8 @@ public:
     // fails with the first such reason when it ends.
     std::vector<Event> file_refused(std::size_t i, const std::string& failure);
     // Video `i` has ended, with the "ERROR:" lines the engine printed for it.
+    // A line the engine logs and goes on from (a keyring it could not read)
+    // fails the video only where nothing else came.
     std::vector<Event> video_ended(std::size_t i, const std::vector<std::string>& errors);
     // The engine process at `program` failed: the reason of every video that
     // ends later without one of its own.
@@ -58,6 +64,7 @@ private:
     std::vector<std::string> links_;
     std::vector<State> states_;
     bool engine_outdated_ = false;
+    bool cookies_given_ = false;
     std::function<FailureText(const std::string& link)> process_failure_;
 };
 

@@ -46,6 +46,11 @@ std::string found_status_with_known(std::size_t count, std::size_t known) {
            " wählt alle aus.";
 }
 
+std::string found_status_with_note(std::size_t count, std::size_t known, const std::string& note) {
+    const std::string found = found_status_with_known(count, known);
+    return note.empty() ? found : found + " " + note;
+}
+
 std::string no_information_text() { return "Keine Informationen zu diesem Link gefunden. " + check_link_step(); }
 
 std::string analysis_failed_text(const std::string& why) { return "Fehler beim Analysieren: " + why; }

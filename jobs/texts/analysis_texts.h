@@ -33,6 +33,10 @@ std::string found_status_with_known(std::size_t count, std::size_t known);
 // "{label} – schon geladen", see row_label).
 inline constexpr const char* KNOWN_REASON = "schon geladen";
 
+// found_status_with_known(), then `note` (what the engine could not read on
+// its way, a sentence of logged_error_text()), if any.
+std::string found_status_with_note(std::size_t count, std::size_t known, const std::string& note);
+
 // The engine answered, but with nothing that describes a video.
 std::string no_information_text();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "jobs/keys.h"
+#include "jobs/texts/engine_fetch_texts.h"
 
 namespace vt {
 
@@ -10,15 +11,8 @@ std::string engine_update_step() {
     return "Bitte mit " + alt_key(Key::Update) + " das Modul yt-dlp aktualisieren.";
 }
 
-std::string missing_engine_text() {
-#ifdef _WIN32
-    return "Fehler: Das Modul yt-dlp ist nicht installiert. "
-           "Bitte yt-dlp.exe herunterladen und in den Ordner 'programm' neben vintaro-downloader.exe legen.";
-#else
-    return "Fehler: Das Modul yt-dlp ist nicht installiert. "
-           "Bitte das Paket yt-dlp installieren, zum Beispiel mit 'sudo apt install yt-dlp'.";
-#endif
-}
+// The one text for a missing engine: Alt+M fetches one wherever it is missing.
+std::string missing_engine_text() { return engine_missing_text(); }
 
 std::string engine_start_failure_text(const std::string& program, const std::error_code& ec) {
     if (ec == std::errc::operation_canceled) return "Das Programm wird beendet.";
@@ -38,9 +32,9 @@ std::string engine_crash_text(const ChildEnd& end) {
 }
 
 FailureText engine_failure(const EngineResult& r, const std::string& program, const std::string& link,
-                           bool engine_outdated, bool windows) {
+                           bool engine_outdated, bool windows, bool cookies_given) {
     switch (r.failure) {
-        case EngineFailure::engine_error: return engine_line_failure(r.engine_text, link, engine_outdated, windows);
+        case EngineFailure::engine_error: return engine_line_failure(r.engine_text, link, engine_outdated, windows, cookies_given);
         case EngineFailure::too_large: return {"Die Antwort von yt-dlp ist zu groß. " + engine_update_step()};
         case EngineFailure::not_started: return {engine_start_failure_text(program, r.end.start_error)};
         case EngineFailure::exited:

@@ -15,7 +15,8 @@ namespace vt {
 // "Bitte mit ... das Modul yt-dlp aktualisieren.", with the update key.
 std::string engine_update_step();
 
-// "Fehler: Das Modul yt-dlp ist nicht installiert." and how to get it.
+// "Fehler: Das Modul yt-dlp ist nicht installiert." and how to get it:
+// engine_missing_text() (jobs/texts/engine_fetch_texts.h), the one wording.
 std::string missing_engine_text();
 
 // The engine at `program` could not be started: its place, the system's
@@ -31,6 +32,6 @@ std::string engine_crash_text(const ChildEnd& end);
 // the engine's own line through engine_line_failure, our sentences for the
 // rest. `program` is the engine's file, for a start that failed.
 FailureText engine_failure(const EngineResult& result, const std::string& program, const std::string& link,
-                           bool engine_outdated, bool windows = kOnWindows);
+                           bool engine_outdated, bool windows = kOnWindows, bool cookies_given = false);
 
 }  // namespace vt

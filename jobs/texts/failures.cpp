@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <new>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -13,16 +14,11 @@
 #include "jobs/texts/engine_update_texts.h"
 #include "jobs/keys.h"
 #include "jobs/texts/links.h"
+#include "jobs/texts/engine_texts.h"
 
 namespace vt {
 
 namespace {
-
-std::string without(std::string text, const std::string& part) {
-    if (part.empty()) return text;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
-    return text;
-}
 
 // `text` without `link`, except where the engine quotes it ("'https://...'
 // is not a valid URL"): a quoted link is part of what it says.
@@ -62,17 +58,6 @@ std::string login_step(Site site, bool windows) {
            " angemeldet sind, oder mit " + alt_key(Key::CookieFile) + " eine Cookie-Datei.";
 }
 
-std::string login_wall(Site site, bool windows) {
-    const std::string who = site == Site::unknown ? "Die Seite" : site_name(site);
-    return who + " zeigt dieses Video nur angemeldeten Nutzern. " + login_step(site, windows);
-}
-
-std::string chromium_cookies() {
-    return "Unter Windows geben Chrome, Edge, Brave, Opera und Vivaldi ihre Cookies meist nicht mehr heraus. Bitte "
-           "mit " + alt_key(Key::Browser) + " Firefox wählen (dort bei der Seite angemeldet) oder mit " +
-           alt_key(Key::CookieFile) + " eine Cookie-Datei (mit einer Browser-Erweiterung exportiert).";
-}
-
 std::string profile_page(Site site) {
     if (site == Site::x)
         return "Profilseiten von X kann das Modul nicht auflisten. Bitte den Link eines einzelnen Beitrags mit "
@@ -81,209 +66,135 @@ std::string profile_page(Site site) {
            "Video einfügen (…/videos/… oder …/watch/?v=…).";
 }
 
-struct Context {
-    Site site;
-    bool windows;
-    const std::string& link;
-};
-
-struct FailureClass {
-    std::vector<const char*> any;  // one of these words (letter case ignored)
-    const char* also;              // must be there too, or nullptr
-    std::function<bool(const Context&)> applies;  // or empty
-    std::function<std::string(const Context&)> sentence;  // with its next step
-};
-
-std::function<std::string(const Context&)> fixed(std::string text) {
-    return [text = std::move(text)](const Context&) { return text; };
+// Each step in its one wording.
+std::string step_text(const EngineLine& l, bool windows) {
+    switch (l.next.step) {
+        case Step::log_in: return login_step(l.site, windows);
+        case Step::log_in_again:
+            return "Bitte im Browser neu anmelden (" + alt_key(Key::Browser) + ") oder die Cookie-Datei neu "
+                   "exportieren (" + alt_key(Key::CookieFile) + ").";
+        case Step::choose_firefox_or_file:
+            return "Bitte mit " + alt_key(Key::Browser) + " Firefox wählen (dort bei der Seite angemeldet) oder mit " +
+                   alt_key(Key::CookieFile) + " eine Cookie-Datei (mit einer Browser-Erweiterung exportiert).";
+        case Step::choose_other_browser:
+            return "Bitte mit " + alt_key(Key::Browser) +
+                   " einen Browser wählen, der installiert ist und mit dem das Login schon einmal erfolgt ist.";
+        case Step::choose_other_cookie_file: return {};  // part of cookie_file_not_netscape_text()
+        case Step::install_keyring:
+            // Debian's engine reads GNOME's keyring through python3-secretstorage
+            // and KDE's wallet through kwallet-query (libkf5wallet-bin).
+            return "Bitte das Paket python3-secretstorage installieren (unter KDE das Paket libkf5wallet-bin mit "
+                   "kwallet-query) oder mit " + alt_key(Key::Browser) + " Firefox oder mit " +
+                   alt_key(Key::CookieFile) + " eine Cookie-Datei wählen.";
+        case Step::close_browser: return "Bitte den Browser schließen und es erneut versuchen.";
+        case Step::wait_and_try_again:
+            if (l.cookies_given) return "Bitte einige Minuten warten und es dann erneut versuchen.";
+            return "Bitte einige Minuten warten und es dann erneut versuchen; mit Cookies (" + alt_key(Key::Browser) +
+                   " oder " + alt_key(Key::CookieFile) + ") klappt es oft.";
+        case Step::try_again_later:
+            if (l.next.key == Key::Download)
+                return "Bitte den Download später mit " + alt_key(Key::Download) + " erneut starten.";
+            return "Bitte später erneut versuchen.";
+        case Step::other_network: return "Bitte ein anderes Netz versuchen, zum Beispiel ohne VPN.";
+        case Step::check_connection: return "Bitte die Internetverbindung prüfen.";
+        case Step::check_link:
+            if (l.kind == LineKind::not_a_link) return {};  // part of not_a_link_text()
+            return "Bitte den Link im Browser prüfen.";
+        case Step::paste_post_link:
+            if (l.kind == LineKind::profile_page) return {};  // part of profile_page()
+            if (l.kind == LineKind::x_no_video) return "Bitte den Link eines Beitrags mit Video einfügen.";
+            return "Bitte den Link eines einzelnen Videos von Facebook, Twitter/X oder Vimeo einfügen; Listen lädt das "
+                   "Modul nur von Vimeo (Kanäle, Alben, Gruppen).";
+        case Step::paste_embedding_page: return "Bitte den Link dieser Seite einfügen.";
+        case Step::choose_other_quality:
+            return "Bitte mit " + alt_key(Key::Quality) + " eine andere Qualität wählen.";
+        case Step::make_space_or_other_folder:
+            return "Bitte Platz schaffen oder mit " + alt_key(Key::TargetFolder) + " einen anderen Zielordner wählen.";
+        case Step::choose_other_folder: return target_folder_step();
+        case Step::place_ffmpeg: return FFMPEG_PLACE_STEP;
+        case Step::renew_engine: return engine_update_step();
+        case Step::none: break;
+    }
+    return {};
 }
 
-// In this order; the first class whose words occur in the engine's text
-// wins. Each class quotes the engine lines it is for, with the engine's
-// version (2023.03.04 is Debian 12's release, 2025.04.30 its backport,
-// 2026.08.19 the engine's own release of today) or the report it comes from.
-const std::vector<FailureClass>& classes() {
-    static const std::vector<FailureClass> table = {
-        // cookies.py, Windows, 2025.04.30 and 2026.08.19 (Chrome 127+
-        // app-bound encryption): "ERROR: Failed to decrypt with DPAPI. See
-        // https://github.com/yt-dlp/yt-dlp/issues/10927  for more info"; the
-        // browser's lock: "ERROR: Could not copy Chrome cookie database. See
-        // https://github.com/yt-dlp/yt-dlp/issues/7271  for more info" (closing
-        // the browser no longer helps, users report).
-        {{"failed to decrypt with DPAPI", "app-bound", "could not copy chrome cookie database"},
-         nullptr,
-         {},
-         [](const Context&) { return chromium_cookies(); }},
-        // The same lock under 2023.03.04, which has no message of its own:
-        // Python's, after its traceback, "PermissionError: [Errno 13]
-        // Permission denied:
-        // 'C:\\Users\\...\\Google\\Chrome\\User Data\\Default\\Network\\Cookies'"
-        // (yt-dlp issue 7271).
-        {{"Permission denied"}, "\\Cookies'", {}, [](const Context&) { return chromium_cookies(); }},
-        // sqlite3.OperationalError: "database is locked" (Firefox open on Linux).
-        {{"database is locked"}, nullptr, {}, fixed("Die Cookie-Datenbank des Browsers ist gesperrt. Bitte den Browser "
-                                                    "schließen und es erneut versuchen.")},
-        // cookies.py, all versions: "could not find firefox cookies database in
-        // /root/.mozilla/firefox", "could not find chrome cookies database in
-        // \"/root/.config/google-chrome\"".
-        {{"cookies database"}, nullptr, {}, [](const Context&) {
-             return "Die Cookies des gewählten Browsers wurden nicht gefunden. Bitte mit " + alt_key(Key::Browser) +
-                    " einen Browser wählen, der installiert ist und mit dem das Login schon einmal erfolgt ist.";
-         }},
-        // cookies.py: "'x.txt' does not look like a Netscape format cookies file"
-        {{"Netscape format cookies"}, nullptr, {}, [](const Context&) { return cookie_file_not_netscape_text(); }},
-        // DRM, common.py / YoutubeDL.py, all versions: "ERROR: [vimeo] 1: This
-        // video is DRM protected"; downloader/hls.py 2025.04.30, 2026.08.19:
-        // "ERROR: This format is DRM protected; Try selecting another format
-        // with --format or add --check-formats to automatically fallback to
-        // the next best format"; 2023.03.04: "ERROR: This video is DRM
-        // protected; Try selecting another format with --format or ...".
-        {{"DRM protected"}, nullptr, {}, fixed("Das Video ist kopiergeschützt (DRM) und kann nicht geladen werden.")},
-        // twitter.py 2025.04.30, 2026.08.19 (stale cookies): "ERROR: [twitter]
-        // 1234: Error(s) while querying API: Could not authenticate you;
-        // please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , ..."
-        {{"Could not authenticate you"}, nullptr, {}, [](const Context& c) {
-             const std::string site = c.site == Site::unknown ? std::string("Die Seite") : site_name(c.site);
-             return site + " hat die Anmeldung mit den übergebenen Cookies abgelehnt; sie sind abgelaufen. Bitte im "
-                           "Browser neu anmelden (" + alt_key(Key::Browser) + ") oder die Cookie-Datei neu "
-                           "exportieren (" + alt_key(Key::CookieFile) + ").";
-         }},
-        // vimeo.py 2026.08.19: "ERROR: [vimeo] 1234: Authentication may be
-        // needed due to your location. If your IP address is located in
-        // Europe you could try using a VPN/proxy, or else use --cookies, ...".
-        {{"Authentication may be needed due to your location"}, nullptr, {}, [](const Context& c) {
-             return "Vimeo zeigt dieses Video nur einem angemeldeten Konto mit Altersprüfung. Bitte bei Vimeo "
-                    "anmelden und das Alter bestätigen, dann " + login_step(Site::vimeo, c.windows).substr(6);
-         }},
-        // twitter.py 2025.04.30, 2026.08.19: "ERROR: [twitter] 1234: NSFW tweet
-        // requires authentication. Use --cookies, --cookies-from-browser, ..."
-        {{"NSFW tweet requires authentication"}, nullptr, {}, [](const Context& c) {
-             return "X zeigt diesen Beitrag (als heikel markiert) nur angemeldeten Nutzern mit Altersangabe. " +
-                    login_step(Site::x, c.windows);
-         }},
-        // twitter.py 2025.04.30, 2026.08.19: "ERROR: [twitter] 1234: You are
-        // not authorized to view this protected tweet. Use --cookies, ..."
-        {{"protected tweet"}, nullptr, {}, [](const Context& c) {
-             return "Dieser Beitrag auf X ist geschützt und nur für zugelassene Follower sichtbar. Ohne diesen "
-                    "Zugang lässt sich nichts tun; wer zugelassen ist: " + login_step(Site::x, c.windows);
-         }},
-        // vimeo.py, all versions: "ERROR: [vimeo] 1234: This video is
-        // protected by a password, use the --video-password option".
-        {{"protected by a password"}, nullptr, {}, fixed(
-             "Dieses Video ist durch ein Passwort geschützt. Solche Videos brauchen ihr Passwort, und das Programm "
-             "kann noch keines übergeben; sie lassen sich hier nicht laden.")},
-        // vimeo.py 2025.04.30, 2026.08.19: "ERROR: [vimeo] 1234: This request
-        // has been blocked due to its TLS fingerprint. Install a required
-        // impersonation dependency if possible, ..."
-        {{"blocked due to its TLS fingerprint"}, nullptr, {}, fixed(
-             "Vimeo hat diesen Abruf als automatisch erkannt und gesperrt. Bitte später oder in einem anderen Netz "
-             "erneut versuchen, zum Beispiel ohne VPN.")},
-        // vimeo.py 2025.04.30, 2026.08.19: "ERROR: [vimeo] 1234: Got HTTP
-        // Error 403 when using impersonate target \"chrome\". If you are using
-        // a data center IP or VPN/proxy, your IP may be blocked".
-        {{"when using impersonate target", "your IP may be blocked"}, nullptr, {}, fixed(
-             "Vimeo lehnt diese Verbindung ab (die Adresse ist gesperrt, oft wegen VPN oder Proxy). Bitte ein "
-             "anderes Netz versuchen, zum Beispiel ohne VPN.")},
-        // vimeo.py, all versions: "ERROR: [vimeo] 1234: Cannot download
-        // embed-only video without embedding URL. Please call yt-dlp with the
-        // URL of the page that embeds this video."
-        {{"embed-only video"}, nullptr, {}, fixed(
-             "Dieses Vimeo-Video darf nur auf der Seite abgespielt werden, in die es eingebettet ist. Bitte den Link "
-             "dieser Seite einfügen.")},
-        // "ERROR: [twitter] 1234: Unable to download JSON metadata: HTTP Error
-        // 429: Too Many Requests (caused by <HTTPError 429: 'Too Many
-        // Requests'>)", all versions.
-        {{"HTTP Error 429", "Too Many Requests"}, nullptr, {}, [](const Context&) {
-             return "Die Seite lässt gerade keine weiteren Abrufe zu (HTTP 429, zu viele Anfragen). Bitte einige "
-                    "Minuten warten und es dann erneut versuchen; mit Cookies (" + alt_key(Key::Browser) + " oder " +
-                    alt_key(Key::CookieFile) + ") klappt es oft.";
-         }},
-        // twitter.py, all versions: "ERROR: [twitter] 1234: No video could be
-        // found in this tweet".
-        {{"No video could be found in this tweet"}, nullptr, {}, fixed(
-             "Dieser Beitrag auf X enthält kein Video. Bitte den Link eines Beitrags mit Video einfügen.")},
-        // twitter.py 2025.04.30, 2026.08.19: "ERROR: [twitter] 1234: Requested
-        // tweet is unavailable", "ERROR: [twitter] 1234: Twitter API says:
-        // Suspended" (2023.03.04: "Twitter API says: Unknown error").
-        {{"Requested tweet is unavailable", "Twitter API says"}, nullptr, {}, fixed(
-             "X liefert diesen Beitrag nicht aus: Er wurde gelöscht, das Konto ist gesperrt oder der Beitrag ist "
-             "geschützt. Ohne Zugriff auf den Beitrag lässt sich nichts tun.")},
-        {{"HTTP Error 404"}, nullptr, {}, fixed("Die Seite oder das Video wurde nicht gefunden (HTTP 404). Bitte den "
-                                                "Link im Browser prüfen.")},
-        {{"HTTP Error 5"}, nullptr, {}, fixed("Der Server meldet einen Fehler (HTTP 5xx). Bitte später erneut "
-                                              "versuchen.")},
-        // The login walls, all versions: "ERROR: [vimeo] 1234: This video is
-        // only available for registered users. Use --cookies-from-browser or
-        // --cookies for the authentication. See  https://github.com/..."
-        // (2023.03.04), "... Use --cookies, --cookies-from-browser, --username
-        // and --password, --netrc-cmd, or --netrc (vimeo) to provide account
-        // credentials. See ..." (2025.04.30); vimeo.py 2026.08.19: "ERROR:
-        // [vimeo] 1234: The web client only works when logged-in. Use
-        // --cookies, ..."; facebook.py: the same "registered users" text
-        // after Facebook's log-in page.
-        {{"HTTP Error 401", "HTTP Error 403", "login", "logged-in", "logged in", "private", "registered users",
-          "age-restricted", "authentication", "cookies"},
-         nullptr,
-         {},
-         [](const Context& c) { return login_wall(c.site, c.windows); }},
-        // An account page of X, a profile or page of Facebook: "ERROR:
-        // Unsupported URL: https://x.com/nasa" (all versions), "ERROR:
-        // [facebook] nasa: Cannot parse data; please report this issue ..."
-        // (2023.03.04 to 2026.08.19). The link's shape decides only once the
-        // engine failed, so that an engine that lists them one day is not
-        // blocked.
-        {{"Unsupported URL", "Cannot parse data", "Unable to extract", "No video formats found"},
-         nullptr,
-         [](const Context& c) { return is_profile_link(c.link); },
-         [](const Context& c) { return profile_page(site_of_link(c.link) == Site::x ? Site::x : Site::facebook); }},
-        // facebook.py, all versions: "ERROR: [facebook] 1234: Cannot parse
-        // data; please report this issue ..." -- the engine's maintainers ask
-        // for cookies first.
-        {{"Cannot parse data"}, nullptr, {}, [](const Context& c) {
-             return "Facebook hat die Seite nicht so geliefert, dass das Modul das Video findet; meist fehlt die "
-                    "Anmeldung. " + login_step(Site::facebook, c.windows);
-         }},
-        // generic.py 2023.03.04, 2025.04.30: "ERROR: [generic] 'x' is not a
-        // valid URL. Set --default-search \"ytsearch\" (or run  yt-dlp
-        // \"ytsearch:x\" ) to search YouTube"; 2026.08.19: "ERROR: [generic]
-        // 'x' is not a valid URL".
-        {{"is not a valid URL"}, nullptr, {}, [](const Context&) { return not_a_link_text(); }},
-        {{"Unsupported URL"}, nullptr, {}, fixed(
-             "Dieser Link wird nicht unterstützt. Bitte den Link eines einzelnen Videos von Facebook, Twitter/X oder "
-             "Vimeo einfügen; Listen lädt das Modul nur von Vimeo (Kanäle, Alben, Gruppen).")},
-        {{"Requested format is not available"}, nullptr, {}, [](const Context&) {
-             return "Das Video ist in der gewählten Qualität nicht verfügbar. Bitte mit " + alt_key(Key::Quality) +
-                    " eine andere Qualität wählen.";
-         }},
-        // Windows: "[WinError 10061] No connection could be made because the
-        // target machine actively refused it", "[Errno 11001] getaddrinfo
-        // failed".
-        {{"timed out", "Name or service not known", "getaddrinfo", "Temporary failure in name resolution",
-          "Connection refused", "Network is unreachable", "WinError 10061", "actively refused", "Errno 11001"},
-         nullptr,
-         {},
-         fixed("Keine Verbindung zum Server. Bitte die Internetverbindung prüfen.")},
-        // "ERROR: Did not get any data blocks", "ERROR: Downloaded 25108 bytes,
-        // expected 62770 bytes. Giving up after 10 retries"
-        {{"Did not get any data blocks", "bytes, expected", "Giving up after"}, nullptr, {}, [](const Context&) {
-             return "Die Übertragung brach ab; die Datei ist unvollständig. Bitte den Download später mit " +
-                    alt_key(Key::Download) + " erneut starten.";
-         }},
-        {{"No space left", "Errno 28"}, nullptr, {}, [](const Context&) {
-             return "Auf dem Datenträger des Zielordners ist kein Platz mehr. Bitte Platz schaffen oder mit " +
-                    alt_key(Key::TargetFolder) + " einen anderen Zielordner wählen.";
-         }},
-        // "[Errno 2]", not "Errno 2": "[Errno 21] Is a directory" is another thing.
-        {{"[Errno 2]", "Not a directory", "unable to create directory"}, nullptr, {}, [](const Context&) {
-             return "Der Zielordner ist nicht mehr vorhanden oder kein Ordner. " + target_folder_step();
-         }},
-        {{"Permission denied", "[Errno 13]"}, nullptr, {}, [](const Context&) {
-             return "Das System verweigert das Schreiben in den Zielordner. " + target_folder_step();
-         }},
-        {{"ffmpeg", "ffprobe", "Postprocessing"}, nullptr, {},
-         fixed(std::string("FFmpeg fehlt oder ist fehlgeschlagen. ") + FFMPEG_PLACE_STEP)},
-    };
-    return table;
+// The cause, in German, or empty where the engine's own text is shown.
+std::string cause_text(const EngineLine& l, const std::string& link) {
+    const std::string site = l.site == Site::unknown ? std::string("Die Seite") : site_name(l.site);
+    switch (l.kind) {
+        case LineKind::chromium_cookies_kept:
+            return "Unter Windows geben Chrome, Edge, Brave, Opera und Vivaldi ihre Cookies meist nicht mehr heraus.";
+        case LineKind::cookie_db_locked: return "Die Cookie-Datenbank des Browsers ist gesperrt.";
+        case LineKind::cookie_db_missing: return "Die Cookies des gewählten Browsers wurden nicht gefunden.";
+        case LineKind::cookie_file_invalid: return cookie_file_not_netscape_text();
+        case LineKind::keyring_unreadable:
+            return "Die Cookies des gewählten Browsers konnten nicht gelesen werden: yt-dlp erreicht den "
+                   "Schlüsselbund des Desktops nicht, mit dem der Browser sie verschlüsselt.";
+        case LineKind::drm: return "Das Video ist kopiergeschützt (DRM) und kann nicht geladen werden.";
+        case LineKind::cookies_rejected:
+            return site + " hat die Anmeldung mit den übergebenen Cookies abgelehnt; sie sind abgelaufen.";
+        case LineKind::vimeo_location_login:
+            return "Vimeo zeigt dieses Video nur einem angemeldeten Konto mit Altersprüfung; dazu bei Vimeo anmelden "
+                   "und das Alter bestätigen.";
+        case LineKind::x_sensitive:
+            return "X zeigt diesen Beitrag (als heikel markiert) nur angemeldeten Nutzern mit Altersangabe.";
+        case LineKind::x_protected:
+            return "Dieser Beitrag auf X ist geschützt und nur für zugelassene Follower sichtbar. Ohne diesen Zugang "
+                   "lässt sich nichts tun; wer zugelassen ist:";
+        case LineKind::vimeo_password:
+            return "Dieses Video ist durch ein Passwort geschützt. Solche Videos brauchen ihr Passwort, und das "
+                   "Programm kann noch keines übergeben; sie lassen sich hier nicht laden.";
+        case LineKind::vimeo_login_always:
+            return "Das Modul yt-dlp lädt Vimeo-Videos nur mit einer Anmeldung bei Vimeo, auch öffentliche Videos.";
+        case LineKind::vimeo_tls_block:
+            if (l.next.step == Step::renew_engine)
+                return "Vimeo sperrt dieses Modul yt-dlp, weil es sich nicht wie ein Browser ausweisen kann "
+                       "(Impersonation); Warten hilft dagegen nicht, die eigenständige Ausgabe von yt-dlp kann es.";
+            return "Vimeo sperrt das Modul yt-dlp, weil es sich nicht wie ein Browser ausweisen kann "
+                   "(Impersonation); Warten hilft dagegen nicht, und für dieses System gibt es keine Ausgabe von "
+                   "yt-dlp, die es kann. Vimeo-Videos lassen sich so nicht laden.";
+        case LineKind::vimeo_address_blocked:
+            return "Vimeo lehnt diese Verbindung ab (die Adresse ist gesperrt, oft wegen VPN oder Proxy).";
+        case LineKind::vimeo_embed_only:
+            return "Dieses Vimeo-Video darf nur auf der Seite abgespielt werden, in die es eingebettet ist.";
+        case LineKind::rate_limited: return "Die Seite lässt gerade keine weiteren Abrufe zu (HTTP 429, zu viele Anfragen).";
+        case LineKind::x_no_video: return "Dieser Beitrag auf X enthält kein Video.";
+        case LineKind::x_unavailable:
+            if (l.bare_reason == "Suspended")
+                return "X liefert diesen Beitrag nicht aus: Das Konto, von dem er stammt, ist gesperrt. Ohne Zugriff "
+                       "auf den Beitrag lässt sich nichts tun.";
+            return "X liefert diesen Beitrag nicht aus: Er wurde gelöscht, das Konto ist gesperrt oder der Beitrag ist "
+                   "geschützt. Ohne Zugriff auf den Beitrag lässt sich nichts tun.";
+        case LineKind::facebook_unavailable:
+            return "Facebook zeigt dieses Video nicht: Der Beitrag wurde gelöscht oder ist nur für wenige Personen "
+                   "freigegeben. Wer ihn sehen darf:";
+        case LineKind::geo_restricted:
+            return (l.site == Site::unknown ? std::string("Die Seite") : site_name(l.site)) +
+                   " zeigt dieses Video nur in manchen Ländern, nicht an diesem Standort; von hier aus lässt es sich "
+                   "nicht laden.";
+        case LineKind::not_found: return "Die Seite oder das Video wurde nicht gefunden (HTTP 404).";
+        case LineKind::server_error: return "Der Server meldet einen Fehler (HTTP 5xx).";
+        case LineKind::login_wall:
+            return (l.site == Site::unknown ? std::string("Die Seite") : site_name(l.site)) +
+                   " zeigt dieses Video nur angemeldeten Nutzern.";
+        case LineKind::profile_page: return profile_page(site_of_link(link) == Site::x ? Site::x : Site::facebook);
+        case LineKind::facebook_unparsed:
+            return "Facebook hat die Seite nicht so geliefert, dass das Modul das Video findet; meist fehlt die "
+                   "Anmeldung.";
+        case LineKind::not_a_link: return not_a_link_text();
+        case LineKind::unsupported_link: return "Dieser Link wird nicht unterstützt.";
+        case LineKind::format_unavailable: return "Das Video ist in der gewählten Qualität nicht verfügbar.";
+        case LineKind::no_connection: return "Keine Verbindung zum Server.";
+        case LineKind::transfer_broken: return "Die Übertragung brach ab; die Datei ist unvollständig.";
+        case LineKind::disk_full: return "Auf dem Datenträger des Zielordners ist kein Platz mehr.";
+        case LineKind::folder_missing: return "Der Zielordner ist nicht mehr vorhanden oder kein Ordner.";
+        case LineKind::write_denied: return "Das System verweigert das Schreiben in den Zielordner.";
+        case LineKind::ffmpeg_failed: return "FFmpeg fehlt oder ist fehlgeschlagen.";
+        case LineKind::link_gone:
+        case LineKind::site_not_understood:
+        case LineKind::unknown: break;
+    }
+    return {};
 }
 
 // Where the engine's advice to developers begins; everything from there on
@@ -297,11 +208,11 @@ const char* const kAdvice[] = {"please report this issue", "confirm you are on t
                                "use --cookies", "see https://github.com/yt-dlp", "see  https://github.com/yt-dlp"};
 
 // Cuts `text` to about `limit` bytes at a word boundary, never inside a
-// UTF-8 sequence, with "…" when something was cut.
+// grapheme (a letter keeps its combining accent, which a screen reader would
+// otherwise read on its own), with "…" when something was cut.
 std::string cut(const std::string& text, size_t limit) {
     if (text.size() <= limit) return text;
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    size_t end = grapheme_cut(text, limit);
     size_t space = text.rfind(' ', end);
     if (space != std::string::npos && space > limit / 2) end = space;
     std::string out = text.substr(0, end);
@@ -353,36 +264,30 @@ std::string with_period(std::string text) {
     return text;
 }
 
+// `text` and the hint that a newer engine often cures this, as a sentence of
+// its own (the engine's text may end without a full stop: "HTTP Error 400:
+// Bad Request").
+std::string with_age_hint(std::string text) {
+    if (!text.empty() && std::isalnum(static_cast<unsigned char>(text.back()))) text += '.';
+    if (!text.empty()) text += ' ';
+    return text + engine_age_hint();
+}
+
 }  // namespace
 
 std::string target_folder_step() {
     return "Bitte mit " + alt_key(Key::TargetFolder) + " einen anderen Zielordner wählen.";
 }
 
-Site site_of(const std::string& raw, const std::string& link) {
-    // The extractor's name leads the engine's text: "ERROR: [twitter] 1: ",
-    // "ERROR: [twitter:broadcast] ...", "ERROR: [facebook:reel] ...",
-    // "ERROR: [vimeo:user] ...".
-    const std::string text = lower(raw);
-    if (const size_t open = text.find('['); open != std::string::npos && open < 16) {
-        const std::string name = text.substr(open + 1, text.find_first_of(":]", open) - open - 1);
-        if (name == "twitter" || name == "x") return Site::x;
-        if (name == "facebook") return Site::facebook;
-        if (name == "vimeo") return Site::vimeo;
-    }
-    return site_of_link(link);
+std::string failure_sentence(const std::string& raw, const std::string& link, bool windows) {
+    return line_sentence(classify_engine_line(raw, {link, false, windows}), link, windows);
 }
 
-std::string failure_sentence(const std::string& raw, const std::string& link, bool windows) {
-    const std::string text = lower(without(raw, link));
-    const Context context{site_of(raw, link), windows, link};
-    for (const FailureClass& c : classes()) {
-        bool found = false;
-        for (const char* word : c.any) found = found || text.find(lower(word)) != std::string::npos;
-        if (found && (!c.also || text.find(lower(c.also)) != std::string::npos) && (!c.applies || c.applies(context)))
-            return c.sentence(context);
-    }
-    return {};
+std::string line_sentence(const EngineLine& line, const std::string& link, bool windows) {
+    const std::string cause = cause_text(line, link);
+    if (cause.empty()) return {};
+    const std::string step = step_text(line, windows);
+    return step.empty() ? cause : cause + " " + step;
 }
 
 std::string clean_engine_text(const std::string& raw, const std::string& link) {
@@ -404,31 +309,44 @@ std::string clean_engine_text(const std::string& raw, const std::string& link) {
 }
 
 std::string explain_failure(const std::string& raw, const std::string& link, bool windows) {
-    const std::string sentence = failure_sentence(raw, link, windows);
+    return line_text(classify_engine_line(raw, {link, false, windows}), raw, link, windows);
+}
+
+std::string line_text(const EngineLine& line, const std::string& raw, const std::string& link, bool windows) {
+    const std::string sentence = line_sentence(line, link, windows);
     if (!sentence.empty()) return sentence;
     std::string cleaned = clean_engine_text(raw, link);
     if (cleaned.empty()) cleaned = "(kein Text)";
     std::string text = ENGINE_TEXT_LEAD + with_period(cut(cleaned, 160));
-    // The site said the link is gone or wrong: "HTTP Error 410: Gone",
-    // "HTTP Error 400: Bad Request" is the engine's, not the link's.
-    if (contains_any(lower(without(raw, link)), {"HTTP Error 410", "Invalid URL", "redirect URL"}))
-        text += " Bitte den Link im Browser prüfen.";
-    return text;
+    const std::string step = step_text(line, windows);
+    return step.empty() ? text : text + " " + step;
 }
 
 FailureText engine_line_failure(const std::string& raw, const std::string& link, bool engine_outdated,
-                                bool windows) {
-    // A page the engine does not list is no matter of its age.
-    const bool profile = is_profile_link(link);
-    FailureText f{with_engine_age_hint(explain_failure(raw, link, windows), raw, engine_outdated && !profile)};
-    f.retry = !contains_any(lower(raw), {"DRM protected"});
-    return f;
+                                bool windows, bool cookies_given) {
+    const EngineLine line = classify_engine_line(raw, {link, engine_outdated, windows, cookies_given});
+    std::string text = line_text(line, raw, link, windows);
+    if (line.newer_engine_may_help) text = with_age_hint(std::move(text));
+    return {std::move(text), line.stays_checked};
+}
+
+std::string logged_error_text(const std::string& raw, const std::string& link, bool windows) {
+    const std::string sentence = line_sentence(classify_engine_line(raw, {link, false, windows}), link, windows);
+    if (!sentence.empty()) return sentence;
+    std::string cleaned = clean_engine_text(raw, link);
+    if (cleaned.empty()) cleaned = "(kein Text)";
+    return "Dabei meldete yt-dlp einen Fehler, über den es hinwegging (englisch): " + with_period(cut(cleaned, 160));
 }
 
 std::string browser_choice_text(const std::string& browser_label, bool windows) {
     if (!windows) return {};
     for (const char* chromium : {"Chrome", "Edge", "Brave", "Opera", "Vivaldi"})
-        if (browser_label == chromium) return chromium_cookies();
+        if (browser_label == chromium) {
+            EngineLine kept;
+            kept.kind = LineKind::chromium_cookies_kept;
+            kept.next = kind_traits(kept.kind).next;
+            return line_sentence(kept, {}, windows);
+        }
     return {};
 }
 
@@ -466,6 +384,13 @@ std::string system_reason(const std::error_code& ec) {
     return {};
 }
 
+std::string exception_text(const std::exception& e) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&e))
+        return with_system_reason("Ein Schritt des Programms schlug fehl.", system->code());
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "Der Arbeitsspeicher reicht nicht aus.";
+    return "Ein unerwarteter Fehler ist aufgetreten.";
+}
+
 std::string with_system_reason(const std::string& sentence, const std::error_code& ec) {
     if (!ec) return sentence;
     const std::string german = system_reason(ec);
@@ -476,30 +401,8 @@ std::string with_system_reason(const std::string& sentence, const std::error_cod
 }
 
 std::string with_engine_age_hint(const std::string& shown, const std::string& raw, bool engine_outdated) {
-    if (!engine_outdated) return shown;
-    // Real texts: "ERROR: Unsupported URL: https://x.com/i/status/1",
-    // "ERROR: [facebook] 1234: Cannot parse data; please report this issue
-    // on ...", "ERROR: [vimeo] 1234: Unable to extract info section; ...".
-    const std::string text_lower = lower(raw);
-    const bool site_not_understood = contains_any(text_lower, {"Unsupported URL", "Unable to extract", "Cannot parse data",
-                                                          "No video formats found", "HTTP Error 400"});
-    if (!site_not_understood && !contains_any(text_lower, {"Confirm you are on the latest version"})) return shown;
-    // The engine's plea to report a bug ("... Confirm you are on the latest
-    // version") comes with many failures (2023.03.04 adds it to a 404); where
-    // the page, the server, the connection, the cookies or the video itself
-    // is the cause, an update does not help.
-    if (!site_not_understood &&
-        contains_any(text_lower, {"HTTP Error 401", "HTTP Error 403", "HTTP Error 404", "HTTP Error 410", "HTTP Error 429",
-                             "HTTP Error 5", "Connection refused", "timed out", "Name or service not known",
-                             "Temporary failure in name resolution", "Network is unreachable", "No space left",
-                             "Could not authenticate you", "DRM protected"}))
-        return shown;
-    // The engine's text may end without a full stop ("HTTP Error 400: Bad
-    // Request"); the hint is a sentence of its own.
-    std::string text = shown;
-    if (!text.empty() && std::isalnum(static_cast<unsigned char>(text.back()))) text += '.';
-    if (!text.empty()) text += ' ';
-    return text + engine_age_hint();
+    if (!classify_engine_line(raw, {{}, engine_outdated}).newer_engine_may_help) return shown;
+    return with_age_hint(shown);
 }
 
 }  // namespace vt

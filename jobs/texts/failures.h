@@ -7,17 +7,13 @@
 #pragma once
 
 #include <string>
+#include <exception>
 #include <system_error>
 
+#include "jobs/engine_lines.h"
 #include "jobs/texts/links.h"
 
 namespace vt {
-
-#ifdef _WIN32
-inline constexpr bool kOnWindows = true;
-#else
-inline constexpr bool kOnWindows = false;
-#endif
 
 // Where FFmpeg goes, as the next step of every FFmpeg text.
 #ifdef _WIN32
@@ -40,18 +36,16 @@ inline constexpr const char* ENGINE_TEXT_LEAD = "yt-dlp meldet (englisch): ";
 // alike.
 struct FailureText {
     std::string text;
-    bool retry = true;  // false: trying again cannot help (a video under DRM)
+    bool retry = true;  // false: nothing helps, the video is unchecked after the run (a video under DRM)
 };
-
-// The site an engine line speaks of: its extractor ("[twitter] 1: ..."),
-// else the host of `link`.
-Site site_of(const std::string& raw, const std::string& link);
 
 // The German sentence, with its next step, for the engine's raw text (first
 // match wins, letter case ignored; the link is taken out first so that a word
 // in it cannot decide), or empty when no class fits. `windows` chooses the
 // wording of the cookie steps (on Windows only Firefox gives its cookies).
 std::string failure_sentence(const std::string& raw, const std::string& link, bool windows = kOnWindows);
+// ... for a line already read; empty where the engine's own text is shown.
+std::string line_sentence(const EngineLine& line, const std::string& link, bool windows = kOnWindows);
 
 // The engine's text without "ERROR: ", advice boilerplate ("please report
 // this issue", "Confirm you are on the latest version", "Use --cookies ..."),
@@ -64,6 +58,9 @@ std::string clean_engine_text(const std::string& raw, const std::string& link);
 // about 160 characters and a step only where one can help: the link, when
 // the site said it is gone or wrong. The engine's age is with_engine_age_hint's.
 std::string explain_failure(const std::string& raw, const std::string& link, bool windows = kOnWindows);
+// ... for a line already read (`raw` is its text), with the step of its kind.
+std::string line_text(const EngineLine& line, const std::string& raw, const std::string& link,
+                      bool windows = kOnWindows);
 
 // `shown` (from explain_failure) ended with ENGINE_AGE_HINT when the engine
 // is outdated and the failure is one that a newer engine often cures (an
@@ -72,8 +69,16 @@ std::string explain_failure(const std::string& raw, const std::string& link, boo
 std::string with_engine_age_hint(const std::string& shown, const std::string& raw, bool engine_outdated);
 
 // Everything the user is told about the engine's line `raw` for `link`.
+// `cookies_given`: the engine got cookies (a step does not ask for them).
+// The text says that a newer engine may help where the line's kind says so.
 FailureText engine_line_failure(const std::string& raw, const std::string& link, bool engine_outdated,
-                                bool windows = kOnWindows);
+                                bool windows = kOnWindows, bool cookies_given = false);
+
+// What the engine could not read while its answer still came (the line it
+// logged and went on from): the German sentence of the line's kind (a keyring
+// it could not read: what to install or choose instead), else its own text
+// marked as English.
+std::string logged_error_text(const std::string& raw, const std::string& link, bool windows = kOnWindows);
 
 // On Windows, Chrome, Edge, Brave, Opera and Vivaldi mostly keep their
 // cookies from other programs: the sentence that says so and what works
@@ -85,6 +90,10 @@ std::string browser_choice_text(const std::string& browser_label, bool windows =
 // disk full, name too long, file in use, read-only medium, a file where a
 // folder should be, not a program), else empty.
 std::string system_reason(const std::error_code& ec);
+
+// What the user is told when an operation threw: a system error's German
+// reason (or its number), never the exception's own English text.
+std::string exception_text(const std::exception& e);
 
 // `sentence` (complete, with its period) followed by the German reason, or
 // by the system's number in parentheses when there is no German one.

@@ -5,10 +5,9 @@
 #include <string>
 #include <variant>
 
-namespace vt {
+#include "jobs/site.h"
 
-// The sites the program is for.
-enum class Site { unknown, x, facebook, vimeo };
+namespace vt {
 
 // The site of `link` by its host (x.com, twitter.com, facebook.com,
 // fb.watch, vimeo.com and their subdomains).
