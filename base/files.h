@@ -4,7 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vt {
@@ -27,5 +30,15 @@ bool is_real_folder(const std::filesystem::path& p);
 // stays behind; does not create a missing folder. Never throws.
 bool replace_file(const std::filesystem::path& target, std::string_view bytes,
                   const std::function<bool()>& before_replace = nullptr);
+
+// The whole content of `file` if it is a regular file of at
+// most `max_bytes`; nothing for anything else. A FIFO, a device or a socket
+// is never read and never waited for (opened without blocking, its type
+// checked on the handle before any read); a symbolic link (on Windows any
+// reparse point) in the file's place is never followed, in either function.
+std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes);
+// Appends `text` to `file` (made when missing) if it is a regular file;
+// false when it could not be written whole.
+bool append_regular_file(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace vt
