@@ -54,9 +54,9 @@ std::string of_total(int pos, int total) { return std::to_string(pos) + " von " 
 }  // namespace
 
 std::string drive_relative_folder_text(const std::string& text) {
-    return "Im Zielordner '" + text + "' fehlt nach dem Laufwerk '" + text.substr(0, 2) + "' ein \\. Bitte mit " +
+    return "Im Zielordner '" + shown_path(text) + "' fehlt nach dem Laufwerk '" + text.substr(0, 2) + "' ein \\. Bitte mit " +
            alt_key(Key::TargetFolder) + " einen vollständigen Pfad wie '" + text.substr(0, 2) + "\\" +
-           text.substr(2) + "' wählen.";
+           shown_path(text.substr(2)) + "' wählen.";
 }
 
 std::string reserved_folder_name_text(const std::string& part) {
@@ -69,20 +69,20 @@ std::string folder_path_too_long_text(std::size_t max_length) {
 }
 
 std::string folder_is_a_file_text(const std::string& text) {
-    return choose_another("Der Zielordner '" + text + "' ist eine Datei, kein Ordner.");
+    return choose_another("Der Zielordner '" + shown_path(text) + "' ist eine Datei, kein Ordner.");
 }
 
 std::string folder_not_made_text(const std::string& text, const std::error_code& ec) {
-    const std::string problem = "Der Zielordner '" + text + "' konnte nicht angelegt werden.";
+    const std::string problem = "Der Zielordner '" + shown_path(text) + "' konnte nicht angelegt werden.";
     return (ec ? with_system_reason(problem, ec) : problem + " Es ist kein Ordner.") + " " + target_folder_step();
 }
 
 std::string folder_not_writable_text(const std::string& text) {
-    return "Der Zielordner '" + text + "' ist nicht beschreibbar. " + target_folder_step();
+    return "Der Zielordner '" + shown_path(text) + "' ist nicht beschreibbar. " + target_folder_step();
 }
 
 std::string download_folder_not_made_text(const std::string& folder, const std::error_code& ec) {
-    return with_system_reason("Der Download-Ordner '" + folder + "' konnte nicht angelegt werden.", ec) +
+    return with_system_reason("Der Download-Ordner '" + shown_path(folder) + "' konnte nicht angelegt werden.", ec) +
            " Bitte das Programm in einen Ordner entpacken, in dem Sie schreiben dürfen.";
 }
 
