@@ -27,8 +27,16 @@ bool regular(int fd, struct stat& st) { return ::fstat(fd, &st) == 0 && S_ISREG(
 
 }  // namespace
 
-std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
-    const Fd f{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW)};
+std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes,
+                                             Links links) {
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::refused ? O_NOFOLLOW : 0);
+#ifdef O_NOATIME
+    // Only for the file's owner: EPERM for anyone else.
+    Fd f{::open(file.c_str(), flags | O_NOATIME)};
+    if (f.fd < 0 && errno == EPERM) f.fd = ::open(file.c_str(), flags);
+#else
+    const Fd f{::open(file.c_str(), flags)};
+#endif
     struct stat st {};
     if (f.fd < 0 || !regular(f.fd, st) || static_cast<std::uint64_t>(st.st_size) > max_bytes) return std::nullopt;
     std::string text;
@@ -61,6 +69,13 @@ bool append_regular_file(const std::filesystem::path& file, std::string_view tex
 bool is_link(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::symlink_status(p, ec).type() == std::filesystem::file_type::symlink;
+}
+
+bool make_private_folder(const std::filesystem::path& folder, bool& taken) {
+    taken = false;
+    if (::mkdir(folder.c_str(), 0700) == 0) return true;
+    taken = errno == EEXIST;
+    return false;
 }
 
 }  // namespace vt

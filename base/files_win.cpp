@@ -6,8 +6,12 @@
 #include "base/files.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/windows_api.h"
+
+#include <sddl.h>
 
 namespace vt {
 
@@ -33,9 +37,12 @@ bool disk_file(HANDLE h, std::uint64_t& size) {
 
 }  // namespace
 
-std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
+std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes,
+                                             Links links) {
+    // Through a link, the handle is its target's, which is no reparse point.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == Links::refused ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     const Handle f{CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+                               nullptr, OPEN_EXISTING, flags, nullptr)};
     std::uint64_t size = 0;
     if (f.h == INVALID_HANDLE_VALUE || !disk_file(f.h, size) || size > max_bytes) return std::nullopt;
     std::string text;
@@ -68,6 +75,34 @@ bool append_regular_file(const std::filesystem::path& file, std::string_view tex
 bool is_link(const std::filesystem::path& p) {
     const DWORD attributes = ::GetFileAttributesW(p.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool make_private_folder(const std::filesystem::path& folder, bool& taken) {
+    taken = false;
+    // The user this process runs as, as a SID string for the access list.
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size ? size : 1);
+    const BOOL got = GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    if (!got) return false;
+    LPWSTR sid = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) return false;
+    // "P": protected, nothing inherited from the parent; one entry, full
+    // control for that user, inherited by what is made inside.
+    const std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    const BOOL made = CreateDirectoryW(folder.c_str(), &attributes);
+    const DWORD error = GetLastError();
+    LocalFree(descriptor);
+    taken = !made && error == ERROR_ALREADY_EXISTS;
+    return made != FALSE;
 }
 
 }  // namespace vt

@@ -38,7 +38,7 @@ static std::string utf8_text(const wxString& s) { return s.utf8_string(); }
 MainFrame::MainFrame(const FrameContext& context)
     : wxFrame(nullptr, wxID_ANY, "Vintaro-Downloader", wxDefaultPosition, wxSize(720, 640)),
       paths(context.paths),
-      jobs(context.engine),
+      jobs(context.engine, context.private_parent),
       queue(UiQueue::create()) {
     LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, {paths.DEFAULT_DOWNLOAD_DIR, QUALITIES[0], FORMATS[0], BROWSERS[0]});
     cfg = std::move(loaded.doc);

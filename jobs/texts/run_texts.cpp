@@ -41,6 +41,23 @@ std::string cookie_file_not_netscape_text() {
            "exportieren und mit " + alt_key(Key::CookieFile) + " wählen.";
 }
 
+std::string cookie_file_not_read_text(const std::string& file) {
+    return "Die Cookie-Datei '" + shown_path(file) + "' lässt sich nicht lesen. Bitte mit " + alt_key(Key::CookieFile) +
+           " eine Cookie-Datei wählen, die Sie öffnen dürfen.";
+}
+
+std::string cookie_file_too_large_text(int max_megabytes) {
+    return "Die Cookie-Datei ist größer als " + std::to_string(max_megabytes) +
+           " MB; so groß ist keine exportierte Cookie-Datei. Bitte sie mit einer Browser-Erweiterung neu exportieren "
+           "und mit " + alt_key(Key::CookieFile) + " wählen.";
+}
+
+std::string cookie_copy_not_made_text(const std::string& parent) {
+    return "Die Cookie-Datei wird nur als Kopie an yt-dlp gegeben, und im temporären Ordner '" + shown_path(parent) +
+           "' lässt sich dafür kein Ordner anlegen. Bitte dort Platz schaffen, oder mit " + alt_key(Key::CookieFile) +
+           " die Cookie-Datei leeren und ohne sie laden.";
+}
+
 std::string error_text(const std::string& problem) { return "Fehler: " + problem; }
 
 namespace {

@@ -39,6 +39,12 @@ std::string with_retry_hint(const std::string& final_text, bool any_still_checke
 // "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format." and how to
 // make and choose one.
 std::string cookie_file_not_netscape_text();
+// The cookie file cannot be read (no right to it, a read error).
+std::string cookie_file_not_read_text(const std::string& file);
+// The cookie file is larger than `max_megabytes` MB.
+std::string cookie_file_too_large_text(int max_megabytes);
+// No private folder for the cookie file's copy can be made in `parent`.
+std::string cookie_copy_not_made_text(const std::string& parent);
 
 // "Fehler: {problem}": a refusal in the status line, and a failed video's
 // outcome in its row.
