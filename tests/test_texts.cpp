@@ -80,3 +80,21 @@ TEST(CookieFile, OnlyANetscapeCookieFileIsHandedOn) {
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
+
+// Failures that came together in one text: a stretch by its ends, else a
+// count; one reason when all share it, else the most common and how many.
+TEST(RunTexts, FailuresTogether) {
+    const std::string gone = "Das Video ist nicht mehr da.", busy = "Die Seite bremst.";
+    struct Case {
+        std::vector<std::pair<int, std::string>> failures;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{{3, gone}}, "Video 3 fehlgeschlagen: " + gone},
+        {{{3, gone}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen: " + gone},
+        {{{3, gone}, {5, gone}}, "2 Videos fehlgeschlagen: " + gone},
+        {{{3, busy}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen, 2 davon: " + gone},
+        {{{1, busy}, {7, gone}}, "2 Videos fehlgeschlagen, 1 davon: " + busy},
+    };
+    for (const Case& c : cases) EXPECT_EQ(failures_together_text(c.failures), c.text);
+}

@@ -262,6 +262,7 @@ void MainFrame::_start_status_line(const StatusObserver& observer) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     };
+    out.failures_together = failures_together_text;
     status_line = std::make_shared<StatusLine>(std::move(out), status_pacing(), observer);
     line_pacer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { status_line->wake(); });
 }

@@ -6,8 +6,72 @@
 
 namespace vt {
 
+std::vector<StatusText> FailureMeasure::take(StatusText text, long long now) {
+    std::vector<StatusText> now_told = due(now);
+    if (!together_ || interval_ms_ <= 0) {
+        now_told.push_back(std::move(text));
+        return now_told;
+    }
+    const bool in_measure = !failures_.empty() || other_ || (told_ms_ && now - *told_ms_ < interval_ms_);
+    if (!text.failure.empty()) {
+        if (!in_measure) {
+            told_ms_ = now;
+            now_told.push_back(std::move(text));
+        } else {
+            failures_.push_back(std::move(text));
+            other_.reset();  // stale once this failure is told
+        }
+    } else if (text.kind == StatusKind::important || text.kind == StatusKind::finished) {
+        if (!failures_.empty()) {
+            now_told.push_back(failures_text());
+            told_ms_ = now;
+        }
+        other_.reset();
+        now_told.push_back(std::move(text));
+    } else if (in_measure) {
+        other_ = std::move(text);
+    } else {
+        now_told.push_back(std::move(text));
+    }
+    return now_told;
+}
+
+std::vector<StatusText> FailureMeasure::due(long long now) {
+    std::vector<StatusText> now_told;
+    const std::optional<long long> at = next_due();
+    if (!at || now < *at) return now_told;
+    if (!failures_.empty()) {
+        now_told.push_back(failures_text());
+        told_ms_ = now;  // what waited besides comes an interval later
+    } else if (other_) {
+        now_told.push_back(std::move(*other_));
+        other_.reset();
+    }
+    return now_told;
+}
+
+std::optional<long long> FailureMeasure::next_due() const {
+    if (failures_.empty() && !other_) return std::nullopt;
+    return told_ms_ ? *told_ms_ + interval_ms_ : 0;
+}
+
+StatusText FailureMeasure::failures_text() {
+    std::vector<StatusText> failures = std::move(failures_);
+    failures_.clear();
+    if (failures.size() == 1) return std::move(failures.front());
+    std::vector<std::pair<int, std::string>> told;
+    told.reserve(failures.size());
+    for (const StatusText& f : failures) told.emplace_back(f.position, f.failure);
+    StatusText together{together_(told), StatusKind::important};
+    together.gauge = failures.back().gauge;
+    return together;
+}
+
 StatusLine::StatusLine(StatusOutputs outputs, StatusPacing pacing, StatusObserver observer)
-    : out_(std::move(outputs)), pacing_(pacing), observer_(std::move(observer)) {}
+    : out_(std::move(outputs)),
+      pacing_(pacing),
+      observer_(std::move(observer)),
+      measure_(pacing.failure_interval_ms, out_.failures_together) {}
 
 void StatusLine::post(StatusText text) {
     std::shared_ptr<Batch> created;
@@ -80,6 +144,11 @@ void StatusLine::set_gauge(int value) {
 }
 
 void StatusLine::show(const StatusText& given) {
+    for (const StatusText& text : measure_.take(given, out_.now_ms())) pass(text);
+    schedule();
+}
+
+void StatusLine::pass(const StatusText& given) {
     // Text from outside (titles, engine messages) may hold invalid UTF-8.
     StatusText text = given;
     text.text = sanitize_utf8(text.text);
@@ -92,14 +161,7 @@ void StatusLine::show(const StatusText& given) {
     accepted_ms_ = now;
     newest_ = text.text;
     if (observer_.given) observer_.given(text);
-    if (pacing_.line_interval_ms <= 0) {
-        line_waiting_ = true;
-        wake();
-    } else if (!line_waiting_) {
-        line_waiting_ = true;
-        const long long since = line_ms_ ? now - *line_ms_ : pacing_.line_interval_ms;
-        out_.wake_after(static_cast<int>(std::max<long long>(0, pacing_.line_interval_ms - since)));
-    }
+    line_waiting_ = true;  // schedule() or wake() changes it
     const std::string& said = text.spoken.empty() ? text.text : text.spoken;
     if (speech != Speech::none && !said.empty()) {
         out_.announce(said, speech);
@@ -108,11 +170,35 @@ void StatusLine::show(const StatusText& given) {
 }
 
 void StatusLine::wake() {
-    if (!line_waiting_) return;
-    line_waiting_ = false;
-    line_ms_ = out_.now_ms();
-    out_.set_line(newest_);
-    if (observer_.shown) observer_.shown(newest_);
+    scheduled_at_.reset();
+    for (const StatusText& text : measure_.due(out_.now_ms())) pass(text);
+    const long long now = out_.now_ms();
+    // One clock for the line and the measure: a wake for the measure may
+    // come before the line's time.
+    if (line_waiting_ && (pacing_.line_interval_ms <= 0 || !line_ms_ || now - *line_ms_ >= pacing_.line_interval_ms)) {
+        line_waiting_ = false;
+        line_ms_ = now;
+        out_.set_line(newest_);
+        if (observer_.shown) observer_.shown(newest_);
+    }
+    schedule();
+}
+
+void StatusLine::schedule() {
+    const long long now = out_.now_ms();
+    std::optional<long long> at = measure_.next_due();
+    if (line_waiting_) {
+        if (pacing_.line_interval_ms <= 0) {
+            wake();  // at once, with each text
+            return;
+        }
+        const long long line_at = line_ms_ ? *line_ms_ + pacing_.line_interval_ms : now;
+        at = at ? std::min(*at, line_at) : line_at;
+    }
+    // The same time once more needs no new wake (each would be an event).
+    if (!at || at == scheduled_at_) return;
+    scheduled_at_ = at;
+    out_.wake_after(static_cast<int>(std::max<long long>(0, *at - now)));
 }
 
 }  // namespace vt

@@ -15,6 +15,12 @@
 //   changes (each change is an event for a screen reader).
 // - The visible line changes at most every line_interval_ms and then shows
 //   the newest text (each text is still announced once).
+// - Failures are told in measure (FailureMeasure): however fast videos fail,
+//   the line and the screen reader get at most one failure text every
+//   failure_interval_ms; those that come meanwhile are told together in one
+//   text, and the texts between them ("Lade ...") wait or give way. Any
+//   other important text (the end of a run) comes at once, after what
+//   waited, and so is heard last and whole.
 //
 // Toolkit-free: the window gives the ways out (StatusOutputs), tests give
 // recorders and a clock.
@@ -25,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/status_text.h"
@@ -39,6 +46,10 @@ namespace vt {
 struct StatusPacing {
     int line_interval_ms = 150;    // 0: the line changes with each text, at once
     int silent_interval_ms = 250;  // unspoken percentages at most four times a second
+    // A list whose site answers 404 fails a hundred videos within 150 ms:
+    // two texts a video, a flood for any reader, and the run's end at its
+    // tail. Every platform needs this one.
+    int failure_interval_ms = 500;
 };
 
 // What a text asks of a screen reader.
@@ -55,6 +66,43 @@ struct StatusOutputs {
     // loop, so that the texts of one turn change the line once).
     std::function<void(int ms)> wake_after;
     std::function<long long()> now_ms;  // a steady clock
+    // The one text for failures that came together (jobs/texts'
+    // failures_together_text), each given as its video's place and failure.
+    // Unset: every failure is told on its own.
+    std::function<std::string(const std::vector<std::pair<int, std::string>>& failures)> failures_together;
+};
+
+// The measure of failure texts, pure: fed with the texts on their way to the
+// line and the time, it says which to tell now. A failure (StatusText::failure
+// set) is told at once unless one was told within `interval_ms`; then it
+// waits, with the failures that follow it, until the interval has passed,
+// and they are told as one important text (`together`). Meanwhile any other
+// text of the run waits too (only the newest, and none that came before the
+// newest waiting failure: it is stale once that failure is told), and comes
+// an interval after the last failure. An important text that is no failure,
+// and a video's "fertig", end the wait: what waited is told, then that text,
+// at once.
+class FailureMeasure {
+public:
+    using Together = std::function<std::string(const std::vector<std::pair<int, std::string>>& failures)>;
+    FailureMeasure(int interval_ms, Together together) : interval_ms_(interval_ms), together_(std::move(together)) {}
+
+    // The texts to tell now, in order, for `text` given at `now` (with those
+    // that were due already before it).
+    std::vector<StatusText> take(StatusText text, long long now);
+    // The texts whose wait is over at `now`.
+    std::vector<StatusText> due(long long now);
+    // When due() has something next; none while nothing waits.
+    std::optional<long long> next_due() const;
+
+private:
+    StatusText failures_text();
+
+    int interval_ms_;
+    Together together_;
+    std::optional<long long> told_ms_;     // when a failure text was told last
+    std::vector<StatusText> failures_;     // waiting, in order
+    std::optional<StatusText> other_;      // waiting: the newest other text
 };
 
 // Watches the road (tests, without reading the window's insides): every
@@ -90,7 +138,8 @@ private:
         bool sealed = false;
     };
     Speech speech_for(const StatusText& text);
-    void show_newest();
+    void pass(const StatusText& text);  // past the failure measure
+    void schedule();                    // the next wake: the line's or the measure's
 
     StatusOutputs out_;
     StatusPacing pacing_;
@@ -107,6 +156,8 @@ private:
     std::optional<long long> line_ms_;      // when the line last changed
     std::string newest_;
     bool line_waiting_ = false;
+    std::optional<long long> scheduled_at_;  // the wake asked for and not come yet
+    FailureMeasure measure_;
 };
 
 }  // namespace vt

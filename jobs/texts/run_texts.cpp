@@ -1,5 +1,8 @@
 #include "jobs/texts/run_texts.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "jobs/keys.h"
 #include "jobs/run/download.h"
 #include "jobs/texts/delivery_texts.h"
@@ -123,6 +126,28 @@ std::string delivered_outcome(bool without_sound) { return std::string("fertig")
 
 std::string failed_video_text(const std::string& title, const std::string& failure) {
     return "Fehler bei '" + title + "': " + failure;
+}
+
+std::string failures_together_text(const std::vector<std::pair<int, std::string>>& failures) {
+    if (failures.empty()) return {};
+    if (failures.size() == 1) return "Video " + std::to_string(failures[0].first) + " fehlgeschlagen: " + failures[0].second;
+    bool stretch = true;
+    for (std::size_t i = 1; i < failures.size(); ++i) stretch = stretch && failures[i].first == failures[i - 1].first + 1;
+    std::string text = stretch ? "Videos " + std::to_string(failures.front().first) + " bis " +
+                                     std::to_string(failures.back().first) + " fehlgeschlagen"
+                               : std::to_string(failures.size()) + " Videos fehlgeschlagen";
+    // The most common failure; the first of equally common ones. A list of
+    // thousands may fail at once: counted in one pass.
+    std::unordered_map<std::string_view, std::size_t> counts;
+    for (const auto& f : failures) ++counts[f.second];
+    std::size_t best = 0, best_count = 0;
+    for (std::size_t i = 0; i < failures.size(); ++i)
+        if (const std::size_t count = counts[failures[i].second]; count > best_count) {
+            best = i;
+            best_count = count;
+        }
+    if (best_count == failures.size()) return text + ": " + failures[best].second;
+    return text + ", " + std::to_string(best_count) + " davon: " + failures[best].second;
 }
 
 std::string with_try_again_step(const std::string& failure) {

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace vt {
 
@@ -84,6 +86,12 @@ std::string finished_video_text(int pos, int total, const std::string& title, bo
 std::string delivered_outcome(bool without_sound);
 // "Fehler bei '{title}': {failure}".
 std::string failed_video_text(const std::string& title, const std::string& failure);
+// Failures that came together, told in one text: "Videos 3 bis 40
+// fehlgeschlagen: {failure}" for a stretch of videos, else "{n} Videos
+// fehlgeschlagen", and, when the reasons differ, the most common one and
+// how many had it ("..., 30 davon: {failure}"; a tie goes to the first).
+// `failures`: each video's place in the run and its failure, in order.
+std::string failures_together_text(const std::vector<std::pair<int, std::string>>& failures);
 // A file that did not count: `failure` and the step that tries it again,
 // unless the failure names a step of its own (the target folder's).
 std::string with_try_again_step(const std::string& failure);
