@@ -17,6 +17,12 @@ namespace vt {
 // file (files_posix.cpp, files_win.cpp) decides.
 bool is_link(const std::filesystem::path& p);
 
+// A symbolic link, or on Windows a junction or another reparse point that
+// names another file (a name surrogate). Unlike is_link(), a file that is
+// only kept elsewhere (a cloud placeholder of OneDrive) is none: it is the
+// user's file, to be read and replaced as any.
+bool is_symbolic_link(const std::filesystem::path& p);
+
 // A folder that is no link and no junction.
 bool is_real_folder(const std::filesystem::path& p);
 
@@ -37,9 +43,9 @@ enum class Links { refused, followed };
 // The whole content of `file` if it is a regular file of at
 // most `max_bytes`; nothing for anything else. A FIFO, a device or a socket
 // is never read and never waited for (opened without blocking, its type
-// checked on the handle before any read); a symbolic link (on Windows any
-// reparse point) in the file's place is never followed, in either function,
-// unless `links` says so. Reading leaves the file's time stamps as they were
+// checked on the handle before any read); a symbolic link (is_symbolic_link())
+// in the file's place is never followed, in either function, unless `links`
+// says so. Reading leaves the file's time stamps as they were
 // where the system lets a reader ask for it (Linux' O_NOATIME for the file's
 // owner).
 std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes,

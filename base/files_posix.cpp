@@ -71,6 +71,8 @@ bool is_link(const std::filesystem::path& p) {
     return std::filesystem::symlink_status(p, ec).type() == std::filesystem::file_type::symlink;
 }
 
+bool is_symbolic_link(const std::filesystem::path& p) { return is_link(p); }
+
 bool make_private_folder(const std::filesystem::path& folder, bool& taken) {
     taken = false;
     if (::mkdir(folder.c_str(), 0700) == 0) return true;

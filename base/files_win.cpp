@@ -1,8 +1,9 @@
-// Windows: a link is any reparse point, which the C++ library does not tell
-// from a folder; a regular file is used only when its handle is a file on a
-// disk (never a pipe or a device such as a serial port, whose reads may wait
-// for ever), opened on the name itself: a symbolic link or another reparse
-// point in its place is not followed and not used.
+// Windows: for removal a link is any reparse point, which the C++ library
+// does not tell from a folder; a regular file is used only when its handle is
+// a file on a disk (never a pipe or a device such as a serial port, whose
+// reads may wait for ever), opened on the name itself: a symbolic link or a
+// junction in its place is not followed and not used, while a file that is
+// only kept elsewhere (a cloud placeholder) is read as any file.
 #include "base/files.h"
 
 #include <algorithm>
@@ -23,14 +24,50 @@ struct Handle {
     ~Handle() {
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
+    HANDLE release() {
+        HANDLE out = h;
+        h = INVALID_HANDLE_VALUE;
+        return out;
+    }
 };
+
+constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A handle opened on a name itself (FILE_FLAG_OPEN_REPARSE_POINT): whether
+// it is a reparse point that names another file, a symbolic link or a
+// junction (a name surrogate), and whether it is a reparse point at all (a
+// file kept in the cloud or deduplicated is one that is no link).
+struct ReparseKind {
+    bool reparse = false;
+    bool names_another = false;
+};
+ReparseKind reparse_kind(HANDLE h) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) return {true, true};  // as a link
+    const bool reparse = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return {reparse, reparse && IsReparseTagNameSurrogate(tag.ReparseTag)};
+}
+
+// Opens `file` as CreateFileW does; unless `links` says so, never through a
+// symbolic link or junction in its place (none is opened). A reparse point
+// that is no link is opened anew as a plain file, so that its data is read.
+HANDLE open_file(const std::filesystem::path& file, DWORD access, DWORD disposition, Links links) {
+    if (links == Links::followed)
+        return CreateFileW(file.c_str(), access, kShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Handle named{CreateFileW(file.c_str(), access, kShare, nullptr, disposition,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    if (named.h == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+    const ReparseKind kind = reparse_kind(named.h);
+    if (kind.names_another) return INVALID_HANDLE_VALUE;
+    if (!kind.reparse) return named.release();
+    CloseHandle(named.release());
+    return CreateFileW(file.c_str(), access, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 bool disk_file(HANDLE h, std::uint64_t& size) {
     if (GetFileType(h) != FILE_TYPE_DISK) return false;
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-        return false;
+    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return true;
 }
@@ -39,10 +76,7 @@ bool disk_file(HANDLE h, std::uint64_t& size) {
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes,
                                              Links links) {
-    // Through a link, the handle is its target's, which is no reparse point.
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == Links::refused ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    const Handle f{CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, flags, nullptr)};
+    const Handle f{open_file(file, GENERIC_READ, OPEN_EXISTING, links)};
     std::uint64_t size = 0;
     if (f.h == INVALID_HANDLE_VALUE || !disk_file(f.h, size) || size > max_bytes) return std::nullopt;
     std::string text;
@@ -59,8 +93,7 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& file, 
 }
 
 bool append_regular_file(const std::filesystem::path& file, std::string_view text) {
-    const Handle f{CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    const Handle f{open_file(file, FILE_APPEND_DATA, OPEN_ALWAYS, Links::refused)};
     std::uint64_t size = 0;
     if (f.h == INVALID_HANDLE_VALUE || !disk_file(f.h, size)) return false;
     while (!text.empty()) {
@@ -70,6 +103,14 @@ bool append_regular_file(const std::filesystem::path& file, std::string_view tex
         text.remove_prefix(n);
     }
     return true;
+}
+
+bool is_symbolic_link(const std::filesystem::path& p) {
+    const DWORD attributes = ::GetFileAttributesW(p.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    const Handle named{CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, kShare, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    return named.h == INVALID_HANDLE_VALUE || reparse_kind(named.h).names_another;
 }
 
 bool is_link(const std::filesystem::path& p) {

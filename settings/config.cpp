@@ -72,10 +72,10 @@ LoadedConfig load_config_file(const fs::path& config_file, const ConfigDefaults&
     LoadedConfig result;
     try {
         result.doc = default_config(defaults);
-        // A symbolic link (a reparse point on Windows) is not the program's
+        // A symbolic link (a junction on Windows) is not the program's
         // file: neither read nor, on saving, replaced.
         std::error_code ec;
-        if (is_link(config_file) || !fs::is_regular_file(config_file, ec) || ec) return result;
+        if (is_symbolic_link(config_file) || !fs::is_regular_file(config_file, ec) || ec) return result;
 
         const std::optional<std::string> read = read_regular_file(config_file, UINT64_MAX);
         // A read error: keep the defaults only, and the file.
@@ -120,7 +120,7 @@ fs::path backup_path(const fs::path& config_file) {
 
 bool save_config(const IniDocument& doc, const fs::path& config_file, bool keep_old_as_backup) {
     try {
-        if (!config_file.has_filename() || is_link(config_file)) return false;
+        if (!config_file.has_filename() || is_symbolic_link(config_file)) return false;
         // The user's unreadable file is kept, never replaced; nor is an older
         // backup. Done once the new file is written, so that a full disk
         // leaves the old file where it was.

@@ -229,8 +229,8 @@ StatusText failure(int pos, const std::string& reason = "HTTP-Fehler 404") {
 // The measure as a table: at each time a text given (or none: only the
 // clock moves) and what is told then. One failure text per interval; what
 // came meanwhile is told as one; "Lade" texts that a later failure makes
-// stale are never told; "fertig" and the run's end come at once, after
-// what waited.
+// stale are never told, the others late; "fertig" and the run's end come at
+// once, after what waited.
 TEST(FailureMeasure, WhatIsToldWhen) {
     FailureMeasure m(500, [](const std::vector<std::pair<int, std::string>>& failures) {
         std::string s = "zusammen:";
@@ -251,12 +251,15 @@ TEST(FailureMeasure, WhatIsToldWhen) {
         {499, std::nullopt, {}},
         {500, std::nullopt, {"zusammen: 2 3"}},
         {600, of_kind("Lade 4 von 9: V4", StatusKind::message), {}},
-        {700, progress(4, 30), {}},  // the newest other text waits, in its place
-        {1000, std::nullopt, {"Video 4: 30%"}},
+        {700, progress(4, 20), {}},
+        {800, progress(4, 30), {}},  // a video's newest percentage waits, in its place
+        {1000, std::nullopt, {"Lade 4 von 9: V4", "Video 4: 30%"}},
         {1600, failure(5), {"Fehler bei 'V5': HTTP-Fehler 404"}},
+        {1605, of_kind("Lade 6 von 9: V6", StatusKind::message), {}},
         {1610, failure(6), {}},
+        {1615, of_kind("Lade 7 von 9: V7", StatusKind::message), {}},
         {1620, of_kind("Video 7 von 9 fertig: V7", StatusKind::finished),
-         {"Fehler bei 'V6': HTTP-Fehler 404", "Video 7 von 9 fertig: V7"}},
+         {"Lade 6 von 9: V6", "Fehler bei 'V6': HTTP-Fehler 404", "Lade 7 von 9: V7", "Video 7 von 9 fertig: V7"}},
         {1630, failure(8), {}},
         {1640, of_kind("Download abgeschlossen. 9 Video(s) verarbeitet.", StatusKind::important),
          {"Fehler bei 'V8': HTTP-Fehler 404", "Download abgeschlossen. 9 Video(s) verarbeitet."}},

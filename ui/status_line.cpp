@@ -12,24 +12,32 @@ std::vector<StatusText> FailureMeasure::take(StatusText text, long long now) {
         now_told.push_back(std::move(text));
         return now_told;
     }
-    const bool in_measure = !failures_.empty() || other_ || (told_ms_ && now - *told_ms_ < interval_ms_);
+    const bool in_measure = !waiting_.empty() || (told_ms_ && now - *told_ms_ < interval_ms_);
     if (!text.failure.empty()) {
         if (!in_measure) {
             told_ms_ = now;
             now_told.push_back(std::move(text));
-        } else {
-            failures_.push_back(std::move(text));
-            other_.reset();  // stale once this failure is told
+            return now_told;
         }
+        waiting_.push_back(std::move(text));
+        // Once failures come together, the texts before the newest one are
+        // stale: it is told with the others.
+        std::size_t failures = 0;
+        for (const StatusText& t : waiting_) failures += !t.failure.empty();
+        if (failures >= 2)
+            waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end() - 1,
+                                          [](const StatusText& t) { return t.failure.empty(); }),
+                           waiting_.end() - 1);
     } else if (text.kind == StatusKind::important || text.kind == StatusKind::finished) {
-        if (!failures_.empty()) {
-            now_told.push_back(failures_text());
-            told_ms_ = now;
-        }
-        other_.reset();
+        for (StatusText& t : told_together(waiting_.size(), now)) now_told.push_back(std::move(t));
         now_told.push_back(std::move(text));
     } else if (in_measure) {
-        other_ = std::move(text);
+        // A video's percentages wait as its newest, as on their way here.
+        if (text.kind == StatusKind::progress && !waiting_.empty() && waiting_.back().kind == StatusKind::progress &&
+            waiting_.back().position == text.position)
+            waiting_.back() = std::move(text);
+        else
+            waiting_.push_back(std::move(text));
     } else {
         now_told.push_back(std::move(text));
     }
@@ -37,34 +45,52 @@ std::vector<StatusText> FailureMeasure::take(StatusText text, long long now) {
 }
 
 std::vector<StatusText> FailureMeasure::due(long long now) {
-    std::vector<StatusText> now_told;
     const std::optional<long long> at = next_due();
-    if (!at || now < *at) return now_told;
-    if (!failures_.empty()) {
-        now_told.push_back(failures_text());
-        told_ms_ = now;  // what waited besides comes an interval later
-    } else if (other_) {
-        now_told.push_back(std::move(*other_));
-        other_.reset();
-    }
-    return now_told;
+    if (!at || now < *at) return {};
+    // Up to the last waiting failure now; a text after it waits once more.
+    std::size_t count = waiting_.size();
+    for (std::size_t i = waiting_.size(); i-- > 0;)
+        if (!waiting_[i].failure.empty()) {
+            count = i + 1;
+            break;
+        }
+    return told_together(count, now);
 }
 
 std::optional<long long> FailureMeasure::next_due() const {
-    if (failures_.empty() && !other_) return std::nullopt;
+    if (waiting_.empty()) return std::nullopt;
     return told_ms_ ? *told_ms_ + interval_ms_ : 0;
 }
 
-StatusText FailureMeasure::failures_text() {
-    std::vector<StatusText> failures = std::move(failures_);
-    failures_.clear();
-    if (failures.size() == 1) return std::move(failures.front());
-    std::vector<std::pair<int, std::string>> told;
-    told.reserve(failures.size());
-    for (const StatusText& f : failures) told.emplace_back(f.position, f.failure);
-    StatusText together{together_(told), StatusKind::important};
-    together.gauge = failures.back().gauge;
-    return together;
+std::vector<StatusText> FailureMeasure::told_together(std::size_t count, long long now) {
+    std::vector<StatusText> told;
+    std::vector<StatusText> failures;
+    const auto tell_failures = [&] {
+        if (failures.empty()) return;
+        told_ms_ = now;
+        if (failures.size() == 1) {
+            told.push_back(std::move(failures.front()));
+        } else {
+            std::vector<std::pair<int, std::string>> each;
+            each.reserve(failures.size());
+            for (const StatusText& f : failures) each.emplace_back(f.position, f.failure);
+            StatusText together{together_(each), StatusKind::important};
+            together.gauge = failures.back().gauge;
+            told.push_back(std::move(together));
+        }
+        failures.clear();
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!waiting_[i].failure.empty()) {
+            failures.push_back(std::move(waiting_[i]));
+            continue;
+        }
+        tell_failures();
+        told.push_back(std::move(waiting_[i]));
+    }
+    tell_failures();
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(count));
+    return told;
 }
 
 StatusLine::StatusLine(StatusOutputs outputs, StatusPacing pacing, StatusObserver observer)

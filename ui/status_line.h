@@ -76,12 +76,12 @@ struct StatusOutputs {
 // line and the time, it says which to tell now. A failure (StatusText::failure
 // set) is told at once unless one was told within `interval_ms`; then it
 // waits, with the failures that follow it, until the interval has passed,
-// and they are told as one important text (`together`). Meanwhile any other
-// text of the run waits too (only the newest, and none that came before the
-// newest waiting failure: it is stale once that failure is told), and comes
-// an interval after the last failure. An important text that is no failure,
-// and a video's "fertig", end the wait: what waited is told, then that text,
-// at once.
+// and they are told as one important text (`together`). Meanwhile the other
+// texts of the run wait too, in their order (a video's percentages as the
+// newest of them), those after the last waiting failure an interval after
+// it; once two or more failures wait, none from before the newest of them
+// (they are stale when it is told). An important text that is no failure, and a video's
+// "fertig", end the wait: what waited is told, then that text, at once.
 class FailureMeasure {
 public:
     using Together = std::function<std::string(const std::vector<std::pair<int, std::string>>& failures)>;
@@ -96,13 +96,13 @@ public:
     std::optional<long long> next_due() const;
 
 private:
-    StatusText failures_text();
+    // The first `count` waiting texts, the failures among them as one.
+    std::vector<StatusText> told_together(std::size_t count, long long now);
 
     int interval_ms_;
     Together together_;
-    std::optional<long long> told_ms_;     // when a failure text was told last
-    std::vector<StatusText> failures_;     // waiting, in order
-    std::optional<StatusText> other_;      // waiting: the newest other text
+    std::optional<long long> told_ms_;  // when a failure text was told last
+    std::vector<StatusText> waiting_;   // in order
 };
 
 // Watches the road (tests, without reading the window's insides): every
