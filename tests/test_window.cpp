@@ -1097,11 +1097,19 @@ TEST(WindowDownload, FailuresThatComeTogetherAreToldInMeasure) {
     t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
     t.spoken.clear();
     t.click(t.frame->download_btn);
-    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }, std::chrono::seconds(60)));
+    // When each text was spoken: a slow machine (wine) spreads the failures
+    // over seconds, and then they come as one text each half second.
+    std::vector<std::chrono::steady_clock::time_point> when;
+    ASSERT_TRUE(wait_until([&] {
+        while (when.size() < t.spoken.size()) when.push_back(std::chrono::steady_clock::now());
+        return t.frame->download_btn->IsEnabled();
+    }, std::chrono::seconds(60)));
     pump();
     SCOPED_TRACE(::testing::PrintToString(t.spoken));
-    EXPECT_LE(t.spoken.size(), 6u);
-    ASSERT_FALSE(t.spoken.empty());
+    ASSERT_GE(when.size(), 2u);
+    const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(when.back() - when.front()).count();
+    EXPECT_LE(t.spoken.size(), 5u + static_cast<std::size_t>(span / 400)) << span << " ms";
+    EXPECT_LE(t.spoken.size(), 40u) << "not two texts for each of the 200";
     EXPECT_EQ(t.spoken.back().rfind("Download abgeschlossen. 200 Video(s) verarbeitet, davon 200 fehlgeschlagen.", 0), 0u);
     EXPECT_EQ(t.status(), t.spoken.back());
     const std::string first = utf8(t.frame->video_list->GetString(0));
