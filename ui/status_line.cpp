@@ -19,15 +19,19 @@ std::vector<StatusText> FailureMeasure::take(StatusText text, long long now) {
             now_told.push_back(std::move(text));
             return now_told;
         }
+        // Once failures come together, the other texts before the newest
+        // one are stale: it is told with the others. In steps that keep a
+        // burst of thousands linear: those after the last waiting failure,
+        // and once, those before the first.
+        if (waiting_failures_ > 0) {
+            while (waiting_.back().failure.empty()) waiting_.pop_back();
+            if (waiting_failures_ == 1)
+                waiting_.erase(waiting_.begin(), std::find_if(waiting_.begin(), waiting_.end(), [](const StatusText& t) {
+                                   return !t.failure.empty();
+                               }));
+        }
         waiting_.push_back(std::move(text));
-        // Once failures come together, the texts before the newest one are
-        // stale: it is told with the others.
-        std::size_t failures = 0;
-        for (const StatusText& t : waiting_) failures += !t.failure.empty();
-        if (failures >= 2)
-            waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end() - 1,
-                                          [](const StatusText& t) { return t.failure.empty(); }),
-                           waiting_.end() - 1);
+        ++waiting_failures_;
     } else if (text.kind == StatusKind::important || text.kind == StatusKind::finished) {
         for (StatusText& t : told_together(waiting_.size(), now)) now_told.push_back(std::move(t));
         now_told.push_back(std::move(text));
@@ -90,6 +94,8 @@ std::vector<StatusText> FailureMeasure::told_together(std::size_t count, long lo
     }
     tell_failures();
     waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(count));
+    waiting_failures_ = 0;
+    for (const StatusText& t : waiting_) waiting_failures_ += !t.failure.empty();
     return told;
 }
 

@@ -26,6 +26,7 @@
 // recorders and a clock.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -103,6 +104,7 @@ private:
     Together together_;
     std::optional<long long> told_ms_;  // when a failure text was told last
     std::vector<StatusText> waiting_;   // in order
+    std::size_t waiting_failures_ = 0;  // of them
 };
 
 // Watches the road (tests, without reading the window's insides): every
