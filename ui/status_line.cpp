@@ -193,7 +193,10 @@ void StatusLine::pass(const StatusText& given) {
     accepted_ms_ = now;
     newest_ = text.text;
     if (observer_.given) observer_.given(text);
-    line_waiting_ = true;  // schedule() or wake() changes it
+    line_waiting_ = true;
+    // Unpaced, the line shows the text before it is announced (a live
+    // region is read from the line).
+    if (pacing_.line_interval_ms <= 0) set_line_now(now);
     const std::string& said = text.spoken.empty() ? text.text : text.spoken;
     if (speech != Speech::none && !said.empty()) {
         out_.announce(said, speech);
@@ -207,23 +210,21 @@ void StatusLine::wake() {
     const long long now = out_.now_ms();
     // One clock for the line and the measure: a wake for the measure may
     // come before the line's time.
-    if (line_waiting_ && (pacing_.line_interval_ms <= 0 || !line_ms_ || now - *line_ms_ >= pacing_.line_interval_ms)) {
-        line_waiting_ = false;
-        line_ms_ = now;
-        out_.set_line(newest_);
-        if (observer_.shown) observer_.shown(newest_);
-    }
+    if (line_waiting_ && (!line_ms_ || now - *line_ms_ >= pacing_.line_interval_ms)) set_line_now(now);
     schedule();
+}
+
+void StatusLine::set_line_now(long long now) {
+    line_waiting_ = false;
+    line_ms_ = now;
+    out_.set_line(newest_);
+    if (observer_.shown) observer_.shown(newest_);
 }
 
 void StatusLine::schedule() {
     const long long now = out_.now_ms();
     std::optional<long long> at = measure_.next_due();
     if (line_waiting_) {
-        if (pacing_.line_interval_ms <= 0) {
-            wake();  // at once, with each text
-            return;
-        }
         const long long line_at = line_ms_ ? *line_ms_ + pacing_.line_interval_ms : now;
         at = at ? std::min(*at, line_at) : line_at;
     }

@@ -142,6 +142,7 @@ private:
     Speech speech_for(const StatusText& text);
     void pass(const StatusText& text);  // past the failure measure
     void schedule();                    // the next wake: the line's or the measure's
+    void set_line_now(long long now);
 
     StatusOutputs out_;
     StatusPacing pacing_;
