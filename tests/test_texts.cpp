@@ -111,8 +111,10 @@ TEST(CookieFile, TheEngineGetsAPrivateCopy) {
     ASSERT_TRUE(copy.folder);
     EXPECT_EQ(listing(), std::vector<fs::path>{copy.folder->path()}) << "the killed program's folder is swept";
     EXPECT_EQ(u8path_of(copy.file).parent_path(), copy.folder->path());
-    std::ifstream in(u8path_of(copy.file), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    {
+        std::ifstream in(u8path_of(copy.file), std::ios::binary);  // closed before the folder goes (Windows)
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    }
 #ifndef _WIN32
     EXPECT_EQ(fs::status(copy.folder->path()).permissions() & fs::perms::all, fs::perms::owner_all);
 #endif
