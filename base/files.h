@@ -4,7 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vt {
@@ -13,6 +16,12 @@ namespace vt {
 // needs no privilege to make): removed itself, never followed. The platform's
 // file (files_posix.cpp, files_win.cpp) decides.
 bool is_link(const std::filesystem::path& p);
+
+// A symbolic link, or on Windows a junction or another reparse point that
+// names another file (a name surrogate). Unlike is_link(), a file that is
+// only kept elsewhere (a cloud placeholder of OneDrive) is none: it is the
+// user's file, to be read and replaced as any.
+bool is_symbolic_link(const std::filesystem::path& p);
 
 // A folder that is no link and no junction.
 bool is_real_folder(const std::filesystem::path& p);
@@ -28,4 +37,27 @@ bool is_real_folder(const std::filesystem::path& p);
 bool replace_file(const std::filesystem::path& target, std::string_view bytes,
                   const std::function<bool()>& before_replace = nullptr);
 
+// Whether read_regular_file() follows a symbolic link in the file's place.
+enum class Links { refused, followed };
+
+// The whole content of `file` if it is a regular file of at
+// most `max_bytes`; nothing for anything else. A FIFO, a device or a socket
+// is never read and never waited for (opened without blocking, its type
+// checked on the handle before any read); a symbolic link (is_symbolic_link())
+// in the file's place is never followed, in either function, unless `links`
+// says so. Reading leaves the file's time stamps as they were
+// where the system lets a reader ask for it (Linux' O_NOATIME for the file's
+// owner).
+std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes,
+                                             Links links = Links::refused);
+// Appends `text` to `file` (made when missing) if it is a regular file;
+// false when it could not be written whole.
+bool append_regular_file(const std::filesystem::path& file, std::string_view text);
+
+// Makes the folder `folder` (its parent must exist) that only the user who
+// runs the program may enter: mode 0700 on POSIX, on Windows a protected
+// access list that grants that user alone full control, given at creation,
+// so that it never exists with wider rights. `taken`: something of that
+// name was there already. False on any failure.
+bool make_private_folder(const std::filesystem::path& folder, bool& taken);
 }  // namespace vt

@@ -1,14 +1,149 @@
-// Windows: a link is any reparse point, which the C++ library does not tell
-// from a folder.
+// Windows: for removal a link is any reparse point, which the C++ library
+// does not tell from a folder; a regular file is used only when its handle is
+// a file on a disk (never a pipe or a device such as a serial port, whose
+// reads may wait for ever), opened on the name itself: a symbolic link or a
+// junction in its place is not followed and not used, while a file that is
+// only kept elsewhere (a cloud placeholder) is read as any file.
 #include "base/files.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/windows_api.h"
 
+#include <sddl.h>
+
 namespace vt {
+
+namespace {
+
+// Closes the handle on every path.
+struct Handle {
+    HANDLE h;
+    ~Handle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    HANDLE release() {
+        HANDLE out = h;
+        h = INVALID_HANDLE_VALUE;
+        return out;
+    }
+};
+
+constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A handle opened on a name itself (FILE_FLAG_OPEN_REPARSE_POINT): whether
+// it is a reparse point that names another file, a symbolic link or a
+// junction (a name surrogate), and whether it is a reparse point at all (a
+// file kept in the cloud or deduplicated is one that is no link).
+struct ReparseKind {
+    bool reparse = false;
+    bool names_another = false;
+};
+ReparseKind reparse_kind(HANDLE h) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) return {true, true};  // as a link
+    const bool reparse = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return {reparse, reparse && IsReparseTagNameSurrogate(tag.ReparseTag)};
+}
+
+// Opens `file` as CreateFileW does; unless `links` says so, never through a
+// symbolic link or junction in its place (none is opened). A reparse point
+// that is no link is opened anew as a plain file, so that its data is read.
+HANDLE open_file(const std::filesystem::path& file, DWORD access, DWORD disposition, Links links) {
+    if (links == Links::followed)
+        return CreateFileW(file.c_str(), access, kShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Handle named{CreateFileW(file.c_str(), access, kShare, nullptr, disposition,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    if (named.h == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+    const ReparseKind kind = reparse_kind(named.h);
+    if (kind.names_another) return INVALID_HANDLE_VALUE;
+    if (!kind.reparse) return named.release();
+    CloseHandle(named.release());
+    return CreateFileW(file.c_str(), access, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool disk_file(HANDLE h, std::uint64_t& size) {
+    if (GetFileType(h) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes,
+                                             Links links) {
+    const Handle f{open_file(file, GENERIC_READ, OPEN_EXISTING, links)};
+    std::uint64_t size = 0;
+    if (f.h == INVALID_HANDLE_VALUE || !disk_file(f.h, size) || size > max_bytes) return std::nullopt;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(size));
+    char buf[1 << 16];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(f.h, buf, sizeof buf, &n, nullptr)) return std::nullopt;
+        if (n == 0) break;
+        if (text.size() + n > max_bytes) return std::nullopt;  // grew meanwhile
+        text.append(buf, n);
+    }
+    return text;
+}
+
+bool append_regular_file(const std::filesystem::path& file, std::string_view text) {
+    const Handle f{open_file(file, FILE_APPEND_DATA, OPEN_ALWAYS, Links::refused)};
+    std::uint64_t size = 0;
+    if (f.h == INVALID_HANDLE_VALUE || !disk_file(f.h, size)) return false;
+    while (!text.empty()) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
+        if (!WriteFile(f.h, text.data(), chunk, &n, nullptr) || n == 0) return false;
+        text.remove_prefix(n);
+    }
+    return true;
+}
+
+bool is_symbolic_link(const std::filesystem::path& p) {
+    const DWORD attributes = ::GetFileAttributesW(p.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    const Handle named{CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, kShare, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    return named.h == INVALID_HANDLE_VALUE || reparse_kind(named.h).names_another;
+}
 
 bool is_link(const std::filesystem::path& p) {
     const DWORD attributes = ::GetFileAttributesW(p.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool make_private_folder(const std::filesystem::path& folder, bool& taken) {
+    taken = false;
+    // The user this process runs as, as a SID string for the access list.
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size ? size : 1);
+    const BOOL got = GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    if (!got) return false;
+    LPWSTR sid = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) return false;
+    // "P": protected, nothing inherited from the parent; one entry, full
+    // control for that user, inherited by what is made inside.
+    const std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    const BOOL made = CreateDirectoryW(folder.c_str(), &attributes);
+    const DWORD error = GetLastError();
+    LocalFree(descriptor);
+    taken = !made && error == ERROR_ALREADY_EXISTS;
+    return made != FALSE;
 }
 
 }  // namespace vt

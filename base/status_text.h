@@ -30,6 +30,10 @@ struct StatusText {
     int position = 0;          // progress, finished: the video's place in the run (1-based)
     double percent = 0;        // progress: the video's own percentage
     std::optional<int> gauge;  // the bar's overall value the text goes with, not clamped
+    // A video's failure (with `position`): the reason its row ends in, by
+    // which failures that come together are told in one text; empty for
+    // every other text.
+    std::string failure;
 };
 
 inline StatusText message_text(std::string text) { return {std::move(text), StatusKind::message}; }

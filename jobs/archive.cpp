@@ -267,7 +267,8 @@ void ArchiveWriter::shorten(std::vector<ArchiveLine> lines, std::size_t keep) {
     lines = newest_lines(std::move(lines), keep);
     std::string text;
     for (const ArchiveLine& line : lines) text += archive_line(line);
-    if (!replace_file(file_, text)) return;
+    // A link in the file's place is left as it is, and so is what it points to.
+    if (!replace_file(file_, text, [this] { return !is_symbolic_link(file_); })) return;
     lines_ = lines.size();
 }
 

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/files.h"
 #include "jobs/analysis.h"
 #include "jobs/program_paths.h"
 
@@ -86,14 +87,7 @@ std::string archive_line(const ArchiveLine& line);
 bool same_archive_path(std::string_view a, std::string_view b);
 std::string archive_path_key(std::string_view path);
 
-// Platform files: the whole content of `file` if it is a regular file of at
-// most `max_bytes`; nothing for anything else. A FIFO, a device or a socket
-// is never read and never waited for (opened without blocking, its type
-// checked on the handle before any read).
-std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes);
-// Appends `text` to `file` (made when missing) if it is a regular file;
-// false when it could not be written whole.
-bool append_regular_file(const std::filesystem::path& file, std::string_view text);
+// read_regular_file() and append_regular_file(): base/files.h.
 
 // Pure, linear: the lines to keep when the file is shortened to at most
 // `keep` lines: the newest ones, and of the same video remembered in the

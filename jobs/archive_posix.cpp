@@ -1,63 +1,10 @@
-// Remembered paths and the archive file on POSIX: a file name is its bytes;
-// the file is opened without blocking (a FIFO opens at once instead of
-// waiting for a writer) and used only when the handle is a regular file.
+// Remembered paths on POSIX: a file name is its bytes.
 #include "jobs/archive.h"
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vt {
 
 bool same_archive_path(std::string_view a, std::string_view b) { return a == b; }
 
 std::string archive_path_key(std::string_view path) { return std::string(path); }
-
-namespace {
-
-// Closes the descriptor on every path.
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-bool regular(int fd, struct stat& st) { return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode); }
-
-}  // namespace
-
-std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
-    const Fd f{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    struct stat st {};
-    if (f.fd < 0 || !regular(f.fd, st) || static_cast<std::uint64_t>(st.st_size) > max_bytes) return std::nullopt;
-    std::string text;
-    text.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(f.fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        if (text.size() + static_cast<std::size_t>(n) > max_bytes) return std::nullopt;  // grew meanwhile
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
-bool append_regular_file(const std::filesystem::path& file, std::string_view text) {
-    const Fd f{::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644)};
-    struct stat st {};
-    if (f.fd < 0 || !regular(f.fd, st)) return false;
-    while (!text.empty()) {
-        const ssize_t n = ::write(f.fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 }  // namespace vt

@@ -1,8 +1,11 @@
 #include "jobs/cookie_file.h"
 
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
+#include "base/files.h"
 #include "base/utf8.h"
 #include "jobs/texts/run_texts.h"
 
@@ -44,6 +47,42 @@ std::string cookie_file_problem(const BrowserCookies& browser_cookies, const std
     head.resize(static_cast<size_t>(in.gcount()));
     const bool truncated = head.size() == kHead && in.peek() != std::char_traits<char>::eof();
     return looks_like_netscape_cookies(head, truncated) ? std::string() : cookie_file_not_netscape_text();
+}
+
+std::variant<CookieCopy, std::string> copy_cookie_file(const Job& job, const BrowserCookies& browser_cookies,
+                                                       const std::string& cookie_file) {
+    std::error_code ec;
+    fs::path parent = job.private_parent;
+    if (parent.empty()) parent = fs::temp_directory_path(ec);
+    const fs::path user_file = u8path_of(cookie_file);
+    if (browser_cookies || cookie_file.empty() || !fs::is_regular_file(user_file, ec)) {
+        if (!parent.empty()) remove_abandoned_work_folders(parent);
+        return CookieCopy{};
+    }
+    constexpr std::uint64_t kMax = std::uint64_t{COOKIE_FILE_MAX_MB} * 1024 * 1024;
+    if (const std::uintmax_t size = fs::file_size(user_file, ec); !ec && size > kMax)
+        return cookie_file_too_large_text(COOKIE_FILE_MAX_MB);
+    // Only read: no handle of the program's ever writes the user's file. A
+    // link the user chose is followed, as the engine would have followed it.
+    const std::optional<std::string> bytes = read_regular_file(user_file, kMax, Links::followed);
+    if (!bytes) return cookie_file_not_read_text(cookie_file);
+    CookieCopy copy;
+    copy.folder = parent.empty() ? nullptr : job.make_work_folder(parent, WorkFolder::Access::user_only);
+    if (!copy.folder) return cookie_copy_not_made_text(u8string_of(parent));
+    const fs::path copied = copy.folder->path() / "cookies.txt";
+    std::ofstream out(copied, std::ios::binary);
+    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    out.close();
+    if (out.fail()) {
+        copy.folder->remove(false);
+        return cookie_copy_not_made_text(u8string_of(parent));
+    }
+    copy.file = u8string_of(copied);
+    if (std::string problem = cookie_file_problem(browser_cookies, copy.file); !problem.empty()) {
+        copy.folder->remove(false);
+        return problem;
+    }
+    return copy;
 }
 
 }  // namespace vt

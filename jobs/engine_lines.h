@@ -107,7 +107,7 @@ struct LineContext {
     // Whether the engine Alt+M fetches passes Vimeo's wall (it carries the
     // browser impersonation); unset: as the build for this machine does
     // (fetched_engine_passes_walls()).
-    std::optional<bool> renewal_passes_walls;
+    std::optional<bool> renewal_passes_walls = std::nullopt;
 };
 
 // One engine line, read.

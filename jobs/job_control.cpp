@@ -2,12 +2,12 @@
 
 namespace vt {
 
-std::shared_ptr<WorkFolder> WorkFolders::make(const std::filesystem::path& target) {
+std::shared_ptr<WorkFolder> WorkFolders::make(const std::filesystem::path& target, WorkFolder::Access access) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (closed_) return nullptr;
     }
-    std::shared_ptr<WorkFolder> folder = WorkFolder::create(target);  // the sweep: not under the lock
+    std::shared_ptr<WorkFolder> folder = WorkFolder::create(target, access);  // the sweep: not under the lock
     std::lock_guard<std::mutex> lock(mutex_);
     if (folder && closed_) {
         folder->remove(false);
@@ -28,7 +28,8 @@ void WorkFolders::close() {
         if (auto folder = weak.lock()) folder->remove(false);
 }
 
-JobControl::JobControl(Engine engine) : engine_(std::move(engine)) {}
+JobControl::JobControl(Engine engine, std::filesystem::path private_parent)
+    : engine_(std::move(engine)), private_parent_(std::move(private_parent)) {}
 
 JobControl::~JobControl() { shutdown(); }
 
@@ -44,7 +45,7 @@ Job JobControl::start_job() {
         end_child_group(group_);
         http_stop_->stop();
     }
-    Job job{engine_, ended_, work_folders_, http_stop_};
+    Job job{engine_, ended_, work_folders_, http_stop_, private_parent_};
     job.engine.group = group_;
     return job;
 }

@@ -26,7 +26,8 @@ class WorkFolders {
 public:
     // A private work folder inside `target` (abandoned ones swept first);
     // null when it cannot be made or the window has closed.
-    std::shared_ptr<WorkFolder> make(const std::filesystem::path& target);
+    std::shared_ptr<WorkFolder> make(const std::filesystem::path& target,
+                                     WorkFolder::Access access = WorkFolder::Access::as_parent);
     // One try to remove each, and no new one from now on.
     void close();
 
@@ -44,11 +45,15 @@ struct Job {
     std::shared_ptr<const std::atomic<bool>> ended;
     std::shared_ptr<WorkFolders> work_folders = std::make_shared<WorkFolders>();
     std::shared_ptr<HttpStop> http_stop;
+    // Where the job's folders that only the user may enter are made (the
+    // copy of the cookie file): the system's temporary folder for the user.
+    std::filesystem::path private_parent;
     bool was_ended() const { return ended && ended->load(); }
     // Any thread: a private work folder for this job inside `target`; the
     // job holds it and removes it at its end. Null when it cannot be made.
-    std::shared_ptr<WorkFolder> make_work_folder(const std::filesystem::path& target) const {
-        return work_folders->make(target);
+    std::shared_ptr<WorkFolder> make_work_folder(const std::filesystem::path& target,
+                                                 WorkFolder::Access access = WorkFolder::Access::as_parent) const {
+        return work_folders->make(target, access);
     }
 };
 
@@ -56,7 +61,8 @@ class JobControl {
 public:
     // The engine's program and the extra environment of its children; an
     // empty program means the engine is missing.
-    explicit JobControl(Engine engine);
+    // `private_parent`: see Job::private_parent.
+    explicit JobControl(Engine engine, std::filesystem::path private_parent = {});
     ~JobControl();
     JobControl(const JobControl&) = delete;
     JobControl& operator=(const JobControl&) = delete;
@@ -91,6 +97,7 @@ public:
 
 private:
     Engine engine_;
+    std::filesystem::path private_parent_;
     std::shared_ptr<ChildGroup> group_;
     std::shared_ptr<ChildGroup> query_group_;
     std::shared_ptr<std::atomic<bool>> ended_;

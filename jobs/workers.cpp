@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "jobs/archive.h"
+#include "jobs/cookie_file.h"
 #include "jobs/engine_setup/engine_age.h"
 
 namespace vt {
@@ -12,7 +13,15 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::string& 
     // The remembered downloads are read while the engine works, which takes
     // far longer; an archive that does not answer in time is left unused.
     ArchiveLookup remembered(archive);
-    FetchResult r = fetch_info(job.engine, url, browser_cookies, cookie_file, ffmpeg);
+    std::variant<CookieCopy, std::string> copied = copy_cookie_file(job, browser_cookies, cookie_file);
+    if (const auto* refusal = std::get_if<std::string>(&copied)) {
+        sink.failed(*refusal);
+        return;
+    }
+    const CookieCopy cookies = std::get<CookieCopy>(std::move(copied));
+    FetchResult r = fetch_info(job.engine, url, browser_cookies, cookies.file, ffmpeg);
+    // The engine has ended: its copy goes before the window hears the answer.
+    if (cookies.folder) cookies.folder->remove();
     if (job.was_ended()) {
         sink.ended();
     } else if (auto* listing = std::get_if<Listing>(&r)) {
@@ -44,6 +53,7 @@ void download_job(const Job& job, const RunRequest& request, const std::filesyst
             if (run.positions[i] == position) remembered.remember(run.checked_entries[i], file);
     };
     const RunResult result = run_downloads(job, run, request.ffmpeg, run_sink);
+    if (run.cookie_folder) run.cookie_folder->remove();
     sink.finished(result, delivered);
 }
 

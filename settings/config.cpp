@@ -1,8 +1,7 @@
 // Settings file: defaults, loading and atomic saving (see config.h).
 #include "settings/config.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -73,14 +72,16 @@ LoadedConfig load_config_file(const fs::path& config_file, const ConfigDefaults&
     LoadedConfig result;
     try {
         result.doc = default_config(defaults);
+        // A symbolic link (a junction on Windows) is not the program's
+        // file: neither read nor, on saving, replaced.
         std::error_code ec;
-        if (!fs::is_regular_file(config_file, ec) || ec) return result;
+        if (is_symbolic_link(config_file) || !fs::is_regular_file(config_file, ec) || ec) return result;
 
-        std::ifstream in(config_file, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::optional<std::string> read = read_regular_file(config_file, UINT64_MAX);
         // A read error: keep the defaults only, and the file.
-        result.keep_as_backup = !in.is_open() || in.bad();
+        result.keep_as_backup = !read;
         if (result.keep_as_backup) return result;
+        const std::string& bytes = *read;
 
         const std::optional<std::string> text = settings_text(bytes);
         IniDocument found;
@@ -119,7 +120,7 @@ fs::path backup_path(const fs::path& config_file) {
 
 bool save_config(const IniDocument& doc, const fs::path& config_file, bool keep_old_as_backup) {
     try {
-        if (!config_file.has_filename()) return false;
+        if (!config_file.has_filename() || is_symbolic_link(config_file)) return false;
         // The user's unreadable file is kept, never replaced; nor is an older
         // backup. Done once the new file is written, so that a full disk
         // leaves the old file where it was.

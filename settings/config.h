@@ -38,8 +38,9 @@ struct LoadedConfig {
     bool keep_as_backup = false;
 };
 
-// Defaults, then the file (if it exists, is a regular file and can be read)
-// read over them. A file that cannot be read leaves the defaults alone. A
+// Defaults, then the file (if it exists, is a regular file, is no symbolic
+// link or junction (is_symbolic_link()), and can be read) read over them. A
+// file that cannot be read leaves the defaults alone. A
 // value that is not valid UTF-8 is read as Windows-1252 (a file edited by
 // hand on Windows); every value of the result is UTF-8.
 // Never throws.
@@ -53,7 +54,9 @@ std::filesystem::path backup_path(const std::filesystem::path& config_file);
 // (replace_file()), so that a crash or full disk can never leave a truncated
 // settings file. With
 // `keep_old_as_backup`, an old config_file is first renamed to backup_path();
-// when that name is taken or the rename fails, nothing is written. Returns
+// when that name is taken or the rename fails, nothing is written. A
+// config_file that is a symbolic link (is_symbolic_link()) is left as it is,
+// and what it points to too: nothing is written. Returns
 // false (leaving the old file untouched and removing the temp file) on any
 // failure; does not create a missing folder. Never throws.
 bool save_config(const IniDocument& doc, const std::filesystem::path& config_file, bool keep_old_as_backup = false);

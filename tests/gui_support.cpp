@@ -39,6 +39,10 @@ TempRoot::TempRoot(bool with_engine) {
     fs::create_directories(root / "programm");
     context.paths = compute_paths(root / "programm" / "vintaro-downloader");
     fs::create_directories(context.paths.DEFAULT_DOWNLOAD_DIR);
+    // The jobs' private folders in the root, not in the system's temporary
+    // folder that every test shares.
+    context.private_parent = root / "temp";
+    fs::create_directories(context.private_parent);
     // A test never fetches from the internet: the release lies where nothing
     // listens on loopback, unless a test names its own server.
     EngineRelease nowhere = official_release();

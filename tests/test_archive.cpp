@@ -252,6 +252,30 @@ TEST(Archive, WhatIsNoRegularFileIsPassedOver) {
 #endif
 }
 
+// A symbolic link in the archive's place is not the program's file: the
+// archive then remembers nothing, and what the link points to stays as it
+// was, also when the link points nowhere yet.
+TEST(Archive, ASymbolicLinkIsNeitherReadNorWritten) {
+    test::TempFolder d;
+    const fs::path clip = made(d.path / "Clip.mp4", "eins");
+    const fs::path target = d.path / "anderswo.txt";
+    ArchiveWriter(target, 1).remember(video("https://x/1"), clip);
+    const std::string text = read_text(target);
+    ASSERT_FALSE(text.empty());
+    const fs::path link = d.path / ARCHIVE_FILE_NAME, dangling = d.path / "ins-leere.txt";
+    std::error_code ec;
+    fs::create_symlink(target, link, ec);
+    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    fs::create_symlink(d.path / "fehlt.txt", dangling);
+    for (const fs::path& file : {link, dangling}) {
+        EXPECT_EQ(ArchiveLookup(file).known({video("https://x/1")}, [] { return false; }), std::vector<bool>{false});
+        ArchiveWriter(file, 1).remember(video("https://x/2"), clip);
+        EXPECT_TRUE(fs::is_symlink(file));
+    }
+    EXPECT_EQ(read_text(target), text);
+    EXPECT_FALSE(fs::exists(d.path / "fehlt.txt"));
+}
+
 // The archive answers an analysis only while it waits: a read that hangs (a
 // stalled share) costs the archive, never the analysis or its Escape.
 TEST(Archive, AnAnalysisNeverWaitsForAHangingArchive) {

@@ -269,6 +269,69 @@ TEST_F(EndToEnd, CookiesFromAFileAndFromFirefox) {
     EXPECT_EQ(t.status(), found_status_with_known(1, 1)) << "found, and remembered from the download";
 }
 
+// The engine rewrites the cookie file it is given when it ends; the user's
+// own file, with its comment line, is only read: byte for byte and time
+// stamp as it was after an analysis, a run, a read-only file and a run
+// ended with Escape, and no copy of it stays anywhere.
+TEST_F(EndToEnd, TheUsersCookieFileIsOnlyRead) {
+    const fs::path cookies = root_->root / "meine cookies.txt";
+    const std::string text = "# Netscape HTTP Cookie File\n# Exportiert von Hand, bitte so lassen\n"
+                             "127.0.0.1\tFALSE\t/\tFALSE\t0\tvt_session\tgeheim\n";
+    std::ofstream(cookies, std::ios::binary) << text;
+    const auto stamp = fs::last_write_time(cookies) - std::chrono::hours(48);
+    fs::last_write_time(cookies, stamp);
+    const fs::path temp = root_->context.private_parent;
+    const auto unchanged = [&](const char* after) {
+        std::ifstream in(cookies, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << after;
+        EXPECT_EQ(fs::last_write_time(cookies), stamp) << after;
+        EXPECT_TRUE(fs::is_empty(temp)) << after << ": the copy stayed";
+        for (const fs::path& f : files_in(out_)) EXPECT_EQ(f.extension(), ".mp4") << after << ": " << f;
+    };
+
+    FrameUnderTest t;
+    t.frame->cookie_picker->SetPath(wx_path(cookies));
+    analyse(t, base_ + "/private/page.html");
+    EXPECT_EQ(t.status(), found_status(1)) << "the copy carries the login";
+    unchanged("an analysis");
+    choose(t, "Beste verfügbare Qualität", "mp4 (Video)");
+    download(t, out_);
+    EXPECT_EQ(files_in(out_).size(), 1u) << t.status();
+    unchanged("a run");
+
+    fs::permissions(cookies, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    analyse(t, base_ + "/private/page.html");
+    EXPECT_EQ(t.status(), found_status_with_known(1, 1)) << "a read-only file";
+    unchanged("an analysis with a read-only file");
+
+    // A run that Escape ends while the engine fetches: meanwhile the copy
+    // lies in a folder only the user may enter, then nothing of it stays.
+    serve("private/langsam.html",
+          "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>Langsam</title>\n</head>\n<body>\n"
+          "<video controls width=\"320\"><source src=\"{BASE}/slow/private/clip.mp4\" type=\"video/mp4\"></video>\n"
+          "</body></html>\n");
+    analyse(t, base_ + "/private/langsam.html");
+    ASSERT_EQ(t.status(), found_status(1));
+    t.statuses.clear();
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status().rfind("Video 1 von 1", 0) == 0; }, std::chrono::seconds(60)))
+        << t.status();
+    std::vector<fs::path> copies;
+    for (const auto& e : fs::recursive_directory_iterator(temp)) copies.push_back(e.path());
+    ASSERT_FALSE(copies.empty());
+    const fs::path folder = temp / fs::relative(copies.front(), temp).begin()->string();
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(t.frame->video_list);
+    t.frame->ProcessWindowEvent(escape);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }, std::chrono::seconds(30)));
+    pump();
+    EXPECT_EQ(t.status().rfind("Download abgebrochen.", 0), 0u) << t.status();
+    unchanged("a run ended with Escape");
+    EXPECT_EQ(files_in(out_).size(), 1u) << "only the first run's video";
+}
+
 TEST_F(EndToEnd, QualityAndFormatReachTheFile) {
     struct Case { const char* quality; const char* format; int height; };
     const Case cases[] = {

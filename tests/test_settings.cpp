@@ -641,3 +641,29 @@ TEST_F(SettingsFile, UnreadableFileIsKeptAsBackupNeverOverwritten) {
 }
 
 }  // namespace
+
+// A symbolic link in the settings file's place is not the program's file:
+// it is not read, and saving leaves the link and what it points to as they
+// were, also when it points nowhere yet.
+TEST_F(SettingsFile, SymbolicLinkIsNeitherReadNorReplaced) {
+    const fs::path target = dir_ / "anderswo.ini";
+    const std::string text = "[settings]\nquality = 720p\n";
+    write_bytes(target, text);
+    std::error_code ec;
+    fs::create_symlink(target, file_, ec);
+    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    const fs::path dangling = dir_ / "ins-leere.ini";
+    fs::create_symlink(dir_ / "fehlt.ini", dangling);
+    for (const fs::path& link : {file_, dangling}) {
+        SCOPED_TRACE(link.string());
+        const vt::LoadedConfig loaded = vt::load_config_file(link, defaults_in("/x/downloads"));
+        EXPECT_TRUE(loaded.doc == defaults());
+        vt::IniDocument doc = defaults();
+        doc.set("settings", "quality", "360p");
+        EXPECT_FALSE(vt::save_config(doc, link, loaded.keep_as_backup));
+        EXPECT_FALSE(vt::save_config(doc, link, true));
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    EXPECT_EQ(read_bytes(target), text);
+    EXPECT_EQ(listing(dir_), (std::vector<std::string>{"VT-Config.ini", "anderswo.ini", "ins-leere.ini"}));
+}

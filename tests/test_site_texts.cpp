@@ -361,6 +361,17 @@ TEST(Links, ALinkWithoutSchemeIsCompletedAndTextThatIsNoLinkIsRefused) {
         {"localhost/video", ""},
         {".com/x", ""},
         {"https://", ""},
+        // Only the web's schemes, whatever the host.
+        {"file:///etc/passwd", ""},
+        {"file://localhost/etc/passwd", ""},
+        {"FILE://example.com/x", ""},
+        {"ftp://example.com/video.mp4", ""},
+        {"data:text/html,<b>x</b>", ""},
+        {"data:video.mp4", ""},
+        {"javascript:alert(document.cookie)", ""},
+        {"file:clip.mp4", ""},
+        {"HTTPS://Vimeo.com/1234", "HTTPS://Vimeo.com/1234"},
+        {"vimeo.com/1234?next=https://x.com/a", "https://vimeo.com/1234?next=https://x.com/a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -374,6 +385,25 @@ TEST(Links, ALinkWithoutSchemeIsCompletedAndTextThatIsNoLinkIsRefused) {
         }
     }
     EXPECT_EQ(std::get<std::string>(complete_link("   ")), "") << "empty stays empty: the window asks for a link";
+}
+
+// A paste longer than any link is refused whole, never cut to a link that
+// is not the one pasted; the limit counts characters, not bytes.
+TEST(Links, APasteLongerThanAnyLinkIsRefusedNotCut) {
+    const std::string head = "https://vimeo.com/1234?q=";
+    const std::string too_long =
+        "Der eingefügte Text ist zu lang für einen Link (mehr als 8000 Zeichen). Bitte nur die Adresse des Videos "
+        "einfügen.";
+    const std::string at_limit = head + std::string(LINK_MAX_CHARS - head.size(), 'a');
+    EXPECT_EQ(std::get<std::string>(complete_link(" " + at_limit + "\n")), at_limit);
+    std::string umlauts = head;
+    while (umlauts.size() < head.size() + 2 * (LINK_MAX_CHARS - head.size())) umlauts += "ä";
+    EXPECT_EQ(std::get<std::string>(complete_link(umlauts)), umlauts) << "8000 characters in more bytes";
+    for (const std::string& pasted : {at_limit + "a", std::string(65534, 'x'), head + std::string(100000, ' ') + "b"}) {
+        const auto got = complete_link(pasted);
+        ASSERT_TRUE(std::holds_alternative<LinkRefused>(got));
+        EXPECT_EQ(std::get<LinkRefused>(got).text, too_long);
+    }
 }
 
 TEST(Links, ProfilePagesByTheirShape) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "jobs/texts/run_texts.h"
 #include "ui/status_line.h"
 
 namespace vt {
@@ -33,6 +34,7 @@ struct Harness {
         o.set_gauge = [this](int value) { gauges.push_back(value); };
         o.wake_after = [this](int ms) { wake_at = now + ms; };
         o.now_ms = [this] { return now; };
+        o.failures_together = failures_together_text;
         return o;
     }
     StatusObserver observer() {
@@ -215,6 +217,89 @@ TEST(StatusLine, ReportsFromAnotherThreadAreCoalescedInOrder) {
     h.turn();
     EXPECT_EQ(h.lines, (std::vector<std::string>{"Video 1: 100%", "Video 1 von 2 fertig: A", "Video 2: 2%",
                                                  "(outcome)", "Video 2: 3%", "Video 1: 60%"}));
+}
+
+StatusText failure(int pos, const std::string& reason = "HTTP-Fehler 404") {
+    StatusText t{"Fehler bei 'V" + std::to_string(pos) + "': " + reason, StatusKind::important};
+    t.position = pos;
+    t.failure = reason;
+    return t;
+}
+
+// The measure as a table: at each time a text given (or none: only the
+// clock moves) and what is told then. One failure text per interval; what
+// came meanwhile is told as one; "Lade" texts that a later failure makes
+// stale are never told, the others late; "fertig" and the run's end come at
+// once, after what waited.
+TEST(FailureMeasure, WhatIsToldWhen) {
+    FailureMeasure m(500, [](const std::vector<std::pair<int, std::string>>& failures) {
+        std::string s = "zusammen:";
+        for (const auto& [pos, reason] : failures) s += " " + std::to_string(pos);
+        return s;
+    });
+    struct Step {
+        long long at;
+        std::optional<StatusText> text;
+        std::vector<std::string> told;
+    };
+    const Step steps[] = {
+        {0, failure(1), {"Fehler bei 'V1': HTTP-Fehler 404"}},
+        {10, of_kind("Lade 2 von 9: V2", StatusKind::message), {}},
+        {20, failure(2), {}},
+        {30, of_kind("Lade 3 von 9: V3", StatusKind::message), {}},
+        {40, failure(3), {}},
+        {499, std::nullopt, {}},
+        {500, std::nullopt, {"zusammen: 2 3"}},
+        {600, of_kind("Lade 4 von 9: V4", StatusKind::message), {}},
+        {700, progress(4, 20), {}},
+        {800, progress(4, 30), {}},  // a video's newest percentage waits, in its place
+        {1000, std::nullopt, {"Lade 4 von 9: V4", "Video 4: 30%"}},
+        {1600, failure(5), {"Fehler bei 'V5': HTTP-Fehler 404"}},
+        {1605, of_kind("Lade 6 von 9: V6", StatusKind::message), {}},
+        {1610, failure(6), {}},
+        {1615, of_kind("Lade 7 von 9: V7", StatusKind::message), {}},
+        {1620, of_kind("Video 7 von 9 fertig: V7", StatusKind::finished),
+         {"Lade 6 von 9: V6", "Fehler bei 'V6': HTTP-Fehler 404", "Lade 7 von 9: V7", "Video 7 von 9 fertig: V7"}},
+        {1630, failure(8), {}},
+        {1640, of_kind("Download abgeschlossen. 9 Video(s) verarbeitet.", StatusKind::important),
+         {"Fehler bei 'V8': HTTP-Fehler 404", "Download abgeschlossen. 9 Video(s) verarbeitet."}},
+        {5000, std::nullopt, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at);
+        const std::vector<StatusText> told = step.text ? m.take(*step.text, step.at) : m.due(step.at);
+        std::vector<std::string> texts;
+        for (const StatusText& t : told) texts.push_back(t.text);
+        EXPECT_EQ(texts, step.told);
+    }
+    EXPECT_FALSE(m.next_due()) << "nothing waits";
+}
+
+// A list of 200 videos that fail at once, each with its "Lade" text: the
+// screen reader hears a handful of texts, and the run's end last and whole;
+// the line shows the same.
+TEST(StatusLine, TwoHundredFailuresAtOnceAreToldInAHandful) {
+    for (const StatusPacing pacing : {StatusPacing{}, StatusPacing{0, 250}}) {
+        Harness h(pacing);
+        const std::string summary = "Download abgeschlossen. 200 Video(s) verarbeitet, davon 200 fehlgeschlagen.";
+        for (int pos = 1; pos <= 200; ++pos) {
+            h.line.post(of_kind(("Lade " + std::to_string(pos) + " von 200: V").c_str(), StatusKind::message));
+            h.line.post(failure(pos));
+            if (pos % 20 == 0) h.later(10);  // 100 ms for them all
+        }
+        h.line.post(important_text(summary));
+        for (int i = 0; i < 20; ++i) h.later(100);
+        SCOPED_TRACE(::testing::PrintToString(h.spoken));
+        EXPECT_LE(h.spoken.size(), 4u);
+        ASSERT_FALSE(h.spoken.empty());
+        EXPECT_EQ(h.spoken.back().first, summary);
+        EXPECT_EQ(h.lines.back(), summary);
+        bool together = false;
+        for (const auto& [text, speech] : h.spoken)
+            together = together || text == "Videos 2 bis 200 fehlgeschlagen: HTTP-Fehler 404" ||
+                       text == "Videos 1 bis 200 fehlgeschlagen: HTTP-Fehler 404";
+        EXPECT_TRUE(together);
+    }
 }
 
 }  // namespace

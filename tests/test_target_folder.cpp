@@ -7,6 +7,8 @@
 
 #include "base/utf8.h"
 #include "jobs/run/target_folder.h"
+#include "jobs/texts/failures.h"
+#include "jobs/texts/run_texts.h"
 
 namespace vt {
 namespace {
@@ -103,6 +105,32 @@ TEST(TargetFolder, AFileIsNoFolder) {
     EXPECT_EQ(target_folder_refusal("Filme", dir / "Filme"), "");
     EXPECT_EQ(target_folder_refusal("Neu", dir / "Neu" / "Ordner"), "") << "made when the run starts";
     fs::remove_all(dir);
+}
+
+// A path longer than the system allows (thousands of characters) is named by
+// its start and its end, so that the cause after it is heard at once; a
+// short one stays whole, and no cut splits a letter from its accent.
+TEST(TargetFolder, ALongPathIsShortenedInTheMiddleOfItsText) {
+    const std::string start = "/home/anna/Videos/", end = "/letzter Ordner äöü";
+    std::string path = start;
+    while (path.size() < 5047 - end.size()) path += "Ordner-a\xCC\x88/";  // "ä" as a and its mark
+    path += end;
+    const std::string shown = shown_path(path);
+    EXPECT_TRUE(shown.starts_with(start)) << shown;
+    EXPECT_TRUE(shown.ends_with(end)) << shown;
+    EXPECT_NE(shown.find("…"), std::string::npos);
+    EXPECT_LE(utf16_length(shown), 120u);
+    EXPECT_TRUE(is_valid_utf8(shown));
+    EXPECT_EQ(shown.find("…\xCC\x88"), std::string::npos) << "a mark without its letter";
+    EXPECT_FALSE(shown.ends_with("a")) << "a letter without its mark";
+
+    const std::string text = folder_not_made_text(path, std::make_error_code(std::errc::filename_too_long));
+    EXPECT_EQ(text.rfind("Der Zielordner '" + shown + "' konnte nicht angelegt werden.", 0), 0u) << text;
+    EXPECT_LT(utf16_length(text), 400u) << text;
+
+    for (const std::string& whole : {std::string("/home/anna/Videos"), std::string("C:\\Users\\Anna\\Videos"),
+                                     "/" + std::string(119, 'x')})
+        EXPECT_EQ(shown_path(whole), whole);
 }
 
 }  // namespace

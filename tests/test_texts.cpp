@@ -12,6 +12,7 @@
 #include "jobs/cookie_file.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/run_texts.h"
+#include "tests/temp_folder.h"
 
 using namespace vt;
 namespace fs = std::filesystem;
@@ -79,4 +80,85 @@ TEST(CookieFile, OnlyANetscapeCookieFileIsHandedOn) {
     EXPECT_EQ(cookie_file_problem(std::nullopt, ""), "");
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+// The copy the engine gets: made in the job's private folder (only the user
+// may enter it) with the user's bytes, checked as the file is, gone with
+// its folder; nothing when no cookie file is used; a killed program's
+// folder is swept first; a file of another kind or far too large is
+// refused, and nothing of it stays.
+TEST(CookieFile, TheEngineGetsAPrivateCopy) {
+    test::TempFolder d;
+    Job job;
+    job.private_parent = d.path / "temp";
+    fs::create_directories(job.private_parent);
+    const std::string text = "# Netscape HTTP Cookie File\n# meine Notiz\n.vimeo.com\tTRUE\t/\tTRUE\t0\ts\tabc\n";
+    const fs::path user = d.file("cookies.txt", text);
+    const auto listing = [&] {
+        std::vector<fs::path> v;
+        for (const auto& e : fs::directory_iterator(job.private_parent)) v.push_back(e.path());
+        return v;
+    };
+    // What a killed program leaves: its folder with its marker, no lock held.
+    const fs::path left = job.private_parent / ".vintaro-arbeit-0badcafe";
+    fs::create_directories(left);
+    std::ofstream(left / WorkFolder::kMarkerName, std::ios::binary) << WorkFolder::kMarkerText;
+    std::ofstream(left / "cookies.txt") << text;
+
+    auto copied = copy_cookie_file(job, std::nullopt, u8string_of(user));
+    ASSERT_TRUE(std::holds_alternative<CookieCopy>(copied)) << std::get<std::string>(copied);
+    CookieCopy copy = std::get<CookieCopy>(std::move(copied));
+    ASSERT_TRUE(copy.folder);
+    EXPECT_EQ(listing(), std::vector<fs::path>{copy.folder->path()}) << "the killed program's folder is swept";
+    EXPECT_EQ(u8path_of(copy.file).parent_path(), copy.folder->path());
+    {
+        std::ifstream in(u8path_of(copy.file), std::ios::binary);  // closed before the folder goes (Windows)
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    }
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(copy.folder->path()).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
+    copy.folder->remove();
+    EXPECT_TRUE(listing().empty());
+
+    for (const BrowserCookies& browser : {BrowserCookies{{"firefox"}}, BrowserCookies{}})
+        for (const std::string& file : {std::string(), u8string_of(d.path / "fehlt.txt")}) {
+            if (browser && file.empty()) continue;
+            copied = copy_cookie_file(job, browser, browser ? u8string_of(user) : file);
+            ASSERT_TRUE(std::holds_alternative<CookieCopy>(copied));
+            EXPECT_EQ(std::get<CookieCopy>(copied).file, "");
+            EXPECT_FALSE(std::get<CookieCopy>(copied).folder);
+        }
+
+    const fs::path garbage = d.file("kaputt.txt", "\xCB\x9B\xFF\xFE garbage");
+    const fs::path huge = d.file("riesig.txt", "# Netscape HTTP Cookie File\n");
+    fs::resize_file(huge, std::uintmax_t{COOKIE_FILE_MAX_MB} * 1024 * 1024 + 1);
+    const std::pair<fs::path, std::string> refused[] = {
+        {garbage, cookie_file_not_netscape_text()},
+        {huge, cookie_file_too_large_text(COOKIE_FILE_MAX_MB)},
+    };
+    for (const auto& [file, sentence] : refused) {
+        copied = copy_cookie_file(job, std::nullopt, u8string_of(file));
+        ASSERT_TRUE(std::holds_alternative<std::string>(copied)) << file;
+        EXPECT_EQ(std::get<std::string>(copied), sentence);
+        EXPECT_TRUE(listing().empty()) << file;
+    }
+}
+
+// Failures that came together in one text: a stretch by its ends, else a
+// count; one reason when all share it, else the most common and how many.
+TEST(RunTexts, FailuresTogether) {
+    const std::string gone = "Das Video ist nicht mehr da.", busy = "Die Seite bremst.";
+    struct Case {
+        std::vector<std::pair<int, std::string>> failures;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{{3, gone}}, "Video 3 fehlgeschlagen: " + gone},
+        {{{3, gone}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen: " + gone},
+        {{{3, gone}, {5, gone}}, "2 Videos fehlgeschlagen: " + gone},
+        {{{3, busy}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen, 2 davon: " + gone},
+        {{{1, busy}, {7, gone}}, "2 Videos fehlgeschlagen, 1 davon: " + busy},
+    };
+    for (const Case& c : cases) EXPECT_EQ(failures_together_text(c.failures), c.text);
 }

@@ -1102,6 +1102,44 @@ TEST(WindowHostileEngine, WhatWasCheckedIsWhatLands) {
 }
 #endif
 
+// A list of 200 videos that all fail at once (a site that removed them):
+// the screen reader hears a handful of texts, the run's end last and whole,
+// and the line shows it; each row still ends in its own reason.
+TEST(WindowDownload, FailuresThatComeTogetherAreToldInMeasure) {
+    TempRoot root;
+    FrameUnderTest t(fake_engine_context());
+    start_analysis(t, "all-gone");
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+    ASSERT_EQ(t.frame->video_list->GetCount(), 200u);
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    t.spoken.clear();
+    t.click(t.frame->download_btn);
+    // When each text was spoken: a slow machine (wine) spreads the failures
+    // over seconds, and then they come as one text each half second.
+    std::vector<std::chrono::steady_clock::time_point> when;
+    ASSERT_TRUE(wait_until([&] {
+        while (when.size() < t.spoken.size()) when.push_back(std::chrono::steady_clock::now());
+        return t.frame->download_btn->IsEnabled();
+    }, std::chrono::seconds(60)));
+    pump();
+    SCOPED_TRACE(::testing::PrintToString(t.spoken));
+    ASSERT_GE(when.size(), 2u);
+    const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(when.back() - when.front()).count();
+    EXPECT_LE(t.spoken.size(), 5u + static_cast<std::size_t>(span / 400)) << span << " ms";
+    EXPECT_LE(t.spoken.size(), 40u) << "not two texts for each of the 200";
+    EXPECT_EQ(t.spoken.back().rfind("Download abgeschlossen. 200 Video(s) verarbeitet, davon 200 fehlgeschlagen.", 0), 0u);
+    EXPECT_EQ(t.status(), t.spoken.back());
+    const std::string first = utf8(t.frame->video_list->GetString(0));
+    const std::size_t at = first.find(" \u2013 Fehler: ");
+    ASSERT_NE(at, std::string::npos) << first;
+    const std::string reason = first.substr(at + std::string(" \u2013 Fehler: ").size());
+    for (unsigned i = 0; i < 200; ++i)
+        EXPECT_EQ(utf8(t.frame->video_list->GetString(i)), "V" + std::to_string(i + 1) + " \u2013 Fehler: " + reason);
+    bool together = false;
+    for (const std::string& said : t.spoken) together = together || said.ends_with(" bis 200 fehlgeschlagen: " + reason);
+    EXPECT_TRUE(together);
+}
+
 #ifndef _WIN32
 // A complete run, then one ended with Escape: the list tells only the
 // second run's outcomes.

@@ -4,6 +4,7 @@
 // free, so that start-up can be tested without a window.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ struct FrameContext {
     AppPaths paths;
     Engine engine;
     StatusObserver status_observer;
+    // Where the jobs make the folders only the user may enter (the copy of
+    // the cookie file): the system's temporary folder (Job::private_parent).
+    std::filesystem::path private_parent;
     // The PATH on which each job looks for the engine and FFmpeg again;
     // unset: the process's own at that moment.
     std::optional<std::string> search_path;

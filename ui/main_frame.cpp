@@ -39,7 +39,7 @@ static std::string utf8_text(const wxString& s) { return s.utf8_string(); }
 MainFrame::MainFrame(const FrameContext& context)
     : wxFrame(nullptr, wxID_ANY, "Vintaro-Downloader", wxDefaultPosition, wxSize(720, 640)),
       paths(context.paths),
-      jobs(context.engine),
+      jobs(context.engine, context.private_parent),
       queue(UiQueue::create()) {
     LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, {paths.DEFAULT_DOWNLOAD_DIR, QUALITIES[0], FORMATS[0], BROWSERS[0]});
     cfg = std::move(loaded.doc);
@@ -264,6 +264,7 @@ void MainFrame::_start_status_line(const StatusObserver& observer) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     };
+    out.failures_together = failures_together_text;
     status_line = std::make_shared<StatusLine>(std::move(out), status_pacing(), observer);
     line_pacer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { status_line->wake(); });
 }

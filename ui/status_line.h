@@ -15,16 +15,24 @@
 //   changes (each change is an event for a screen reader).
 // - The visible line changes at most every line_interval_ms and then shows
 //   the newest text (each text is still announced once).
+// - Failures are told in measure (FailureMeasure): however fast videos fail,
+//   the line and the screen reader get at most one failure text every
+//   failure_interval_ms; those that come meanwhile are told together in one
+//   text, and the texts between them ("Lade ...") wait or give way. Any
+//   other important text (the end of a run) comes at once, after what
+//   waited, and so is heard last and whole.
 //
 // Toolkit-free: the window gives the ways out (StatusOutputs), tests give
 // recorders and a clock.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/status_text.h"
@@ -39,6 +47,10 @@ namespace vt {
 struct StatusPacing {
     int line_interval_ms = 150;    // 0: the line changes with each text, at once
     int silent_interval_ms = 250;  // unspoken percentages at most four times a second
+    // A list whose site answers 404 fails a hundred videos within 150 ms:
+    // two texts a video, a flood for any reader, and the run's end at its
+    // tail. Every platform needs this one.
+    int failure_interval_ms = 500;
 };
 
 // What a text asks of a screen reader.
@@ -55,6 +67,44 @@ struct StatusOutputs {
     // loop, so that the texts of one turn change the line once).
     std::function<void(int ms)> wake_after;
     std::function<long long()> now_ms;  // a steady clock
+    // The one text for failures that came together (jobs/texts'
+    // failures_together_text), each given as its video's place and failure.
+    // Unset: every failure is told on its own.
+    std::function<std::string(const std::vector<std::pair<int, std::string>>& failures)> failures_together;
+};
+
+// The measure of failure texts, pure: fed with the texts on their way to the
+// line and the time, it says which to tell now. A failure (StatusText::failure
+// set) is told at once unless one was told within `interval_ms`; then it
+// waits, with the failures that follow it, until the interval has passed,
+// and they are told as one important text (`together`). Meanwhile the other
+// texts of the run wait too, in their order (a video's percentages as the
+// newest of them), those after the last waiting failure an interval after
+// it; once two or more failures wait, none from before the newest of them
+// (they are stale when it is told). An important text that is no failure, and a video's
+// "fertig", end the wait: what waited is told, then that text, at once.
+class FailureMeasure {
+public:
+    using Together = std::function<std::string(const std::vector<std::pair<int, std::string>>& failures)>;
+    FailureMeasure(int interval_ms, Together together) : interval_ms_(interval_ms), together_(std::move(together)) {}
+
+    // The texts to tell now, in order, for `text` given at `now` (with those
+    // that were due already before it).
+    std::vector<StatusText> take(StatusText text, long long now);
+    // The texts whose wait is over at `now`.
+    std::vector<StatusText> due(long long now);
+    // When due() has something next; none while nothing waits.
+    std::optional<long long> next_due() const;
+
+private:
+    // The first `count` waiting texts, the failures among them as one.
+    std::vector<StatusText> told_together(std::size_t count, long long now);
+
+    int interval_ms_;
+    Together together_;
+    std::optional<long long> told_ms_;  // when a failure text was told last
+    std::vector<StatusText> waiting_;   // in order
+    std::size_t waiting_failures_ = 0;  // of them
 };
 
 // Watches the road (tests, without reading the window's insides): every
@@ -90,7 +140,9 @@ private:
         bool sealed = false;
     };
     Speech speech_for(const StatusText& text);
-    void show_newest();
+    void pass(const StatusText& text);  // past the failure measure
+    void schedule();                    // the next wake: the line's or the measure's
+    void set_line_now(long long now);
 
     StatusOutputs out_;
     StatusPacing pacing_;
@@ -107,6 +159,8 @@ private:
     std::optional<long long> line_ms_;      // when the line last changed
     std::string newest_;
     bool line_waiting_ = false;
+    std::optional<long long> scheduled_at_;  // the wake asked for and not come yet
+    FailureMeasure measure_;
 };
 
 }  // namespace vt

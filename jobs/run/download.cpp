@@ -265,7 +265,10 @@ private:
                 ++result_.failed;
                 announce_up_to(e.index);
                 if (!e.retry) result_.not_retried.push_back(list_item(e.index));
-                sink_.set_status(important_text(failed_video_text(title(e.index), e.failure)));
+                StatusText failed = important_text(failed_video_text(title(e.index), e.failure));
+                failed.position = position(e.index);
+                failed.failure = e.failure;
+                sink_.set_status(std::move(failed));
                 sink_.outcome(list_item(e.index), error_text(e.failure));
                 break;
             }

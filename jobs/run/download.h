@@ -28,6 +28,9 @@ struct DownloadRun {
     std::string source_url;
     RunChoices choices;                       // output_dir: the target folder, absolute
     std::shared_ptr<WorkFolder> work_folder;  // the run's private folder inside it
+    // The folder of the copy of the cookie file that choices.cookie_file
+    // names (copy_cookie_file()); null without one.
+    std::shared_ptr<WorkFolder> cookie_folder;
     // The file checkers, checks_at_once() of them (make_checkers), shared by
     // the run's engine processes one after another.
     std::vector<std::shared_ptr<CheckerSession>> checkers;

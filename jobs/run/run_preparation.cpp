@@ -35,8 +35,10 @@ std::variant<DownloadRun, StatusText> prepare_run(const Job& job, const RunReque
     // run is named before anything is downloaded.
     std::vector<std::shared_ptr<CheckerSession>> checkers = make_checkers(request.checker, job.engine.group);
     if (std::string refusal = checker_refusal(*checkers.front()); !refusal.empty()) return important_text(refusal);
-    if (std::string refusal = cookie_file_refusal(request.browser_cookies, request.cookie_file); !refusal.empty())
-        return important_text(refusal);
+    // The engine gets a copy of the cookie file, never the user's own.
+    std::variant<CookieCopy, std::string> copied = copy_cookie_file(job, request.browser_cookies, request.cookie_file);
+    if (const auto* refusal = std::get_if<std::string>(&copied)) return important_text(error_text(*refusal));
+    CookieCopy cookies = std::get<CookieCopy>(std::move(copied));
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec || !fs::is_directory(out)) return important_text(folder_not_made_text(request.output_dir, ec));
@@ -54,7 +56,8 @@ std::variant<DownloadRun, StatusText> prepare_run(const Job& job, const RunReque
     run.choices.output_dir = out;
     run.choices.quality_label = request.quality_label;
     run.choices.format_label = request.format_label;
-    run.choices.cookie_file = request.cookie_file;
+    run.choices.cookie_file = cookies.file;
+    run.cookie_folder = std::move(cookies.folder);
     run.choices.browser_cookies = request.browser_cookies;
     return run;
 }

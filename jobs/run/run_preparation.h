@@ -43,7 +43,8 @@ std::optional<StatusText> request_refusal(const RunRequest& request);
 
 // Not on the UI thread: the checks in the order the user meets them
 // (videos checked, a target folder named and usable, FFmpeg there, the
-// file checker running, the cookie file readable), then the target folder made and the job's work
+// file checker running, the cookie file readable and copied for the engine:
+// copy_cookie_file()), then the target folder made and the job's work
 // folder in it. The run, or the text that says why there is none.
 std::variant<DownloadRun, StatusText> prepare_run(const Job& job, const RunRequest& request);
 

@@ -77,17 +77,25 @@ void remove_abandoned_work_folders(const fs::path& target) {
     }
 }
 
-std::shared_ptr<WorkFolder> WorkFolder::create(const fs::path& target) {
+std::shared_ptr<WorkFolder> WorkFolder::create(const fs::path& target, Access access) {
     remove_abandoned_work_folders(target);
     std::random_device rd;
     for (int attempt = 0; attempt < 8; ++attempt) {
         char name[40];
         std::snprintf(name, sizeof name, "%s%08x", kPrefix, static_cast<unsigned>(rd()));
         const fs::path folder = target / name;
-        std::error_code ec;
-        if (!fs::create_directory(folder, ec)) {
-            if (ec) return nullptr;
-            continue;  // the name is taken
+        if (access == Access::user_only) {
+            bool taken = false;
+            if (!make_private_folder(folder, taken)) {
+                if (taken) continue;
+                return nullptr;
+            }
+        } else {
+            std::error_code ec;
+            if (!fs::create_directory(folder, ec)) {
+                if (ec) return nullptr;
+                continue;  // the name is taken
+            }
         }
         // Without locks (NFS without its lock service) the run still gets
         // its folder: the lock only keeps another run's sweep away, and a

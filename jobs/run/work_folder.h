@@ -24,7 +24,11 @@ public:
     // another run's sweep; it is no condition of writing) and marks it. Null
     // when none can be made; a folder made for a failed attempt is removed
     // again.
-    static std::shared_ptr<WorkFolder> create(const std::filesystem::path& target);
+    // With `Access::user_only` only the user who runs the program may enter
+    // it (make_private_folder()): for what must stay theirs, such as a copy
+    // of their cookie file.
+    enum class Access { as_parent, user_only };
+    static std::shared_ptr<WorkFolder> create(const std::filesystem::path& target, Access access = Access::as_parent);
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;

@@ -15,7 +15,7 @@ std::string retry_step() { return "Bitte den Download mit " + alt_key(Key::Downl
 }  // namespace
 
 std::string checker_refusal_text(const std::string& program, const std::string& reason) {
-    return "Fehler: Das Prüfprogramm ('" + program + "') lässt sich nicht starten" + with_reason(reason) +
+    return "Fehler: Das Prüfprogramm ('" + shown_path(program) + "') lässt sich nicht starten" + with_reason(reason) +
            ". Ohne es kann keine geladene Datei geprüft werden, deshalb wird nichts heruntergeladen. " +
            CHECKER_PLACE_STEP;
 }

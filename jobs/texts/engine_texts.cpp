@@ -16,7 +16,7 @@ std::string missing_engine_text() { return engine_missing_text(); }
 
 std::string engine_start_failure_text(const std::string& program, const std::error_code& ec) {
     if (ec == std::errc::operation_canceled) return "Das Programm wird beendet.";
-    return with_system_reason("Das Modul yt-dlp ('" + program + "') konnte nicht gestartet werden.", ec) +
+    return with_system_reason("Das Modul yt-dlp ('" + shown_path(program) + "') konnte nicht gestartet werden.", ec) +
            " Bitte mit " + alt_key(Key::Update) +
            " ein frisches yt-dlp in den Ordner des Programms laden; das Programm nimmt dann dieses.";
 }

@@ -275,6 +275,16 @@ std::string with_age_hint(std::string text) {
 
 }  // namespace
 
+std::string shown_path(const std::string& path) {
+    // Bytes of UTF-8: the start keeps the drive and the first folders, the
+    // end the last folders and the name.
+    constexpr std::size_t kWhole = 120, kStart = 50, kEnd = 60;
+    if (path.size() <= kWhole) return path;
+    const std::size_t start = grapheme_cut(path, kStart);
+    const std::size_t end = grapheme_cut(path, path.size() - kEnd);
+    return path.substr(0, start) + "…" + path.substr(end);
+}
+
 std::string target_folder_step() {
     return "Bitte mit " + alt_key(Key::TargetFolder) + " einen anderen Zielordner wählen.";
 }

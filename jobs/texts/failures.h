@@ -29,6 +29,12 @@ inline constexpr const char* FFMPEG_PLACE_STEP =
 // The next step for every problem with the target folder, with its key.
 std::string target_folder_step();
 
+// A path as a text names it: a long one (a path beyond what the system
+// allows is thousands of characters) is shortened in the middle to its
+// start and its end around "…", cut between whole letters, so that the
+// reason after it is heard at once. A short path stays whole.
+std::string shown_path(const std::string& path);
+
 // What leads the engine's own text where no German sentence fits.
 inline constexpr const char* ENGINE_TEXT_LEAD = "yt-dlp meldet (englisch): ";
 

@@ -46,6 +46,20 @@ std::vector<std::string> path_parts(const std::string& rest) {
     return parts;
 }
 
+bool is_scheme(const std::string& text) {
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+    return true;
+}
+
+// Code points of UTF-8 text (each byte that starts none counts as one).
+std::size_t character_count(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 bool is_host_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == ':' ||
            static_cast<unsigned char>(c) >= 0x80;
@@ -88,22 +102,39 @@ std::string not_a_link_text() {
     return "Das ist kein Link. Bitte die Adresse des Videos einfügen, sie beginnt mit https://.";
 }
 
+std::string link_too_long_text() {
+    return "Der eingefügte Text ist zu lang für einen Link (mehr als " + std::to_string(LINK_MAX_CHARS) +
+           " Zeichen). Bitte nur die Adresse des Videos einfügen.";
+}
+
 std::variant<std::string, LinkRefused> complete_link(const std::string& typed) {
     const std::string link = trim(typed);
     if (link.empty()) return link;
+    // Counted before anything else: the engine must never get a cut link.
+    if (character_count(link) > LINK_MAX_CHARS) return LinkRefused{link_too_long_text()};
     const auto refused = [] { return LinkRefused{not_a_link_text()}; };
     for (char c : link)
         if (std::isspace(static_cast<unsigned char>(c))) return refused();
     if (link[0] == '-') return refused();
-    if (link.find("://") != std::string::npos) return host_of(link).empty() ? std::variant<std::string, LinkRefused>(refused())
-                                                                            : link;
-    // No scheme: a host name with a dot, then its path.
+    // A scheme is letters, digits, "+", "-" and "." before "://" at the very
+    // start; only the web's two are links here ("file://localhost/etc/passwd"
+    // would reach the engine's file reader otherwise).
+    if (const size_t scheme_end = link.find("://"); scheme_end != std::string::npos && is_scheme(link.substr(0, scheme_end))) {
+        const std::string scheme = lower(link.substr(0, scheme_end));
+        if ((scheme != "http" && scheme != "https") || host_of(link).empty()) return refused();
+        return link;
+    }
+    // No scheme: a host name with a dot, then its path. A colon in it only
+    // before a port ("data:text/html,...", "file:x.txt" are no host names).
     const size_t end = link.find_first_of("/?#");
     const std::string host = link.substr(0, end);
     if (host.empty() || host.find('.') == std::string::npos || host.front() == '.' || host.back() == '.')
         return refused();
     for (char c : host)
         if (!is_host_char(c)) return refused();
+    if (const size_t colon = host.find(':'); colon != std::string::npos &&
+        (colon + 1 == host.size() || host.find_first_not_of("0123456789", colon + 1) != std::string::npos))
+        return refused();
     return "https://" + link;
 }
 

@@ -2,6 +2,7 @@
 // sees, and what a link's shape tells. Pure functions.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <variant>
 
@@ -21,13 +22,24 @@ bool is_profile_link(const std::string& link);
 // "Das ist kein Link. ..." with where a link begins.
 std::string not_a_link_text();
 
+// The longest link taken, in characters: far above any real video's link,
+// far below what a paste of a whole page holds.
+inline constexpr std::size_t LINK_MAX_CHARS = 8000;
+
+// "Der eingefügte Text ist zu lang für einen Link (mehr als 8000 Zeichen)."
+// and what to paste instead. No count: the field may have cut the paste
+// already.
+std::string link_too_long_text();
+
 // The text of the link field as the link the engine gets: blanks at both
 // ends go; "x.com/...", "www....", "vimeo.com/...", "fb.watch/..." (a host
 // name with a dot, then "/", "?", "#" or the end) get "https://" in front;
-// a link with a scheme stays. Text that is no link (blanks inside, a leading
-// "-" that the engine would read as an option, a host without a dot, no
-// host at all) is refused with not_a_link_text(). Empty text gives an empty
-// link.
+// a link with "http://" or "https://" stays. Text longer than
+// LINK_MAX_CHARS is refused with link_too_long_text(), never cut. Text that
+// is no link (blanks inside, a leading "-" that the engine would read as an
+// option, any other scheme such as "file://" or "data:" whatever its host, a
+// host without a dot, no host at all) is refused with not_a_link_text().
+// Empty text gives an empty link.
 struct LinkRefused {
     std::string text;
 };

@@ -1,5 +1,8 @@
 #include "jobs/texts/run_texts.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "jobs/keys.h"
 #include "jobs/run/download.h"
 #include "jobs/texts/delivery_texts.h"
@@ -41,6 +44,23 @@ std::string cookie_file_not_netscape_text() {
            "exportieren und mit " + alt_key(Key::CookieFile) + " wählen.";
 }
 
+std::string cookie_file_not_read_text(const std::string& file) {
+    return "Die Cookie-Datei '" + shown_path(file) + "' lässt sich nicht lesen. Bitte mit " + alt_key(Key::CookieFile) +
+           " eine Cookie-Datei wählen, die Sie öffnen dürfen.";
+}
+
+std::string cookie_file_too_large_text(int max_megabytes) {
+    return "Die Cookie-Datei ist größer als " + std::to_string(max_megabytes) +
+           " MB; so groß ist keine exportierte Cookie-Datei. Bitte sie mit einer Browser-Erweiterung neu exportieren "
+           "und mit " + alt_key(Key::CookieFile) + " wählen.";
+}
+
+std::string cookie_copy_not_made_text(const std::string& parent) {
+    return "Die Cookie-Datei wird nur als Kopie an yt-dlp gegeben, und im temporären Ordner '" + shown_path(parent) +
+           "' lässt sich dafür kein Ordner anlegen. Bitte dort Platz schaffen, oder mit " + alt_key(Key::CookieFile) +
+           " die Cookie-Datei leeren und ohne sie laden.";
+}
+
 std::string error_text(const std::string& problem) { return "Fehler: " + problem; }
 
 namespace {
@@ -54,9 +74,9 @@ std::string of_total(int pos, int total) { return std::to_string(pos) + " von " 
 }  // namespace
 
 std::string drive_relative_folder_text(const std::string& text) {
-    return "Im Zielordner '" + text + "' fehlt nach dem Laufwerk '" + text.substr(0, 2) + "' ein \\. Bitte mit " +
+    return "Im Zielordner '" + shown_path(text) + "' fehlt nach dem Laufwerk '" + text.substr(0, 2) + "' ein \\. Bitte mit " +
            alt_key(Key::TargetFolder) + " einen vollständigen Pfad wie '" + text.substr(0, 2) + "\\" +
-           text.substr(2) + "' wählen.";
+           shown_path(text.substr(2)) + "' wählen.";
 }
 
 std::string reserved_folder_name_text(const std::string& part) {
@@ -69,20 +89,20 @@ std::string folder_path_too_long_text(std::size_t max_length) {
 }
 
 std::string folder_is_a_file_text(const std::string& text) {
-    return choose_another("Der Zielordner '" + text + "' ist eine Datei, kein Ordner.");
+    return choose_another("Der Zielordner '" + shown_path(text) + "' ist eine Datei, kein Ordner.");
 }
 
 std::string folder_not_made_text(const std::string& text, const std::error_code& ec) {
-    const std::string problem = "Der Zielordner '" + text + "' konnte nicht angelegt werden.";
+    const std::string problem = "Der Zielordner '" + shown_path(text) + "' konnte nicht angelegt werden.";
     return (ec ? with_system_reason(problem, ec) : problem + " Es ist kein Ordner.") + " " + target_folder_step();
 }
 
 std::string folder_not_writable_text(const std::string& text) {
-    return "Der Zielordner '" + text + "' ist nicht beschreibbar. " + target_folder_step();
+    return "Der Zielordner '" + shown_path(text) + "' ist nicht beschreibbar. " + target_folder_step();
 }
 
 std::string download_folder_not_made_text(const std::string& folder, const std::error_code& ec) {
-    return with_system_reason("Der Download-Ordner '" + folder + "' konnte nicht angelegt werden.", ec) +
+    return with_system_reason("Der Download-Ordner '" + shown_path(folder) + "' konnte nicht angelegt werden.", ec) +
            " Bitte das Programm in einen Ordner entpacken, in dem Sie schreiben dürfen.";
 }
 
@@ -110,6 +130,28 @@ std::string delivered_outcome(bool without_sound) { return std::string("fertig")
 
 std::string failed_video_text(const std::string& title, const std::string& failure) {
     return "Fehler bei '" + title + "': " + failure;
+}
+
+std::string failures_together_text(const std::vector<std::pair<int, std::string>>& failures) {
+    if (failures.empty()) return {};
+    if (failures.size() == 1) return "Video " + std::to_string(failures[0].first) + " fehlgeschlagen: " + failures[0].second;
+    bool stretch = true;
+    for (std::size_t i = 1; i < failures.size(); ++i) stretch = stretch && failures[i].first == failures[i - 1].first + 1;
+    std::string text = stretch ? "Videos " + std::to_string(failures.front().first) + " bis " +
+                                     std::to_string(failures.back().first) + " fehlgeschlagen"
+                               : std::to_string(failures.size()) + " Videos fehlgeschlagen";
+    // The most common failure; the first of equally common ones. A list of
+    // thousands may fail at once: counted in one pass.
+    std::unordered_map<std::string_view, std::size_t> counts;
+    for (const auto& f : failures) ++counts[f.second];
+    std::size_t best = 0, best_count = 0;
+    for (std::size_t i = 0; i < failures.size(); ++i)
+        if (const std::size_t count = counts[failures[i].second]; count > best_count) {
+            best = i;
+            best_count = count;
+        }
+    if (best_count == failures.size()) return text + ": " + failures[best].second;
+    return text + ", " + std::to_string(best_count) + " davon: " + failures[best].second;
 }
 
 std::string with_try_again_step(const std::string& failure) {

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace vt {
 
@@ -39,6 +41,12 @@ std::string with_retry_hint(const std::string& final_text, bool any_still_checke
 // "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format." and how to
 // make and choose one.
 std::string cookie_file_not_netscape_text();
+// The cookie file cannot be read (no right to it, a read error).
+std::string cookie_file_not_read_text(const std::string& file);
+// The cookie file is larger than `max_megabytes` MB.
+std::string cookie_file_too_large_text(int max_megabytes);
+// No private folder for the cookie file's copy can be made in `parent`.
+std::string cookie_copy_not_made_text(const std::string& parent);
 
 // "Fehler: {problem}": a refusal in the status line, and a failed video's
 // outcome in its row.
@@ -81,6 +89,12 @@ std::string finished_video_text(int pos, int total, const std::string& title, bo
 std::string delivered_outcome(bool without_sound);
 // "Fehler bei '{title}': {failure}".
 std::string failed_video_text(const std::string& title, const std::string& failure);
+// Failures that came together, told in one text: "Videos 3 bis 40
+// fehlgeschlagen: {failure}" for a stretch of videos, else "{n} Videos
+// fehlgeschlagen", and, when the reasons differ, the most common one and
+// how many had it ("..., 30 davon: {failure}"; a tie goes to the first).
+// `failures`: each video's place in the run and its failure, in order.
+std::string failures_together_text(const std::vector<std::pair<int, std::string>>& failures);
 // A file that did not count: `failure` and the step that tries it again,
 // unless the failure names a step of its own (the target folder's).
 std::string with_try_again_step(const std::string& failure);

@@ -24,7 +24,7 @@
 //                 <child pid>" to %VT_FAKE_PIDFILE%, prints "bereit", hangs
 //   slow-probe, endless, invalid-json, stderr-flood, big-json, flood, null,
 //   all-null, no-newline, no-newline-list, non-utf8, second-hangs,
-//   endless-line, endless-stderr: as tests/fixtures/fake_yt_dlp.sh
+//   endless-line, endless-stderr, all-gone: as tests/fixtures/fake_yt_dlp.sh
 // Asked for its version ("--version"), in any mode, it answers as
 // tests/fixtures/fake_yt_dlp.sh does: the tag of its last "# release TAG"
 // line (the loopback release server adds one to each tag's file), else
@@ -306,6 +306,23 @@ int wmain(int argc, wchar_t** argv) {
             return 0;
         }
         return download_links(args, 0);
+    }
+    if (mode == "all-gone") {
+        const std::wstring count_text = env(L"VT_FAKE_COUNT");
+        const long count = count_text.empty() ? 200 : std::wcstol(count_text.c_str(), nullptr, 10);
+        if (probe) {
+            std::string list = "{\"title\": \"Liste\", \"entries\": [";
+            for (long i = 1; i <= count; ++i)
+                list += std::string(i > 1 ? ", " : "") + "{\"title\": \"V" + std::to_string(i) +
+                        "\", \"url\": \"http://127.0.0.1:9/gone/" + std::to_string(i) + "\"}";
+            out(list + "]}");
+            return 0;
+        }
+        const auto dashes = std::find(args.begin(), args.end(), "--");
+        for (auto it = dashes == args.end() ? dashes : dashes + 1; it != args.end(); ++it)
+            err("ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: Not "
+                "Found>)");
+        return 1;
     }
     if (mode == "second-hangs") {
         if (probe) {
