@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "base/files.h"
 #include "engine/sha256.h"
 #include "jobs/engine_setup/engine_place.h"
 #include "jobs/engine_setup/engine_update.h"
