@@ -120,3 +120,20 @@ TEST(TextRules, ANewFileAndItsReplacement) {
     EXPECT_TRUE(ec);
     EXPECT_EQ(content(old_file), "neu");
 }
+
+TEST(TextRules, TemporaryNames) {
+    struct Case { const char* prefix; const char* suffix; unsigned digits; };
+    const Case cases[] = {{".tmp-", "", 12}, {".yt-dlp-", ".part", 12}, {".vintaro-arbeit-", "", 8},
+                          {"x", "", 20}};  // longer than one draw of 16 digits
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const std::string a = temp_name(c.prefix, c.suffix, c.digits), b = temp_name(c.prefix, c.suffix, c.digits);
+        const std::string prefix = c.prefix, suffix = c.suffix;
+        ASSERT_EQ(a.size(), prefix.size() + c.digits + suffix.size());
+        EXPECT_EQ(a.substr(0, prefix.size()), prefix);
+        EXPECT_EQ(a.substr(a.size() - suffix.size()), suffix);
+        const std::string digits = a.substr(prefix.size(), c.digits);
+        EXPECT_EQ(digits.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
+        EXPECT_NE(a, b) << "two names one after the other differ";
+    }
+}

@@ -1,7 +1,6 @@
 #include "jobs/engine_setup/engine_fetch.h"
 
 #include <cctype>
-#include <random>
 #include <regex>
 #include <sstream>
 
@@ -16,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Temporary files of a fetch are ".yt-dlp-<digits>.part" in the program's
+// Temporary files of a fetch are ".yt-dlp-<hex>.part" in the program's
 // folder; one left by a program that was killed is removed by the next fetch.
 const char* const PART_PREFIX = ".yt-dlp-";
 const char* const PART_SUFFIX = ".part";
@@ -116,11 +115,9 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
     // The folder first: whether the program may write there at all.
     remove_old_parts(base_dir);
     PartFile part;
-    std::random_device random;
     for (int attempt = 0; attempt < 8 && !part.file; ++attempt) {
         std::error_code ec;
-        const fs::path candidate =
-            base_dir / (PART_PREFIX + std::to_string(random() % 1000000000u) + PART_SUFFIX);
+        const fs::path candidate = base_dir / temp_name(PART_PREFIX, PART_SUFFIX);
         part.file = create_new_file(candidate, ec);
         if (part.file) {
             part.path = candidate;
