@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "engine/sha256.h"
+#include "engine/ytdlp_version.h"
 #include "jobs/engine_setup/engine_place.h"
 #include "jobs/engine_setup/engine_update.h"
 
@@ -52,12 +53,6 @@ struct PartFile {
         }
     }
 };
-
-std::string first_word(const std::string& text) {
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return {};
-    return text.substr(start, text.find_first_of(" \t\r\n", start) - start);
-}
 
 }  // namespace
 
@@ -212,7 +207,8 @@ EngineFetchResult run_engine_fetch(const Job& job, const EngineRelease& release,
     if (!result.ok()) return result;
     Engine fetched = job.engine;
     fetched.exe = result.engine;
-    result.version = first_word(ask_engine_version(fetched));
+    const std::optional<EngineVersion> version = read_engine_version(ask_engine_version(fetched));
+    result.version = version ? version->text : std::string();
     if (result.version.empty()) result.failure = job.was_ended() ? FetchFailure::stopped : FetchFailure::no_version;
     return result;
 }

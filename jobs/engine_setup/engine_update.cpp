@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
-#include <regex>
+#include <string_view>
 
 #include "base/text.h"
+#include "engine/ytdlp_version.h"
 #include "jobs/texts/engine_update_texts.h"
 
 namespace vt {
@@ -15,11 +16,18 @@ namespace {
 // The version in a label after `phrase`. The engine names versions as
 // labels: "stable@2023.07.06" (2023.03.04), "stable@2025.09.05 from
 // yt-dlp/yt-dlp", "nightly@2025.09.05.232909 from
-// yt-dlp/yt-dlp-nightly-builds" (today).
+// yt-dlp/yt-dlp-nightly-builds" (today); the label's word ends at a blank,
+// "," or ")".
 std::string version_after(const std::string& text, const char* phrase) {
-    const std::regex label(std::string(phrase) + R"(\s*\(?(?:\S*@)?(\d{4}\.\d{2}\.\d{2}(?:\.\d{6})?))");
-    std::smatch m;
-    return std::regex_search(text, m, label) ? m[1].str() : std::string();
+    const size_t at = text.find(phrase);
+    if (at == std::string::npos) return {};
+    const size_t start = text.find_first_not_of(" \t(", at + std::char_traits<char>::length(phrase));
+    if (start == std::string::npos) return {};
+    std::string_view word = std::string_view(text).substr(start);
+    word = word.substr(0, word.find_first_of(" \t\r\n,)"));
+    if (const size_t label = word.rfind('@'); label != std::string_view::npos) word.remove_prefix(label + 1);
+    const std::optional<EngineVersion> version = read_engine_version(word);
+    return version ? version->text : std::string();
 }
 
 }  // namespace
