@@ -3,25 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <string>
-#include <system_error>
 
 namespace vt {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A fresh file name beside `target` for the temporary file:
-// "<name>.tmp-<hex>". Unique enough for several program instances writing
-// at once.
-fs::path temp_path_beside(const fs::path& target, unsigned attempt) {
+std::string temp_name(std::string_view prefix, std::string_view suffix, unsigned hex_digits) {
     static std::atomic<std::uint64_t> counter{0};
     std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     seed ^= counter.fetch_add(1) * 0x9E3779B97F4A7C15ull;
-    seed ^= static_cast<std::uint64_t>(attempt) << 48;
     try {
         std::random_device rd;
         seed ^= (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
@@ -30,26 +21,15 @@ fs::path temp_path_beside(const fs::path& target, unsigned attempt) {
     }
     std::mt19937_64 gen(seed);
     static const char hex[] = "0123456789abcdef";
-    std::string suffix = ".tmp-";
+    std::string name(prefix);
     std::uint64_t r = gen();
-    for (int i = 0; i < 12; ++i, r >>= 4) suffix += hex[r & 0xF];
-    fs::path tmp = target;
-    tmp += suffix;  // ASCII only, so the narrow-to-native conversion is safe
-    return tmp;
+    for (unsigned i = 0; i < hex_digits; ++i, r >>= 4) {
+        if (i % 16 == 0 && i > 0) r = gen();
+        name += hex[r & 0xF];
+    }
+    name += suffix;
+    return name;
 }
-
-// Writes bytes to path; true only if everything reached the system.
-bool write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) return false;
-    out.close();
-    return !out.fail();
-}
-
-}  // namespace
 
 bool is_real_folder(const fs::path& p) {
     std::error_code ec;
@@ -58,24 +38,27 @@ bool is_real_folder(const fs::path& p) {
 
 bool replace_file(const fs::path& target, std::string_view bytes, const std::function<bool()>& before_replace) {
     fs::path tmp;
+    std::FILE* file = nullptr;
     try {
         if (!target.has_filename()) return false;
         std::error_code ec;
-        for (unsigned attempt = 0; attempt < 16; ++attempt) {
-            fs::path candidate = temp_path_beside(target, attempt);
-            const bool taken = fs::exists(candidate, ec);  // "not found" is no error
-            if (ec) return false;                          // e.g. the folder cannot be searched
-            if (!taken) {
-                tmp = std::move(candidate);
-                break;
-            }
+        for (unsigned attempt = 0; attempt < 16 && !file; ++attempt) {
+            fs::path candidate = target;
+            candidate += temp_name(".tmp-");  // ASCII only, so the narrow-to-native conversion is safe
+            file = create_new_file(candidate, ec);
+            if (file) tmp = std::move(candidate);
+            else if (ec != std::errc::file_exists) return false;  // e.g. the folder cannot be written
         }
-        if (tmp.empty()) return false;
-        const bool replaced = write_file(tmp, bytes) && (!before_replace || before_replace()) &&
-                              (fs::rename(tmp, target, ec), !ec);
+        if (!file) return false;
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        std::FILE* closing = file;
+        file = nullptr;
+        const bool replaced = flush_and_close(closing, ec) && written && (!before_replace || before_replace()) &&
+                              replace_file(tmp, target, ec);
         if (!replaced) fs::remove(tmp, ec);
         return replaced;
     } catch (...) {
+        if (file) std::fclose(file);
         if (!tmp.empty()) {
             std::error_code ignored;
             fs::remove(tmp, ignored);

@@ -1,7 +1,8 @@
 // POSIX: a link is a symbolic link; a regular file is opened without
 // blocking (a FIFO opens at once instead of waiting for a writer) and without
 // following a symbolic link in its place, and used only when the handle is a
-// regular file.
+// regular file; a replacement is rename(2) with the data and the folder
+// synced.
 #include "base/files.h"
 
 #include <cerrno>
@@ -78,6 +79,46 @@ bool make_private_folder(const std::filesystem::path& folder, bool& taken) {
     if (::mkdir(folder.c_str(), 0700) == 0) return true;
     taken = errno == EEXIST;
     return false;
+}
+
+std::FILE* create_new_file(const std::filesystem::path& path, std::error_code& ec) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        ec.assign(errno, std::generic_category());
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ec.assign(errno, std::generic_category());
+        ::close(fd);
+    }
+    return file;
+}
+
+bool flush_and_close(std::FILE* file, std::error_code& ec) {
+    bool ok = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    if (!ok) ec.assign(errno, std::generic_category());
+    if (std::fclose(file) != 0 && ok) {
+        ec.assign(errno, std::generic_category());
+        ok = false;
+    }
+    return ok;
+}
+
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        ec.assign(errno, std::generic_category());
+        return false;
+    }
+    // The new name on the disk too. The file is in place already: a folder
+    // that cannot be synced (some file systems refuse) changes nothing.
+    const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
 }
 
 }  // namespace vt

@@ -3,10 +3,15 @@
 // a file on a disk (never a pipe or a device such as a serial port, whose
 // reads may wait for ever), opened on the name itself: a symbolic link or a
 // junction in its place is not followed and not used, while a file that is
-// only kept elsewhere (a cloud placeholder) is read as any file.
+// only kept elsewhere (a cloud placeholder) is read as any file. A
+// replacement is MoveFileExW, written through.
 #include "base/files.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +76,8 @@ bool disk_file(HANDLE h, std::uint64_t& size) {
     size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return true;
 }
+
+std::error_code last_error() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
 
 }  // namespace
 
@@ -144,6 +151,46 @@ bool make_private_folder(const std::filesystem::path& folder, bool& taken) {
     LocalFree(descriptor);
     taken = !made && error == ERROR_ALREADY_EXISTS;
     return made != FALSE;
+}
+
+std::FILE* create_new_file(const std::filesystem::path& path, std::error_code& ec) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        // Windows' own codes: the callers ask for the portable condition.
+        ec = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                 ? std::make_error_code(std::errc::file_exists)
+                 : std::error_code(static_cast<int>(error), std::system_category());
+        return nullptr;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        ec = std::make_error_code(std::errc::too_many_files_open);
+        ::CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* file = ::_fdopen(fd, "wb");
+    if (!file) {
+        ec = std::make_error_code(std::errc::too_many_files_open);
+        ::_close(fd);
+    }
+    return file;
+}
+
+bool flush_and_close(std::FILE* file, std::error_code& ec) {
+    bool ok = std::fflush(file) == 0 && ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file))));
+    if (!ok) ec = last_error();
+    if (std::fclose(file) != 0 && ok) {
+        ec = std::make_error_code(std::errc::io_error);
+        ok = false;
+    }
+    return ok;
+}
+
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    ec = last_error();
+    return false;
 }
 
 }  // namespace vt

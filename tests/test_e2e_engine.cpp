@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "engine/ytdlp_version.h"
+#include "jobs/engine_setup/engine_update.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "tests/gui_support.h"
 
@@ -20,6 +22,17 @@ FrameContext off_the_network(const TempRoot& root) {
     context.engine.env["no_proxy"] = "";
     context.engine.env["NO_PROXY"] = "";
     return context;
+}
+
+// The engine on this machine (Debian's, or the one first on the PATH)
+// answers `--version` with a version that is read.
+TEST(EndToEndEngine, ItsVersionIsRead) {
+    TempRoot root;
+    ASSERT_FALSE(root.context.engine.exe.empty()) << "no engine";
+    const std::string answer = ask_engine_version(root.context.engine);
+    const std::optional<EngineVersion> version = read_engine_version(answer);
+    ASSERT_TRUE(version) << answer;
+    EXPECT_EQ(answer.rfind(version->text, 0), 0u) << answer;
 }
 
 TEST(EndToEndEngine, UpdatingDebiansEngineWithoutNetwork) {

@@ -4,6 +4,7 @@
 
 #include "engine/ytdlp_args.h"
 #include "engine/ytdlp_output.h"
+#include "engine/ytdlp_version.h"
 
 namespace vt {
 namespace {
@@ -71,6 +72,47 @@ TEST(EngineArgs, SettingAnOptionAgainKeepsItsPlace) {
     for (const auto& item : o.items) keys.push_back(std::visit([](const auto& v) { return std::string(v.key); }, item));
     EXPECT_EQ(keys, (std::vector<std::string>{"quiet", "format"}));
     EXPECT_EQ(option_args(o), (Args{"--format", "best"}));
+}
+
+// What `--version` prints: the engines' real answers, Windows' line end and
+// a nightly build's; and what is no version.
+TEST(EngineOutput, Versions) {
+    struct Case {
+        const char* why;
+        const char* answer;
+        const char* version;  // nullptr: none
+        int year;
+        unsigned month, day;
+    };
+    const Case cases[] = {
+        {"Debian 12's release engine", "2023.03.04\n", "2023.03.04", 2023, 3, 4},
+        {"Debian 12's backport", "2025.04.30\n", "2025.04.30", 2025, 4, 30},
+        {"the newest release", "2026.08.19\n", "2026.08.19", 2026, 8, 19},
+        {"on Windows", "2026.08.19\r\n", "2026.08.19", 2026, 8, 19},
+        {"a nightly build with its time", "2026.08.19.123456\n", "2026.08.19.123456", 2026, 8, 19},
+        {"a nightly build on Windows", "2025.09.05.232909\r\n", "2025.09.05.232909", 2025, 9, 5},
+        {"without a line end", "2026.08.19", "2026.08.19", 2026, 8, 19},
+        {"blanks and empty lines around it", "\r\n  2024.02.29 \t\r\nmore", "2024.02.29", 2024, 2, 29},
+        {"no output", "", nullptr, 0, 0, 0},
+        {"only line ends", "\r\n\n", nullptr, 0, 0, 0},
+        {"no such day", "2023.02.30\n", nullptr, 0, 0, 0},
+        {"no such month", "2023.13.01\n", nullptr, 0, 0, 0},
+        {"a build time of other length", "2023.03.04.1\n", nullptr, 0, 0, 0},
+        {"something after it", "2025.04.30 (pip)\n", nullptr, 0, 0, 0},
+        {"a version of another scheme", "1.2.3\n", nullptr, 0, 0, 0},
+        {"digits left out", "2026.8.19\n", nullptr, 0, 0, 0},
+        {"a text first", "yt-dlp: command not found\n2025.04.30\n", nullptr, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::optional<EngineVersion> v = read_engine_version(c.answer);
+        ASSERT_EQ(v.has_value(), c.version != nullptr);
+        if (!v) continue;
+        EXPECT_EQ(v->text, c.version);
+        EXPECT_EQ(v->year, c.year);
+        EXPECT_EQ(v->month, c.month);
+        EXPECT_EQ(v->day, c.day);
+    }
 }
 
 TEST(EngineOutput, ProbeAnswers) {

@@ -80,3 +80,60 @@ TEST(TextRules, AFileIsReplacedInOneStep) {
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 1u) << "no temporary file stays behind";
 }
+
+// The two steps the engine's fetch uses on their own: a new file that never
+// takes over what is there, and the rename over the old file.
+TEST(TextRules, ANewFileAndItsReplacement) {
+    const test::TempFolder folder;
+    const fs::path& dir = folder.path;
+    const auto content = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const fs::path old_file = folder.file("yt-dlp", "alt");
+    std::error_code ec;
+    EXPECT_EQ(create_new_file(old_file, ec), nullptr);
+    EXPECT_EQ(ec, std::errc::file_exists) << "the portable condition, Windows too: " << ec.message();
+    EXPECT_EQ(content(old_file), "alt");
+#ifndef _WIN32
+    // A planted link is not followed: nothing appears where it points.
+    fs::create_symlink(dir / "ziel", dir / "link");
+    ec.clear();
+    EXPECT_EQ(create_new_file(dir / "link", ec), nullptr);
+    EXPECT_EQ(ec, std::errc::file_exists);
+    EXPECT_FALSE(fs::exists(dir / "ziel"));
+#endif
+    ec.clear();
+    EXPECT_EQ(create_new_file(dir / "fehlt" / "neu", ec), nullptr);
+    EXPECT_TRUE(ec && ec != std::errc::file_exists) << "a missing folder is another failure";
+
+    const fs::path part = dir / ".yt-dlp-1.part";
+    ec.clear();
+    std::FILE* file = create_new_file(part, ec);
+    ASSERT_NE(file, nullptr) << ec.message();
+    ASSERT_EQ(std::fwrite("neu", 1, 3, file), 3u);
+    ASSERT_TRUE(flush_and_close(file, ec)) << ec.message();
+    ASSERT_TRUE(replace_file(part, old_file, ec)) << ec.message();
+    EXPECT_EQ(content(old_file), "neu");
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_FALSE(replace_file(part, old_file, ec)) << "it is gone";
+    EXPECT_TRUE(ec);
+    EXPECT_EQ(content(old_file), "neu");
+}
+
+TEST(TextRules, TemporaryNames) {
+    struct Case { const char* prefix; const char* suffix; unsigned digits; };
+    const Case cases[] = {{".tmp-", "", 12}, {".yt-dlp-", ".part", 12}, {".vintaro-arbeit-", "", 8},
+                          {"x", "", 20}};  // longer than one draw of 16 digits
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const std::string a = temp_name(c.prefix, c.suffix, c.digits), b = temp_name(c.prefix, c.suffix, c.digits);
+        const std::string prefix = c.prefix, suffix = c.suffix;
+        ASSERT_EQ(a.size(), prefix.size() + c.digits + suffix.size());
+        EXPECT_EQ(a.substr(0, prefix.size()), prefix);
+        EXPECT_EQ(a.substr(a.size() - suffix.size()), suffix);
+        const std::string digits = a.substr(prefix.size(), c.digits);
+        EXPECT_EQ(digits.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
+        EXPECT_NE(a, b) << "two names one after the other differ";
+    }
+}

@@ -617,16 +617,12 @@ void MainFrame::_on_engine_version(const std::string& answer, unsigned question)
 }
 
 void MainFrame::_set_engine_version(const std::string& answer) {
-    const std::optional<CivilDate> release = engine_release_date(answer);
-    engine_version.clear();
-    if (release) {
-        const size_t start = answer.find_first_not_of(" \t\r\n");
-        engine_version = answer.substr(start, answer.find_first_of(" \t\r\n", start) - start);
-    }
+    const std::optional<EngineVersion> version = read_engine_version(answer);
+    engine_version = version ? version->text : std::string();
     const wxDateTime today = wxDateTime::Today();
     const CivilDate now{today.GetYear(), static_cast<unsigned>(today.GetMonth()) + 1,
                         static_cast<unsigned>(today.GetDay())};
-    jobs.set_engine_outdated(release && engine_outdated(*release, now) &&
+    jobs.set_engine_outdated(version && engine_outdated(release_date(*version), now) &&
                              (engine_held_version.empty() || engine_version != engine_held_version));
 }
 

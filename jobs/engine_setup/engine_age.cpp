@@ -1,7 +1,6 @@
 #include "jobs/engine_setup/engine_age.h"
 
 #include <chrono>
-#include <regex>
 
 namespace vt {
 
@@ -13,18 +12,12 @@ std::chrono::year_month_day ymd(const CivilDate& d) {
 
 }  // namespace
 
+CivilDate release_date(const EngineVersion& version) { return {version.year, version.month, version.day}; }
+
 std::optional<CivilDate> engine_release_date(const std::string& version_output) {
-    // The first line with something on it; Windows ends it in CR LF.
-    static const std::regex version(R"(^\s*(\d{4})\.(\d{2})\.(\d{2})(\.\d{6})?\s*$)");
-    size_t start = version_output.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return std::nullopt;
-    size_t end = version_output.find('\n', start);
-    const std::string line = version_output.substr(start, end == std::string::npos ? end : end - start);
-    std::smatch m;
-    if (!std::regex_match(line, m, version)) return std::nullopt;
-    CivilDate d{std::stoi(m[1]), static_cast<unsigned>(std::stoul(m[2])), static_cast<unsigned>(std::stoul(m[3]))};
-    if (!ymd(d).ok()) return std::nullopt;
-    return d;
+    const std::optional<EngineVersion> version = read_engine_version(version_output);
+    if (!version) return std::nullopt;
+    return release_date(*version);
 }
 
 bool engine_outdated(const CivilDate& release, const CivilDate& today) {

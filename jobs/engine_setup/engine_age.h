@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/ytdlp_version.h"
+
 namespace vt {
 
 struct CivilDate {
@@ -16,8 +18,11 @@ struct CivilDate {
     unsigned day = 0;    // 1..31
 };
 
-// The release date in what `--version` printed (its first non-empty line,
-// blanks around it ignored); nullopt when that is not such a version.
+// The release date of a version.
+CivilDate release_date(const EngineVersion& version);
+
+// The release date in what `--version` printed; nullopt when that is not a
+// version (read_engine_version()).
 std::optional<CivilDate> engine_release_date(const std::string& version_output);
 
 // More than 90 days from the release to `today`.

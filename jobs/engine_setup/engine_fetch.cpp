@@ -9,8 +9,10 @@
 #include <vector>
 #include <sstream>
 
+#include "base/files.h"
 #include "engine/openpgp.h"
 #include "engine/sha256.h"
+#include "engine/ytdlp_version.h"
 #include "jobs/engine_setup/engine_place.h"
 #include "jobs/engine_setup/engine_update.h"
 
@@ -20,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Temporary files of a fetch are ".yt-dlp-<digits>.part" in the program's
+// Temporary files of a fetch are ".yt-dlp-<hex>.part" in the program's
 // folder; one left by a program that was killed is removed by the next fetch.
 const char* const PART_PREFIX = ".yt-dlp-";
 const char* const PART_SUFFIX = ".part";
@@ -73,12 +75,6 @@ HttpResult get_text(const EngineRelease& release, const std::string& url, std::u
 std::string lower_ascii(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::string first_word(const std::string& text) {
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return {};
-    return text.substr(start, text.find_first_of(" \t\r\n", start) - start);
 }
 
 }  // namespace
@@ -282,11 +278,9 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
     // The folder: whether the program may write there at all.
     remove_old_parts(base_dir);
     PartFile part;
-    std::random_device random;
     for (int attempt = 0; attempt < 8 && !part.file; ++attempt) {
         std::error_code ec;
-        const fs::path candidate =
-            base_dir / (PART_PREFIX + std::to_string(random() % 1000000000u) + PART_SUFFIX);
+        const fs::path candidate = base_dir / temp_name(PART_PREFIX, PART_SUFFIX);
         part.file = create_new_file(candidate, ec);
         if (part.file) {
             part.path = candidate;
@@ -382,7 +376,7 @@ EngineFetchResult run_engine_fetch(const Job& job, const EngineRelease& release,
     if (!release.placed_name.empty() && fs::is_regular_file(base_dir / release.placed_name, ec)) {
         Engine beside = job.engine;
         beside.exe = base_dir / release.placed_name;
-        current = first_word(ask_engine_version(beside));
+        if (const std::optional<EngineVersion> v = read_engine_version(ask_engine_version(beside))) current = v->text;
     }
     if (job.was_ended()) {
         EngineFetchResult result;
@@ -397,7 +391,8 @@ EngineFetchResult run_engine_fetch(const Job& job, const EngineRelease& release,
     if (!result.ok() || result.current) return result;
     Engine fetched = job.engine;
     fetched.exe = result.engine;
-    result.version = first_word(ask_engine_version(fetched));
+    const std::optional<EngineVersion> version = read_engine_version(ask_engine_version(fetched));
+    result.version = version ? version->text : std::string();
     if (result.version.empty()) result.failure = job.was_ended() ? FetchFailure::stopped : FetchFailure::no_version;
     return result;
 }

@@ -1,9 +1,7 @@
 #include "jobs/run/work_folder.h"
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
-#include <random>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -79,11 +77,8 @@ void remove_abandoned_work_folders(const fs::path& target) {
 
 std::shared_ptr<WorkFolder> WorkFolder::create(const fs::path& target, Access access) {
     remove_abandoned_work_folders(target);
-    std::random_device rd;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        char name[40];
-        std::snprintf(name, sizeof name, "%s%08x", kPrefix, static_cast<unsigned>(rd()));
-        const fs::path folder = target / name;
+        const fs::path folder = target / temp_name(kPrefix, {}, 8);
         if (access == Access::user_only) {
             bool taken = false;
             if (!make_private_folder(folder, taken)) {
