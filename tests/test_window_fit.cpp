@@ -126,6 +126,11 @@ void wait_until_settled(MainFrame* f) {
     }, std::chrono::seconds(10));
 }
 
+// Where `w` lies on the screen, as its parent places it: GTK reports the
+// screen position of a control with a window of its own (the list) from
+// before the content last scrolled until it draws it again.
+wxRect placed_rect(wxWindow* w) { return wxRect(w->GetParent()->ClientToScreen(w->GetPosition()), w->GetSize()); }
+
 // No control lies over another, and none (as far as it is in view) under
 // the status bar.
 void expect_nothing_overlaps(MainFrame* f) {
@@ -136,9 +141,9 @@ void expect_nothing_overlaps(MainFrame* f) {
         if (dynamic_cast<wxStaticText*>(k) && k->IsShown()) controls.push_back(k);  // the options' labels and hints
     for (std::size_t i = 0; i < controls.size(); ++i)
         for (std::size_t j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(controls[i]->GetScreenRect().Intersects(controls[j]->GetScreenRect()))
-                << utf8(controls[i]->GetName()) << " " << rect_text(controls[i]->GetScreenRect()) << " and "
-                << utf8(controls[j]->GetName()) << " " << rect_text(controls[j]->GetScreenRect());
+            EXPECT_FALSE(placed_rect(controls[i]).Intersects(placed_rect(controls[j])))
+                << utf8(controls[i]->GetName()) << " " << rect_text(placed_rect(controls[i])) << " and "
+                << utf8(controls[j]->GetName()) << " " << rect_text(placed_rect(controls[j]));
     wxWindow* panel = f->download_btn->GetParent();
     const wxRect visible(panel->ClientToScreen(wxPoint(0, 0)), panel->GetClientSize());
     EXPECT_FALSE(visible.Intersects(f->status_bar->GetScreenRect()))
@@ -189,11 +194,11 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     expect_every_control_drawn(f);
     expect_nothing_overlaps(f);
 
-    // Half as high, whatever the content needs, so that it scrolls at any
-    // text size: from the link field with Tab, as the user goes, to
-    // "Download starten", which is then in view.
+    // A third as high, whatever the content needs, so that it scrolls at
+    // any text size and on any screen: from the link field with Tab, as the
+    // user goes, to "Download starten", which is then in view.
     f->SetMinSize(wxDefaultSize);
-    const wxSize half(frame.width, frame.height / 2);
+    const wxSize half(frame.width, frame.height / 3);
     f->SetSize(half);
     ASSERT_TRUE(wait_until([&] { return f->GetSize() == half; }, std::chrono::seconds(5)));
     pump(std::chrono::milliseconds(200));

@@ -233,9 +233,14 @@ WindowSizes sizes_for(wxTopLevelWindow* window, wxScrolledWindow* panel, wxSize 
     // The least the content needs at the width it would get.
     const wxRect work = display.GetClientArea();
     const int width = std::max(std::min(wanted.x, work.width - decoration.x), 1);
+    // The window may be made as narrow as the content's narrowest
+    // arrangement (the options below the list) and as low as the content
+    // needs at the width it opens at; narrower than that, it scrolls.
+    const int narrowest = content_size(panel, wxSize(1, 1)).x;
     const wxSize needed = content_size(panel, wxSize(width, 1));
     const wxSize content = content_size(panel, wxSize(width, std::max(wanted.y, needed.y)));
-    return window_sizes(needed, content, decoration, work, display.GetGeometry(), scrollbar);
+    return window_sizes(wxSize(std::min(narrowest, needed.x), needed.y), content, decoration, work,
+                        display.GetGeometry(), scrollbar);
 }
 
 // The room a window opens in: the work area, less room for a taskbar the
@@ -301,31 +306,40 @@ void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel) {
     panel->SendSizeEvent();
     centre_in(window, room);
     // The borders and title a window manager adds are known only once the
-    // window is shown: the frame, all of it, stays inside the work area,
-    // lower where the room's height did not leave them space. The content
-    // opens at its top, whatever was scrolled into view while the window
-    // was being sized.
-    window->Bind(wxEVT_SHOW, [window, panel](wxShowEvent& event) {
+    // window is shown, and it may place the window before the window has its
+    // size (where it was larger than the room with them, GTK showed it first
+    // as small as its borders, in the middle of the screen): until the
+    // window lies in the work area at its full size, it is made to,
+    // lower where the room's height did not leave space for the borders.
+    // The content opens at its top, whatever was scrolled into view while
+    // the window was being sized.
+    auto placed = std::make_shared<bool>(false);
+    auto target = std::make_shared<wxSize>(sizes.opening);
+    auto place = [window, placed, target] {
+        if (*placed || window->IsMaximized() || window->IsFullScreen()) return;
+        const wxRect work = room_of(display_of(window));
+        const wxSize now = window->GetSize();
+        const wxSize inside(std::min(now.x, work.width), std::min(now.y, work.height));
+        if (inside != now) {
+            window->SetMinSize(wxSize(std::min(window->GetMinSize().x, inside.x - (now.x - window->GetClientSize().x)),
+                                      std::min(window->GetMinSize().y, inside.y - (now.y - window->GetClientSize().y))));
+            window->SetSize(inside);
+            *target = inside;
+        }
+        keep_inside(window, work);
+        // Until then the window manager may still give it another size.
+        if (now == *target && work.Contains(window->GetRect())) *placed = true;
+    };
+    window->Bind(wxEVT_SHOW, [window, panel, place](wxShowEvent& event) {
         event.Skip();
-        if (event.IsShown()) window->CallAfter([window, panel] {
-            keep_inside(window, room_of(display_of(window)));
+        if (event.IsShown()) window->CallAfter([panel, place] {
+            place();
             panel->Scroll(0, 0);
         });
     });
-    window->Bind(wxEVT_SIZE, [window](wxSizeEvent& event) {
+    window->Bind(wxEVT_SIZE, [window, placed, place](wxSizeEvent& event) {
         event.Skip();
-        if (window->IsMaximized() || window->IsFullScreen()) return;
-        const wxRect work = room_of(display_of(window));
-        const wxSize size = window->GetSize();
-        if (size.x <= work.width && size.y <= work.height) return;
-        window->CallAfter([window, work] {
-            const wxSize now = window->GetSize();
-            const wxSize inside(std::min(now.x, work.width), std::min(now.y, work.height));
-            if (inside == now) return;
-            window->SetMinSize(wxSize(std::min(window->GetMinSize().x, inside.x), std::min(window->GetMinSize().y, inside.y)));
-            window->SetSize(inside);
-            keep_inside(window, work);
-        });
+        if (!*placed) window->CallAfter(place);
     });
 
     // wxWidgets scrolls a control that takes the focus into view; the parts
