@@ -194,11 +194,11 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     expect_every_control_drawn(f);
     expect_nothing_overlaps(f);
 
-    // A third as high, whatever the content needs, so that it scrolls at
-    // any text size and on any screen: from the link field with Tab, as the
-    // user goes, to "Download starten", which is then in view.
+    // Half as high as the content needs, so that it scrolls at any text
+    // size and on any screen: from the link field with Tab, as the user
+    // goes, to "Download starten", which is then in view.
     f->SetMinSize(wxDefaultSize);
-    const wxSize half(frame.width, frame.height / 3);
+    const wxSize half(frame.width, f->download_btn->GetParent()->GetSizer()->GetMinSize().y / 2);
     f->SetSize(half);
     ASSERT_TRUE(wait_until([&] { return f->GetSize() == half; }, std::chrono::seconds(5)));
     pump(std::chrono::milliseconds(200));
