@@ -327,8 +327,11 @@ void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel) {
             *target = inside;
         }
         keep_inside(window, work);
-        // Until then the window manager may still give it another size.
-        if (now == *target && work.Contains(window->GetRect())) *placed = true;
+        // Until then the window manager may still give it another size (a
+        // window manager that rounds it gives it a few pixels less).
+        const int slack = window->GetCharHeight();
+        if (now.x >= target->x - slack && now.y >= target->y - slack && work.Contains(window->GetRect()))
+            *placed = true;
     };
     window->Bind(wxEVT_SHOW, [window, panel, place](wxShowEvent& event) {
         event.Skip();
