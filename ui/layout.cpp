@@ -293,7 +293,12 @@ void scroll_into_view(wxScrolledWindow* panel, const wxRect& r) {
 
 }  // namespace
 
-int reading_width(wxWindow* window) { return READING_CHARS * window->GetCharWidth(); }
+int reading_width(wxWindow* window) {
+    // Where the toolkit scales text without scaling pixels (GTK's text
+    // size), the characters count; where both scale (Windows' DPI), both
+    // agree up to the font's own width.
+    return std::max(window->FromDIP(READING_PIXELS), READING_CHARS * window->GetCharWidth());
+}
 
 void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel) {
     // As wide as a line is well read, as high as the room: the list takes

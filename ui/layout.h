@@ -72,10 +72,11 @@ struct WindowSizes {
 WindowSizes window_sizes(wxSize content_min, wxSize content_wanted, wxSize decoration, const wxRect& work_area,
                          const wxRect& screen, int scrollbar);
 
-// The width a window opens at where the screen has room: lines of about
-// READING_CHARS average characters of its font, about 1100 pixels at the
-// normal text size, so that a wide screen does not make the window wider
-// than is well read.
+// The width a window opens at where the screen has room: READING_PIXELS
+// at the normal text size and DPI, or lines of READING_CHARS average
+// characters of its font where that is wider (a larger text), so that a
+// wide screen does not make the window wider than is well read.
+inline constexpr int READING_PIXELS = 1100;
 inline constexpr int READING_CHARS = 140;
 int reading_width(wxWindow* window);
 
