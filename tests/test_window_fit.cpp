@@ -100,7 +100,8 @@ void save_screenshot(const wxRect& r, const std::string& name) {
     EXPECT_TRUE(saved) << file << ": " << (error ? error->message : "");
     if (error) g_error_free(error);
 #else
-    wxBitmap shot(r.width, r.height);
+    // No alpha channel: GDI leaves it empty, and the picture would be clear.
+    wxBitmap shot(r.width, r.height, 24);
     {
         wxMemoryDC memory(shot);
         wxScreenDC screen;
@@ -322,7 +323,8 @@ TEST(WindowFit, TheListShowsManyRowsTheFormItsTop) {
 
 // The longest texts the window says, in the maximised window: each shown
 // whole in the status area, no line of it cut and nothing to scroll, while
-// nothing overlaps and the job button with the focus stays in view.
+// nothing overlaps and the job button with the focus stays in view; a
+// short text then takes one line.
 TEST(WindowFit, TheLongestStatusTextsAreShownWhole) {
     TempRoot root;
     FrameUnderTest t;
@@ -373,6 +375,15 @@ TEST(WindowFit, TheLongestStatusTextsAreShownWhole) {
         expect_nothing_overlaps(f);
         EXPECT_TRUE(in_view(f, f->download_btn, screen)) << "button at " << rect_text(f->download_btn->GetScreenRect());
     }
+    // A short text again: the area one line high, the rest back to the
+    // content.
+    const std::string short_text = "Bereit.";
+    f->set_status(short_text);
+    ASSERT_TRUE(wait_until([&] { return t.status() == short_text; })) << t.status();
+    const int line = f->status_label->GetCharHeight();
+    wait_until([&] { return area->GetClientSize().y < 2 * line; }, std::chrono::seconds(5));
+    EXPECT_GE(area->GetClientSize().y, line);
+    EXPECT_LT(area->GetClientSize().y, 2 * line);
 }
 
 #ifndef _WIN32
