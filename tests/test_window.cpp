@@ -32,6 +32,7 @@
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "jobs/archive.h"
+#include "ui/layout.h"
 #include "jobs/cookie_file.h"
 #include "jobs/program_paths.h"
 #include "jobs/texts/delivery_texts.h"
@@ -145,23 +146,29 @@ std::vector<wxStaticText*> hints_of(MainFrame* f) {
     return hints;
 }
 
-// Each hint is whole inside its group and the window at the window's present
-// size: its text needs no more room than it has, and no word of it is lost.
+const std::vector<std::string> HINT_TEXTS = {
+    "Hinweis: Der gewählte Browser sollte beim Download geschlossen sein, sonst kann die Cookie-Datenbank "
+    "gesperrt sein. Wird hier ein Browser gewählt, hat das Vorrang vor der Cookie-Datei unten.",
+    "Hinweis: Cookies mit einer Browser-Erweiterung (z. B. \"Get cookies.txt\") im Netscape-Format "
+    "exportieren. Nur nötig, wenn ein Video ohne Login nicht abrufbar ist."};
+
+// The hint that matters for the browser's choice is shown, whole inside its
+// group and the window at the window's present size: its text needs no more
+// room than it has, and no word of it is lost. The other is hidden.
 void expect_hints_readable(MainFrame* f) {
-    const std::vector<std::string> texts = {
-        "Hinweis: Der gewählte Browser sollte beim Download geschlossen sein, sonst kann die Cookie-Datenbank "
-        "gesperrt sein. Wird hier ein Browser gewählt, hat das Vorrang vor der Cookie-Datei unten.",
-        "Hinweis: Cookies mit einer Browser-Erweiterung (z. B. \"Get cookies.txt\") im Netscape-Format "
-        "exportieren. Nur nötig, wenn ein Video ohne Login nicht abrufbar ist."};
     const std::vector<wxStaticText*> hints = hints_of(f);
-    ASSERT_EQ(hints.size(), texts.size());
+    ASSERT_EQ(hints.size(), HINT_TEXTS.size());
+    const bool browser = f->browser_choice->GetSelection() > 0;
+    EXPECT_EQ(hints[0]->IsShown(), browser);
+    EXPECT_EQ(hints[1]->IsShown(), !browser);
     const wxRect window(f->ClientToScreen(wxPoint(0, 0)), f->GetClientSize());
     const wxRect group = f->quality_choice->GetParent()->GetScreenRect();
     for (std::size_t i = 0; i < hints.size(); ++i) {
-        SCOPED_TRACE(texts[i].substr(0, 40));
+        SCOPED_TRACE(HINT_TEXTS[i].substr(0, 40));
         wxString shown = hints[i]->GetLabel();
         shown.Replace("\n", " ");
-        EXPECT_EQ(utf8(shown), texts[i]);
+        EXPECT_EQ(utf8(shown), HINT_TEXTS[i]);
+        if (!hints[i]->IsShown()) continue;
         const wxSize needs = hints[i]->GetBestSize();
         const wxSize has = hints[i]->GetSize();
         EXPECT_LE(needs.x, has.x);
@@ -173,50 +180,56 @@ void expect_hints_readable(MainFrame* f) {
     }
 }
 
-// The window opens at 720 x 640 where its content fits in that, else (on a
-// screen with room) at the smallest size that holds it with five rows of the
-// list; the hints are wrapped to the window's width, and a larger window
-// gives its extra height to the list.
+void choose_browser(MainFrame* f, int index) {
+    f->browser_choice->SetSelection(index);
+    wxCommandEvent chosen(wxEVT_CHOICE, f->browser_choice->GetId());
+    chosen.SetEventObject(f->browser_choice);
+    f->browser_choice->GetEventHandler()->ProcessEvent(chosen);
+    pump(std::chrono::milliseconds(200));
+}
+
+void resize_to(MainFrame* f, wxSize size) {
+    f->SetSize(size);
+    ASSERT_TRUE(wait_until([&] { return f->GetSize() == size; }, std::chrono::seconds(5)))
+        << "wanted " << size.x << "x" << size.y << ", now " << f->GetSize().x << "x" << f->GetSize().y;
+    pump(std::chrono::milliseconds(200));
+}
+
+// The window opens as wide as is well read and as high as the room on the
+// screen (here no window manager: the screen less room for a taskbar), the
+// list beside the options; the hint that matters is wrapped to the options'
+// width, and a window made taller or wider gives the gain to the list.
 TEST(WindowLayout, ListAndHintsShowInFull) {
     TempRoot root;
     FrameUnderTest t;
     MainFrame* f = t.frame;
     std::vector<wxString> rows;
-    for (int i = 1; i <= 12; ++i) rows.push_back(wxString::Format("Video %d", i));
+    for (int i = 1; i <= 40; ++i) rows.push_back(wxString::Format("Video %d", i));
     f->video_list->Append(wxArrayString(rows.size(), rows.data()));
     pump(std::chrono::milliseconds(200));
 
     const wxSize opened = f->GetSize();
-    EXPECT_GE(opened.x, 720);
-    EXPECT_GE(opened.y, 640);
-    if (opened != wxSize(720, 640)) {
-        // Larger only as far as the content needs.
-        const wxSize needed = f->video_list->GetParent()->GetParent()->GetSizer()->GetMinSize();
-        const wxSize client = f->GetClientSize();
-        EXPECT_TRUE(client.x == needed.x || opened.x == 720) << client.x << " for " << needed.x;
-        // The list asks for three rows; two more where there is room.
-        const int spare = 2 * check_list_row_height(f->video_list);
-        EXPECT_TRUE(client.y == needed.y + spare || opened.y == 640) << client.y << " for " << needed.y;
-    }
-    EXPECT_GE(f->video_list->GetCountPerPage(), 5);
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_EQ(f->GetClientSize().x, reading_width(f));
+    EXPECT_EQ(opened.y, screen.height - TASKBAR_RESERVE);
+    // Beside the options: the list's top in line with theirs.
+    EXPECT_EQ(f->video_list->GetParent()->GetPosition().y, f->quality_choice->GetParent()->GetPosition().y);
+    EXPECT_GE(f->video_list->GetCountPerPage(), 12);
+    expect_hints_readable(f);
+    choose_browser(f, 1);
+    expect_hints_readable(f);
+    choose_browser(f, 0);
     expect_hints_readable(f);
 
-    const int list_height = f->video_list->GetSize().y;
-    f->SetSize(opened + wxSize(0, 150));
-    ASSERT_TRUE(wait_until([&] { return f->GetSize() == opened + wxSize(0, 150); }, std::chrono::seconds(5)))
-        << "opened " << opened.x << "x" << opened.y << ", now " << f->GetSize().x << "x" << f->GetSize().y;
-    pump(std::chrono::milliseconds(200));
-    EXPECT_EQ(f->video_list->GetSize().y, list_height + 150);
+    const wxSize smaller = opened - wxSize(200, 150);
+    resize_to(f, smaller);
+    const wxSize list = f->video_list->GetSize();
     expect_hints_readable(f);
-
-    // Wider, the hints take the width (fewer lines) and stay whole.
-    const int hint_width = hints_of(f).front()->GetSize().x;
-    f->SetSize(opened + wxSize(300, 0));
-    ASSERT_TRUE(wait_until([&] { return f->GetSize() == opened + wxSize(300, 0); }, std::chrono::seconds(5)))
-        << "opened " << opened.x << "x" << opened.y << ", now " << f->GetSize().x << "x" << f->GetSize().y;
-    pump(std::chrono::milliseconds(200));
-    EXPECT_GT(hints_of(f).front()->GetSize().x, hint_width);
-    EXPECT_GE(f->video_list->GetCountPerPage(), 5);
+    resize_to(f, opened);
+    // All the width; all the height, and the line the status text needed
+    // more at the smaller width.
+    EXPECT_EQ(f->video_list->GetSize().x, list.x + 200);
+    EXPECT_GE(f->video_list->GetSize().y, list.y + 150);
     expect_hints_readable(f);
 }
 

@@ -9,6 +9,7 @@
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
@@ -24,17 +25,48 @@ struct WrappedLabel {
     int width = -1;  // the width it is wrapped to
 };
 
+// Sizes each group box under `sizer` by what its sizer holds and its
+// caption: a toolkit that measures a box by where its controls lie now (GTK)
+// would keep it as wide as it was, a box beside another too wide for both.
+void size_boxes_by_content(wxSizer* sizer) {
+    if (auto* boxed = dynamic_cast<wxStaticBoxSizer*>(sizer)) {
+        wxStaticBox* box = boxed->GetStaticBox();
+        box->CacheBestSize(wxSize(box->GetTextExtent(box->GetLabelText()).x + 2 * box->GetCharWidth(),
+                                  box->GetCharHeight()));
+    }
+    for (wxSizerItem* item : sizer->GetChildren())
+        if (item->IsSizer()) size_boxes_by_content(item->GetSizer());
+}
+
 struct WrappedColumn : wxClientData {
     WrappedColumn(wxWindow* p, wxSizer* c, int b) : panel(p), column(c), border(b) {}
     wxWindow* panel;
     wxSizer* column;
     int border;
     std::vector<WrappedLabel> labels;
+    // Where set (side_by_side_where_room): the two parts that stand side by
+    // side where the panel is wide enough, else one above the other.
+    wxBoxSizer* body = nullptr;
+    int main_width = 0;
     bool busy = false;
+
+    // Side by side where the panel holds the main part at `main_width` and
+    // the side part at the least width its rows need (the wrapped labels
+    // then take the side part's width, not the other way round).
+    void arrange(int client_width) {
+        if (!body || body->GetItemCount() != 2) return;
+        wxSizerItem* main = body->GetItem(std::size_t(0));
+        wxSizerItem* side = body->GetItem(std::size_t(1));
+        side->CalcMin();
+        const int main_border = (main->GetFlag() & wxLEFT ? main->GetBorder() : 0) +
+                                (main->GetFlag() & wxRIGHT ? main->GetBorder() : 0);
+        const int beside = main_width + main_border + side->GetMinSizeWithBorder().x;
+        body->SetOrientation(client_width >= beside ? wxHORIZONTAL : wxVERTICAL);
+    }
 
     // The labels wrap to the width the column has in the visible part of
     // the panel (a layout at the panel's client size tells it, whatever the
-    // labels' present widths: the column is expanded across the panel); the
+    // labels' present widths: their least width is let go first); the
     // panel is then laid out again with the heights of the new lines, which
     // may make it scroll. Laid out at its whole content's size instead, a
     // group box, which GTK sizes by the lines its labels have now, would
@@ -47,13 +79,33 @@ struct WrappedColumn : wxClientData {
         if (!panel->GetSizer()) return;
         busy = true;
         const wxSize client = panel->GetClientSize();
+        for (WrappedLabel& l : labels) l.label->SetMinSize(wxSize(1, wxDefaultCoord));
+        size_boxes_by_content(panel->GetSizer());
+        // The column's rows (a label and its control) at their narrowest
+        // first, so that the column beside another part is no wider than its
+        // widest label or control; then side by side where the column is
+        // wide enough for both.
+        std::vector<wxBoxSizer*> rows;
+        for (wxSizerItem* item : column->GetChildren())
+            if (auto* row = dynamic_cast<wxBoxSizer*>(item->GetSizer()); row && row->GetItemCount() == 2) rows.push_back(row);
+        for (wxBoxSizer* row : rows) row->SetOrientation(wxVERTICAL);
+        arrange(client.x);
         panel->GetSizer()->SetDimension(wxPoint(0, 0), client);
+        if (!rows.empty()) {
+            const int room = column->GetSize().x;
+            for (wxBoxSizer* row : rows) {
+                row->SetOrientation(wxHORIZONTAL);
+                if (row->CalcMin().x > room) row->SetOrientation(wxVERTICAL);
+            }
+            panel->GetSizer()->SetDimension(wxPoint(0, 0), client);
+        }
         const int width = std::max(column->GetSize().x - 2 * border, 1);
         for (WrappedLabel& l : labels) {
-            if (l.width == width) continue;
-            l.width = width;
-            l.label->SetLabel(l.text);
-            l.label->Wrap(width);
+            if (l.width != width) {
+                l.width = width;
+                l.label->SetLabel(l.text);
+                l.label->Wrap(width);
+            }
             // As wide as the lines it was wrapped to (a label is otherwise
             // as wide as its text on one line), however long that line.
             l.label->SetMinSize(wxSize(width, wxDefaultCoord));
@@ -75,6 +127,13 @@ void wrap_to_column(wxWindow* panel, wxSizer* column, int border, std::vector<wx
         wrapped->rewrap();
         event.Skip();  // the panel lays itself out again
     });
+}
+
+void side_by_side_where_room(wxWindow* panel, wxBoxSizer* body, int main_width) {
+    if (auto* wrapped = dynamic_cast<WrappedColumn*>(panel->GetClientObject())) {
+        wrapped->body = body;
+        wrapped->main_width = main_width;
+    }
 }
 
 namespace {
@@ -165,16 +224,23 @@ wxSize content_size(wxScrolledWindow* panel, wxSize client) {
     return client;
 }
 
-WindowSizes sizes_for(wxTopLevelWindow* window, wxScrolledWindow* panel, wxSize client, int spare_height) {
+// The window's sizes for a client area of `wanted` where the content fits
+// in it, else as large as the content needs, within the work area.
+WindowSizes sizes_for(wxTopLevelWindow* window, wxScrolledWindow* panel, wxSize wanted) {
     const wxDisplay display = display_of(window);
     const wxSize decoration = window->GetSize() - window->GetClientSize();
     const int scrollbar = std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, window), 0);
     // The least the content needs at the width it would get.
     const wxRect work = display.GetClientArea();
-    const int width = std::min(client.x, work.width - decoration.x);
+    const int width = std::max(std::min(wanted.x, work.width - decoration.x), 1);
+    // The window may be made as narrow as the content's narrowest
+    // arrangement (the options below the list) and as low as the content
+    // needs at the width it opens at; narrower than that, it scrolls.
+    const int narrowest = content_size(panel, wxSize(1, 1)).x;
     const wxSize needed = content_size(panel, wxSize(width, 1));
-    const wxSize wanted = content_size(panel, wxSize(client.x, std::max(client.y, needed.y + spare_height)));
-    return window_sizes(needed, wanted, decoration, work, display.GetGeometry(), scrollbar);
+    const wxSize content = content_size(panel, wxSize(width, std::max(wanted.y, needed.y)));
+    return window_sizes(wxSize(std::min(narrowest, needed.x), needed.y), content, decoration, work,
+                        display.GetGeometry(), scrollbar);
 }
 
 // The room a window opens in: the work area, less room for a taskbar the
@@ -227,18 +293,61 @@ void scroll_into_view(wxScrolledWindow* panel, const wxRect& r) {
 
 }  // namespace
 
-void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel, int spare_height) {
-    const WindowSizes sizes = sizes_for(window, panel, window->GetClientSize(), spare_height);
+int reading_width(wxWindow* window) {
+    // Where the toolkit scales text without scaling pixels (GTK's text
+    // size), the characters count; where both scale (Windows' DPI), both
+    // agree up to the font's own width.
+    return std::max(window->FromDIP(READING_PIXELS), READING_CHARS * window->GetCharWidth());
+}
+
+void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel) {
+    // As wide as a line is well read, as high as the room: the list takes
+    // what the other controls leave.
+    const wxRect room = room_of(display_of(window));
+    const WindowSizes sizes = sizes_for(window, panel, wxSize(reading_width(window), room.height));
     window->SetMinSize(sizes.minimum);
     window->SetSize(sizes.opening);
     panel->SetSize(window->GetClientSize());
     panel->SendSizeEvent();
-    centre_in(window, room_of(display_of(window)));
+    centre_in(window, room);
     // The borders and title a window manager adds are known only once the
-    // window is shown; the frame, all of it, stays inside the work area.
-    window->Bind(wxEVT_SHOW, [window](wxShowEvent& event) {
+    // window is shown, and it may place the window before the window has its
+    // size (where it was larger than the room with them, GTK showed it first
+    // as small as its borders, in the middle of the screen): until the
+    // window lies in the work area at its full size, it is made to,
+    // lower where the room's height did not leave space for the borders.
+    // The content opens at its top, whatever was scrolled into view while
+    // the window was being sized.
+    auto placed = std::make_shared<bool>(false);
+    auto target = std::make_shared<wxSize>(sizes.opening);
+    auto place = [window, placed, target] {
+        if (*placed || window->IsMaximized() || window->IsFullScreen()) return;
+        const wxRect work = room_of(display_of(window));
+        const wxSize now = window->GetSize();
+        const wxSize inside(std::min(now.x, work.width), std::min(now.y, work.height));
+        if (inside != now) {
+            window->SetMinSize(wxSize(std::min(window->GetMinSize().x, inside.x - (now.x - window->GetClientSize().x)),
+                                      std::min(window->GetMinSize().y, inside.y - (now.y - window->GetClientSize().y))));
+            window->SetSize(inside);
+            *target = inside;
+        }
+        keep_inside(window, work);
+        // Until then the window manager may still give it another size (a
+        // window manager that rounds it gives it a few pixels less).
+        const int slack = window->GetCharHeight();
+        if (now.x >= target->x - slack && now.y >= target->y - slack && work.Contains(window->GetRect()))
+            *placed = true;
+    };
+    window->Bind(wxEVT_SHOW, [window, panel, place](wxShowEvent& event) {
         event.Skip();
-        if (event.IsShown()) window->CallAfter([window] { keep_inside(window, room_of(display_of(window))); });
+        if (event.IsShown()) window->CallAfter([panel, place] {
+            place();
+            panel->Scroll(0, 0);
+        });
+    });
+    window->Bind(wxEVT_SIZE, [window, placed, place](wxSizeEvent& event) {
+        event.Skip();
+        if (!*placed) window->CallAfter(place);
     });
 
     // wxWidgets scrolls a control that takes the focus into view; the parts
@@ -261,7 +370,7 @@ void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel, int spare_
         event.Skip();
         window->CallAfter([window, panel] {
             const wxSize client = window->GetClientSize();
-            const WindowSizes sizes = sizes_for(window, panel, client, 0);
+            const WindowSizes sizes = sizes_for(window, panel, client);
             window->SetMinSize(sizes.minimum);
             panel->SetSize(client);
             panel->SendSizeEvent();

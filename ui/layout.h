@@ -10,6 +10,7 @@
 
 #include <wx/gdicmn.h>
 
+class wxBoxSizer;
 class wxCheckListBox;
 class wxScrolledWindow;
 class wxSizer;
@@ -21,11 +22,21 @@ namespace vt {
 
 // Breaks each label's text into lines no wider than `column`, less `border`
 // on either side, and again whenever `panel` (which holds the column)
-// changes size: a static text is otherwise as wide as its text on one line,
+// changes size; a row of the column that holds a label and its control
+// puts the label above the control where the column is narrower than the
+// two side by side: a static text is otherwise as wide as its text on one line,
 // and a window narrower than that cuts it off. The width is the column's in
 // the visible part of the panel, so that the labels never make a panel that
 // scrolls scroll sideways.
 void wrap_to_column(wxWindow* panel, wxSizer* column, int border, std::vector<wxStaticText*> labels);
+
+// Makes the two parts of `body` (the main one first, which takes what
+// width there is) stand side by side where the width of `panel` holds the
+// main part at `main_width` beside the least width of the other, and one
+// above the other where it does not, whenever the panel changes size. The
+// panel's labels (wrap_to_column, called first) then wrap to the width
+// their column gets.
+void side_by_side_where_room(wxWindow* panel, wxBoxSizer* body, int main_width);
 
 // Makes `list` at least `rows` rows high.
 void show_rows(wxCheckListBox* list, int rows);
@@ -61,12 +72,21 @@ struct WindowSizes {
 WindowSizes window_sizes(wxSize content_min, wxSize content_wanted, wxSize decoration, const wxRect& work_area,
                          const wxRect& screen, int scrollbar);
 
-// Opens `window` at its current size where the content of `panel` (its only
-// child) fits, else at the size that holds it with `spare_height` more
-// where there is room, both within the work area of the display the window
-// is on (window_sizes); the window cannot be made smaller than the content
-// needs, as far as the work area allows. The limits follow the window to a
-// display of another DPI.
-void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel, int spare_height);
+// The width a window opens at where the screen has room: READING_PIXELS
+// at the normal text size and DPI, or lines of READING_CHARS average
+// characters of its font where that is wider (a larger text), so that a
+// wide screen does not make the window wider than is well read.
+inline constexpr int READING_PIXELS = 1100;
+inline constexpr int READING_CHARS = 140;
+int reading_width(wxWindow* window);
+
+// Opens `window` at reading_width() and as high as the work area of the
+// display it is on allows (the content's growing parts take the room),
+// where the content of `panel` (its only child) fits, else at the size that
+// holds the content, both within the work area (window_sizes); the window
+// cannot be made smaller than the content needs, as far as the work area
+// allows. The content opens scrolled to its top. The limits follow the
+// window to a display of another DPI.
+void fit_to_screen(wxTopLevelWindow* window, wxScrolledWindow* panel);
 
 }  // namespace vt

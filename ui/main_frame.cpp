@@ -57,6 +57,7 @@ MainFrame::MainFrame(const FrameContext& context)
     _build_controls(panel, main_column);
     _start_status_line(context.status_observer);
     _restore_choices();
+    _show_relevant_hint();
 
     weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
     url_ctrl->Bind(wxEVT_TEXT_ENTER, &MainFrame::on_url_enter, this);
@@ -73,6 +74,11 @@ MainFrame::MainFrame(const FrameContext& context)
         if (std::string text = browser_choice_text(utf8_text(browser_choice->GetStringSelection())); !text.empty())
             set_status(important_text(std::move(text)));
     });
+    // Bound after the status text's handler: called before it.
+    browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        event.Skip();
+        _show_relevant_hint();
+    });
 
     // Each outcome stays in view at the list's width.
     video_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -81,11 +87,9 @@ MainFrame::MainFrame(const FrameContext& context)
     });
 
     panel->SetSizer(main_column);
-    // 720 x 640 where the content fits in it, else (larger fonts, another
-    // theme) the smallest size that holds it with five rows of the list, but
-    // never larger than the screen.
-    SetSize(FromDIP(wxSize(720, 640)));
-    fit_to_screen(this, panel, 2 * check_list_row_height(video_list));
+    // As wide as is well read and as high as the screen allows, the list
+    // taking the height the other controls leave.
+    fit_to_screen(this, panel);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
     // "&Weiter" stays usable: the engine is looked for again at every job.
     if (!jobs.engine_available()) set_status(important_text(engine_missing_text()));
@@ -103,8 +107,12 @@ void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
     // In the order a user reads them: the link, the videos found, the
     // options, then the run's button row and its progress.
     _build_link_group(panel, main_column);
-    _build_list_group(panel, main_column);
-    _build_options_group(panel, main_column);
+    // The list and the options beside it where the window is wide enough,
+    // else the options below the list.
+    auto* body = new wxBoxSizer(wxVERTICAL);
+    _build_list_group(panel, body);
+    _build_options_group(panel, body);
+    main_column->Add(body, 1, wxEXPAND);
     _build_run_rows(panel, main_column);
     name_control(video_list, video_list->GetName());
     name_control(gauge, "Fortschritt");
@@ -212,9 +220,13 @@ void MainFrame::_build_options_group(wxPanel* panel, wxBoxSizer* main_column) {
              "exportieren. Nur nötig, wenn ein Video ohne Login nicht abrufbar ist.");
     opt_sizer->Add(inner, 0, wxEXPAND);
     main_column->Add(opt_sizer, 0, wxALL | wxEXPAND, 8);
+    browser_hint = hints[0];
+    cookie_hint = hints[1];
     // The hints break into lines as wide as the options, so that each is
-    // read in full at any window width; the list shows three rows at least.
+    // read in full at any window width; the list shows three rows at least,
+    // and beside the options a line of 40 characters.
     wrap_to_column(panel, inner, 5, hints);
+    side_by_side_where_room(panel, main_column, 40 * video_list->GetCharWidth());
     show_rows(video_list, 3);
 }
 
@@ -226,10 +238,11 @@ void MainFrame::_build_run_rows(wxPanel* panel, wxBoxSizer* main_column) {
     download_row->Add(download_btn, 0, wxALL, 5);
     update_btn = new wxButton(panel, wxID_ANY, "&Modul aktualisieren");
     download_row->Add(update_btn, 0, wxALL, 5);
-    main_column->Add(download_row, 0, wxALL, 8);
-
+    // The progress beside the buttons: a row of its own would take the
+    // list's height.
     gauge = new wxGauge(panel, wxID_ANY, 100);
-    main_column->Add(gauge, 0, wxALL | wxEXPAND, 8);
+    download_row->Add(gauge, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    main_column->Add(download_row, 0, wxALL | wxEXPAND, 8);
 
 }
 
@@ -241,6 +254,15 @@ void MainFrame::_restore_choices() {
     restore(quality_choice, "quality");
     restore(format_choice, "format");
     restore(browser_choice, "cookie_browser");
+}
+
+void MainFrame::_show_relevant_hint() {
+    const bool browser = browser_choice->GetSelection() > 0;
+    if (browser_hint->IsShown() == browser && cookie_hint->IsShown() == !browser) return;
+    browser_hint->Show(browser);
+    cookie_hint->Show(!browser);
+    // The panel lays itself out again, the hint wrapped to its column.
+    browser_hint->GetParent()->GetParent()->SendSizeEvent();
 }
 
 void MainFrame::_start_status_line(const StatusObserver& observer) {

@@ -60,6 +60,11 @@ public:
     wxButton* download_btn = nullptr;
     wxButton* update_btn = nullptr;
     wxGauge* gauge = nullptr;
+    // Shown while their control matters: the browser's while a browser is
+    // chosen, the cookie file's while none is. Each is its control's
+    // description at all times.
+    wxStaticText* browser_hint = nullptr;
+    wxStaticText* cookie_hint = nullptr;
     wxStaticText* status_label = nullptr;
     wxStatusBar* status_bar = nullptr;  // holds status_label
 
@@ -85,6 +90,7 @@ private:
     void _build_run_rows(wxPanel* panel, wxBoxSizer* main_column);
     void _start_status_line(const StatusObserver& observer);
     void _restore_choices();
+    void _show_relevant_hint();
     BrowserCookies _get_cookies_from_browser() const;
     std::string _search_path() const;
     // Looks for the engine again before a job; says the missing-engine text

@@ -52,7 +52,7 @@ StatusArea::StatusArea(wxFrame* frame, const wxString& initial) : frame_(frame) 
     wrap_label(line_);
     const int line_height = line_->GetCharHeight();
     scroller_->SetScrollRate(0, line_height);
-    show_lines(VISIBLE_LINES);
+    show_lines(FEWEST_LINES);
     // A window made lower (or higher) leaves the bar as wide as it was, and
     // the area's limit follows the window's height.
     frame_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -87,7 +87,7 @@ int StatusArea::most_lines() const {
     // Half of the window's height, which the bar's own changes leave as it
     // is; the content keeps the rest.
     const int room = frame_->GetSize().y / 2 - bar_height(0) - status_bar_added_height(bar_);
-    return std::max(int(VISIBLE_LINES), room / std::max(line_->GetCharHeight(), 1));
+    return std::max(int(FEWEST_LINES), room / std::max(line_->GetCharHeight(), 1));
 }
 
 void StatusArea::show_lines(int lines) {
@@ -124,7 +124,7 @@ void StatusArea::fit() {
     int lines = LineCounter().count(line_, line_->GetLabelText(), width);
     // As many lines as the text needs, within limits; fit() runs again once
     // the bar has its new height.
-    const int wanted = std::clamp(lines, int(VISIBLE_LINES), most_lines());
+    const int wanted = std::clamp(lines, int(FEWEST_LINES), most_lines());
     if (wanted != shown_lines_) show_lines(wanted);
     if (lines * line_height > visible) {
         // The scroll bar takes its part of the width.

@@ -1,7 +1,7 @@
 // The status line on screen: a text wrapped at the window's width and never
-// cut with "…", shown whole: the area grows from three lines to as many as
-// the text needs, up to half of the window's height, so that the
-// controls above keep the other half (only a text longer than that scrolls
+// cut with "…", shown whole: the area is as many lines high as the text
+// needs, one for a short text, up to half of the window's height, so that
+// the controls above keep the other half (only a text longer than that scrolls
 // within it). It sits inside the window's status bar, where the screen
 // readers' status bar keys (NVDA+End, JAWS Insert+Bild ab, Orca's) find the
 // current text; it is no stop of Tab, so each text is spoken once, by its
@@ -26,7 +26,7 @@ public:
     // UI thread: shows the text from its first line on.
     void set_text(const wxString& text);
 
-    static constexpr int VISIBLE_LINES = 3;
+    static constexpr int FEWEST_LINES = 1;
 
 private:
     void fit();
