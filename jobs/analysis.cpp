@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
@@ -112,7 +113,28 @@ void mark_shared_links(std::vector<VideoEntry>& entries, const std::string& sour
 
 std::string download_link(const VideoEntry& e, const std::string& source_url) {
     if (!e.webpage_url.empty()) return e.webpage_url;
-    return e.url.empty() ? source_url : e.url;
+    if (!e.url.empty()) return e.url;
+    return e.source_link.empty() ? source_url : e.source_link;
+}
+
+namespace {
+
+std::string identity_of(const VideoEntry& e) {
+    if (!e.id.empty()) return e.extractor + '\t' + e.id;
+    return "\n" + download_link(e, {});
+}
+
+}  // namespace
+
+void add_new_entries(std::vector<VideoEntry>& list, std::vector<VideoEntry> found) {
+    std::unordered_set<std::string> listed;
+    listed.reserve(list.size());
+    for (const VideoEntry& e : list) listed.insert(identity_of(e));
+    list.reserve(list.size() + found.size());
+    // Within one answer nothing is left out: a page may list one video twice,
+    // each a place of its own.
+    for (VideoEntry& e : found)
+        if (!listed.count(identity_of(e))) list.push_back(std::move(e));
 }
 
 std::optional<int> playlist_item_for(const VideoEntry& e) {
@@ -128,7 +150,9 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
         EngineResult r = engine.probe(url, opts, is_entry_member);
         if (!r.ok) return engine_failure(r, u8string_of(engine.exe), url, engine.outdated).text;
         if (!r.info) return no_information_text();
-        return entries_from_answer(*r.info, url);
+        std::vector<VideoEntry> entries = entries_from_answer(*r.info, url);
+        for (VideoEntry& e : entries) e.source_link = url;
+        return entries;
     } catch (const std::exception& e) {
         return std::string(e.what());
     }

@@ -29,6 +29,8 @@ struct VideoEntry {
     // video is told apart from the others only by its place in that page's
     // list (see playlist_item_for).
     bool shares_link = false;
+    // The link of the field it was found through (one of several, perhaps).
+    std::string source_link;
 };
 
 // For parsing the engine's answer (parse_probe_output): keeps "entries" and
@@ -53,7 +55,8 @@ std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer, const 
 // has too, or is `source_url` itself (the analysed page is a list).
 void mark_shared_links(std::vector<VideoEntry>& entries, const std::string& source_url);
 
-// Download link: "webpage_url", else "url", else the analysed link.
+// Download link: "webpage_url", else "url", else the link it was found
+// through (source_link), else `source_url`.
 std::string download_link(const VideoEntry& e, const std::string& source_url);
 
 // The item of its page's list to which the download of the entry must be
@@ -68,5 +71,23 @@ std::optional<int> playlist_item_for(const VideoEntry& e);
 using FetchResult = std::variant<std::vector<VideoEntry>, std::string>;
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
                        const std::string& cookie_file, const FfmpegPlace& ffmpeg);
+
+// What an analysis of several links found beyond its videos: how many links
+// there were and gave videos, and each link that failed with the text to
+// show after "Fehler beim Analysieren: ".
+struct LinkFailure {
+    std::string link;  // as given, but without user info
+    std::string why;
+};
+struct LinksSummary {
+    std::size_t links = 0;
+    std::size_t with_videos = 0;
+    std::vector<LinkFailure> failures;
+};
+
+// The videos of several links, each once, in the order of the links and of
+// their answers: an entry that an earlier link listed already (the same
+// extractor and id, or without an id the same download link) is left out.
+void add_new_entries(std::vector<VideoEntry>& list, std::vector<VideoEntry> found);
 
 }  // namespace vt

@@ -3,27 +3,37 @@
 #include "base/utf8.h"
 #include "jobs/archive.h"
 #include "jobs/engine_setup/engine_age.h"
+#include "jobs/texts/links.h"
 
 namespace vt {
 
-void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::string& url,
+void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<std::string>& links,
                   const BrowserCookies& browser_cookies, const std::string& cookie_file,
                   const std::filesystem::path& archive, const AnalysisSink& sink) {
     // The remembered downloads are read while the engine works, which takes
     // far longer; an archive that does not answer in time is left unused.
     ArchiveLookup remembered(archive);
-    FetchResult r = fetch_info(job.engine, url, browser_cookies, cookie_file, ffmpeg);
-    if (job.was_ended()) {
-        sink.ended();
-    } else if (auto* entries = std::get_if<std::vector<VideoEntry>>(&r)) {
-        std::vector<bool> known = remembered.known(*entries, [&job] { return job.was_ended(); });
-        if (job.was_ended())
-            sink.ended();
-        else
-            sink.listed(std::move(*entries), std::move(known));
-    } else {
-        sink.failed(std::get<std::string>(r));
+    std::vector<VideoEntry> entries;
+    LinksSummary summary;
+    summary.links = links.size();
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (links.size() > 1 && sink.reading) sink.reading(i, links.size());
+        FetchResult r = fetch_info(job.engine, links[i], browser_cookies, cookie_file, ffmpeg);
+        if (job.was_ended()) return sink.ended();
+        if (auto* found = std::get_if<std::vector<VideoEntry>>(&r)) {
+            if (!found->empty()) ++summary.with_videos;
+            add_new_entries(entries, std::move(*found));
+        } else if (links.size() == 1) {
+            return sink.failed(std::get<std::string>(r));
+        } else {
+            summary.failures.push_back({without_user_info(links[i]), std::get<std::string>(r)});
+        }
     }
+    std::vector<bool> known = remembered.known(entries, [&job] { return job.was_ended(); });
+    if (job.was_ended())
+        sink.ended();
+    else
+        sink.listed(std::move(entries), std::move(known), std::move(summary));
 }
 
 void download_job(const Job& job, const RunRequest& request, const std::filesystem::path& archive,

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include <wx/clipbrd.h>
 #include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
@@ -1114,6 +1115,97 @@ TEST(WindowDownload, EachRunsOutcomesAreItsOwn) {
     EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 3 Video(s) fertig. Nicht geladene Videos bleiben "
                           "ausgewählt; Alt+D versucht sie erneut.");
     EXPECT_EQ(labels(), (std::vector<std::string>{"A \u2013 fertig", "B", "C"}));
+}
+#endif
+
+#ifndef _WIN32
+std::vector<std::string> row_labels(const FrameUnderTest& t) {
+    std::vector<std::string> v;
+    for (unsigned i = 0; i < t.frame->video_list->GetCount(); ++i) v.push_back(utf8(t.frame->video_list->GetString(i)));
+    return v;
+}
+
+// Several links in the field, pasted as lines: one list in their order,
+// each video once, a link that fails named with its reason while the
+// others' videos stay, and one run for the whole list.
+TEST(WindowAnalysis, SeveralLinksMakeOneListInOrder) {
+    TempRoot root;
+    FrameUnderTest t(fake_engine_context());
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    const std::string found6 = "6 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.";
+    const std::string gone =
+        " Link http://127.0.0.1:9/gone: Fehler beim Analysieren: Die Seite oder das Video wurde nicht gefunden (HTTP 404).";
+    struct Case {
+        const char* name;
+        const char* typed;  // pasted, line ends and all
+        std::vector<std::string> rows;
+        std::string status_begins;
+        std::vector<std::string> reading;  // the texts before the end
+    };
+    const std::vector<std::string> six{"F1", "F2", "F3", "Clip", "P1", "P2"};
+    const Case cases[] = {
+        {"three lines", "http://127.0.0.1:9/feed\nhttp://127.0.0.1:9/clip\r\n127.0.0.1:9/page2\n", six,
+         "3 von 3 Links ergaben Videos: " + found6,
+         {"Analysiere Link 1 von 3, bitte warten...", "Analysiere Link 2 von 3, bitte warten...",
+          "Analysiere Link 3 von 3, bitte warten..."}},
+        {"a link twice, a video twice", "http://127.0.0.1:9/clip http://127.0.0.1:9/same http://127.0.0.1:9/clip",
+         {"Clip"}, "2 von 2 Links ergaben Videos: 1 Video(s) gefunden", {}},
+        {"all fail", "http://127.0.0.1:9/gone http://127.0.0.1:9/gone2", {},
+         "Keiner der 2 Links ergab Videos." + gone, {}},
+        {"one of four fails", "http://127.0.0.1:9/feed, http://127.0.0.1:9/gone http://127.0.0.1:9/clip,http://127.0.0.1:9/page2",
+         six, "3 von 4 Links ergaben Videos: " + found6 + gone, {}},
+    };
+    set_fake_mode("links");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.frame->url_ctrl->Clear();
+        t.frame->url_ctrl->SetFocus();
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(c.typed)));
+            wxTheClipboard->Close();
+        }
+        t.frame->url_ctrl->Paste();
+        pump();
+        EXPECT_EQ(utf8(t.frame->url_ctrl->GetValue()).find_first_of("\r\n"), std::string::npos);
+        t.statuses.clear();
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
+        pump();
+        EXPECT_EQ(row_labels(t), c.rows);
+        ASSERT_FALSE(t.statuses.empty());
+        EXPECT_EQ(t.statuses.back().rfind(c.status_begins, 0), 0u) << t.statuses.back();
+        if (!c.reading.empty()) {
+            EXPECT_EQ(std::vector<std::string>(t.statuses.begin(), t.statuses.end() - 1), c.reading);
+        }
+    }
+    // The last list is one run, each video by its own link; the archive
+    // then knows each of them, whichever link found it.
+    set_fake_mode("no-newline-list");
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    for (const std::string& row : row_labels(t)) EXPECT_TRUE(row.ends_with(" \u2013 fertig")) << row;
+    set_fake_mode("links");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    for (const std::string& row : row_labels(t)) EXPECT_TRUE(row.ends_with(" \u2013 schon geladen")) << row;
+    EXPECT_EQ(row_labels(t).size(), 6u);
+}
+
+// Escape while the second of three links is read ends the analysis at once.
+TEST(WindowAnalysis, EscapeDuringTheSecondLinkEndsAtOnce) {
+    TempRoot root;
+    FrameUnderTest t(fake_engine_context());
+    set_fake_mode("links");
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/clip http://127.0.0.1:9/haengt http://127.0.0.1:9/page2");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status() == "Analysiere Link 2 von 3, bitte warten..."; })) << t.status();
+    press_escape(t);
+    ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(5)));
+    pump();
+    EXPECT_EQ(t.status(), "Analyse abgebrochen.");
+    EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
 }
 #endif
 

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <thread>
 
+#include <wx/clipbrd.h>
+
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "jobs/archive.h"
@@ -58,6 +60,7 @@ MainFrame::MainFrame(const FrameContext& context)
 
     weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
     url_ctrl->Bind(wxEVT_TEXT_ENTER, &MainFrame::on_url_enter, this);
+    url_ctrl->Bind(wxEVT_TEXT_PASTE, &MainFrame::on_url_paste, this);
     Bind(wxEVT_CHAR_HOOK, &MainFrame::on_char_hook, this);
     // Where no control has the focus, the toolkit hands keys to no window
     // of ours; Escape still ends the job.
@@ -329,13 +332,13 @@ void MainFrame::on_close(wxCloseEvent& event) {
 // ---- Link analysis -------------------------------------------------------
 
 void MainFrame::on_weiter(wxCommandEvent&) {
-    const auto completed = complete_link(utf8_text(url_ctrl->GetValue()));
+    const auto completed = complete_links(utf8_text(url_ctrl->GetValue()));
     if (const auto* refused = std::get_if<LinkRefused>(&completed)) {
         set_status(important_text(refused->text));
         return;
     }
-    std::string url = std::get<std::string>(completed);
-    if (url.empty()) {
+    std::vector<std::string> links = std::get<std::vector<std::string>>(completed);
+    if (links.empty()) {
         set_status(no_link_text());
         return;
     }
@@ -346,7 +349,7 @@ void MainFrame::on_weiter(wxCommandEvent&) {
         set_status(important_text(refusal));
         return;
     }
-    source_url = url;
+    source_url = links.front();
     video_list->Clear();
     video_entries.clear();
     row_reasons.clear();
@@ -354,20 +357,50 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     weiter_btn->Disable();
     download_btn->Disable();
     update_btn->Disable();
-    set_status(ANALYSING_TEXT);
+    if (links.size() == 1) set_status(ANALYSING_TEXT);
     job_running = true;
     // The sink's functions reach the window only through the queue.
     AnalysisSink sink{
-        [ui = queue, this](std::vector<VideoEntry> entries, std::vector<bool> known) {
-            auto shared = std::make_shared<std::pair<std::vector<VideoEntry>, std::vector<bool>>>(std::move(entries),
-                                                                                                   std::move(known));
-            ui->post([this, shared] { _populate_list(std::move(shared->first), std::move(shared->second)); });
+        [ui = queue, this](std::vector<VideoEntry> entries, std::vector<bool> known, LinksSummary summary) {
+            struct Found {
+                std::vector<VideoEntry> entries;
+                std::vector<bool> known;
+                LinksSummary summary;
+            };
+            auto found = std::make_shared<Found>(Found{std::move(entries), std::move(known), std::move(summary)});
+            ui->post([this, found] {
+                _populate_list(std::move(found->entries), std::move(found->known), found->summary);
+            });
         },
         [ui = queue, this](const std::string& message) { ui->post([this, message] { _on_fetch_error(message); }); },
-        [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); }};
-    std::thread(analysis_job, jobs.start_job(), ffmpeg_place(paths), url, browser_cookies, cookie_file,
+        [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); },
+        [status = status_line](std::size_t index, std::size_t count) {
+            status->post(message_text(reading_link_text(index, count)));
+        }};
+    std::thread(analysis_job, jobs.start_job(), ffmpeg_place(paths), std::move(links), browser_cookies, cookie_file,
                 archive_file(paths), std::move(sink))
         .detach();
+}
+
+void MainFrame::on_url_paste(wxClipboardTextEvent& event) {
+    // A one-line field keeps only the first line of a pasted list of links
+    // (Windows' edit control), or shows the line ends as marks (GTK): each
+    // line end becomes a blank, which separates links just as well.
+    wxString text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT))
+            wxTheClipboard->GetData(data);
+        text = data.GetText();
+        wxTheClipboard->Close();
+    }
+    if (text.find_first_of("\r\n") == wxString::npos) {
+        event.Skip();  // the field's own paste
+        return;
+    }
+    for (wxUniCharRef c : text)
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    url_ctrl->WriteText(text.Trim(true).Trim(false));
 }
 
 void MainFrame::on_url_enter(wxCommandEvent& event) {
@@ -421,7 +454,7 @@ void MainFrame::_focus_after_job(bool found_videos) {
     }
 }
 
-void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known) {
+void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const LinksSummary& summary) {
     job_running = false;
     video_entries = std::move(entries);
     known.resize(video_entries.size(), false);
@@ -443,8 +476,11 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     }
     weiter_btn->Enable();
     update_btn->Enable();
-    if (!video_entries.empty()) {
-        download_btn->Enable();
+    if (!video_entries.empty()) download_btn->Enable();
+    if (summary.links > 1) {
+        std::string text = links_found_text(summary, video_entries.size(), known_count);
+        set_status(summary.failures.empty() ? message_text(std::move(text)) : important_text(std::move(text)));
+    } else if (!video_entries.empty()) {
         set_status(found_status_with_known(video_entries.size(), known_count));
     } else {
         set_status(no_videos_found_text());

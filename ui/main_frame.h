@@ -64,6 +64,7 @@ public:
 
     void on_weiter(wxCommandEvent& event);
     // Enter in the link field: as "&Weiter", when that is enabled.
+    void on_url_paste(wxClipboardTextEvent& event);
     void on_url_enter(wxCommandEvent& event);
     // Escape anywhere in the window ends a running analysis or download run.
     void on_char_hook(wxKeyEvent& event);
@@ -90,7 +91,7 @@ private:
     bool _find_engine();
 
     // `known`: the entries delivered already (listed unchecked).
-    void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known);
+    void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const LinksSummary& summary);
     void _on_fetch_error(const std::string& message);
     void _on_fetch_ended();
     // The download job refused the run before it started anything.

@@ -50,4 +50,19 @@ std::string no_information_text() { return "Keine Informationen zu diesem Link g
 
 std::string analysis_failed_text(const std::string& why) { return "Fehler beim Analysieren: " + why; }
 
+std::string reading_link_text(std::size_t index, std::size_t count) {
+    return "Analysiere Link " + std::to_string(index + 1) + " von " + std::to_string(count) + ", bitte warten...";
+}
+
+std::string links_found_text(const LinksSummary& summary, std::size_t count, std::size_t known) {
+    std::string text;
+    if (count == 0)
+        text = "Keiner der " + std::to_string(summary.links) + " Links ergab Videos.";
+    else
+        text = std::to_string(summary.with_videos) + " von " + std::to_string(summary.links) +
+               " Links ergaben Videos: " + found_status_with_known(count, known);
+    for (const LinkFailure& f : summary.failures) text += " Link " + f.link + ": " + analysis_failed_text(f.why);
+    return text;
+}
+
 }  // namespace vt

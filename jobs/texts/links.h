@@ -4,6 +4,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace vt {
 
@@ -33,5 +34,18 @@ struct LinkRefused {
     std::string text;
 };
 std::variant<std::string, LinkRefused> complete_link(const std::string& typed);
+
+// The link field's text as its links, in the order given: pieces separated
+// by blanks, commas or line ends, each made a link by complete_link(); the
+// same link given twice is kept once, at its first place. A piece that is no
+// link refuses the whole text, naming the piece when there are several.
+// Empty text gives no link.
+std::variant<std::vector<std::string>, LinkRefused> complete_links(const std::string& typed);
+
+// The link without the user name and password it may carry
+// ("https://name:pw@host/a" -> "https://host/a"), for every text, row and
+// file; a link without them stays as it is.
+std::string without_user_info(const std::string& link);
+bool has_user_info(const std::string& link);
 
 }  // namespace vt
