@@ -47,6 +47,14 @@ struct TrimFileName { static constexpr const char* key = "trim_file_name"; int c
 // Pieces (fragments) of a streamed video (HLS, DASH) fetched at once.
 struct ConcurrentFragments { static constexpr const char* key = "concurrent_fragment_downloads"; int count = 1; };
 
+// A file of further options the engine reads (--config-locations): the
+// program's private options file (jobs/private_options.h), for what must not
+// be on a command line. --ignore-config leaves it read: yt-dlp's parseOpts
+// (2023.03.04, 2025.04.30, 2026.08.19) ignores only the portable, home, user
+// and system files, then resolves the command line's own
+// "root.configs[0].load_configs()  # Resolve any aliases using --config-location".
+struct ConfigLocation { static constexpr const char* key = "config_locations"; std::string path; };
+
 }  // namespace opt
 
 using EngineOption = std::variant<opt::Quiet, opt::NoWarnings, opt::NoPlaylist, opt::ExtractFlatInPlaylist,
@@ -54,7 +62,7 @@ using EngineOption = std::variant<opt::Quiet, opt::NoWarnings, opt::NoPlaylist, 
                                   opt::CookiesFromBrowser,
                                   opt::CookieFile, opt::FfmpegLocation, opt::Format, opt::ExtractAudio,
                                   opt::MergeOutputFormat, opt::PlaylistItems, opt::TrimFileName,
-                                  opt::ConcurrentFragments>;
+                                  opt::ConcurrentFragments, opt::ConfigLocation>;
 
 struct EngineOptions {
     std::vector<EngineOption> items;

@@ -82,6 +82,7 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                 [&](const opt::ConcurrentFragments& o) {
                     a.insert(a.end(), {"--concurrent-fragments", std::to_string(o.count)});
                 },
+                [&](const opt::ConfigLocation& o) { a.insert(a.end(), {"--config-locations", o.path}); },
             },
             option);
     }
@@ -92,7 +93,8 @@ std::vector<std::string> probe_args(const EngineOptions& opts, const std::string
     auto a = common_prefix();
     auto o = option_args(opts);
     a.insert(a.end(), o.begin(), o.end());
-    a.insert(a.end(), {"--dump-single-json", "--", url});
+    a.push_back("--dump-single-json");
+    if (!url.empty()) a.insert(a.end(), {"--", url});
     return a;
 }
 
@@ -100,9 +102,30 @@ std::vector<std::string> download_args(const EngineOptions& opts, const std::vec
     auto a = common_prefix();
     auto o = option_args(opts);
     a.insert(a.end(), o.begin(), o.end());
+    if (urls.empty()) return a;
     a.push_back("--");
     a.insert(a.end(), urls.begin(), urls.end());
     return a;
+}
+
+std::string options_file_text(const std::vector<std::string>& args) {
+    // A byte order mark: the engine reads the file in the system's code page
+    // otherwise (Config.read_file: "enc, skip = determine_file_encoding(...)",
+    // then "optionf.read().decode(enc or preferredencoding())"), and splits
+    // it as a shell would ("shlex.split(contents, comments=True)"): each
+    // argument in single quotes, a quote inside as '\''.
+    std::string text = "\xEF\xBB\xBF";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        text += '\'';
+        for (char c : args[i]) {
+            if (c == '\'') text += "'\\''";
+            else text += c;
+        }
+        text += '\'';
+        // An option and its value on one line.
+        text += i + 1 < args.size() && !args[i + 1].starts_with("--") ? ' ' : '\n';
+    }
+    return text;
 }
 
 }  // namespace vt

@@ -7,6 +7,8 @@
 
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
+#include "jobs/texts/links.h"
+#include "jobs/private_options.h"
 
 #include "base/utf8.h"
 
@@ -142,19 +144,43 @@ std::optional<int> playlist_item_for(const VideoEntry& e) {
     return e.playlist_index;
 }
 
+PasswordAsk password_ask(const std::string& engine_text) {
+    if (engine_text.find("protected by a password, use the --video-password option") != std::string::npos)
+        return PasswordAsk::needed;
+    if (engine_text.find(": Wrong password") != std::string::npos) return PasswordAsk::wrong;
+    return PasswordAsk::none;
+}
+
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
-                       const std::string& cookie_file, const FfmpegPlace& ffmpeg) {
+                       const std::string& cookie_file, const FfmpegPlace& ffmpeg, const std::string& video_password,
+                       const std::filesystem::path& private_parent) {
     try {
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
         opts.set(opt::ExtractFlatInPlaylist{});
-        EngineResult r = engine.probe(url, opts, is_entry_member);
-        if (!r.ok) return engine_failure(r, u8string_of(engine.exe), url, engine.outdated).text;
-        if (!r.info) return no_information_text();
+        std::string link = url;
+        std::unique_ptr<PrivateOptions> secret;
+        if (needs_private_options({url}, video_password)) {
+            const std::filesystem::path parent =
+                private_parent.empty() ? std::filesystem::temp_directory_path() : private_parent;
+            secret = PrivateOptions::create(parent, {url}, video_password);
+            if (!secret) return AnalysisFailure{private_options_failure_text()};
+            opts.set(secret->option());
+            link = secret->links_on_command_line().empty() ? std::string() : url;
+        }
+        EngineResult r = engine.probe(link, opts, is_entry_member);
+        secret.reset();  // the engine has ended: its files go now
+        if (!r.ok)
+            return AnalysisFailure{without_user_info_of(engine_failure(r, u8string_of(engine.exe), url, engine.outdated).text, url),
+                                password_ask(r.engine_text)};
+        if (!r.info) return AnalysisFailure{no_information_text()};
         std::vector<VideoEntry> entries = entries_from_answer(*r.info, url);
-        for (VideoEntry& e : entries) e.source_link = url;
+        for (VideoEntry& e : entries) {
+            e.source_link = url;
+            e.video_password = video_password;
+        }
         return entries;
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return AnalysisFailure{std::string(e.what())};
     }
 }
 

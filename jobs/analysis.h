@@ -4,6 +4,7 @@
 // read from one once, when the answer is parsed, and is plain data after.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
@@ -31,6 +32,9 @@ struct VideoEntry {
     bool shares_link = false;
     // The link of the field it was found through (one of several, perhaps).
     std::string source_link;
+    // The password the video's link was analysed with; kept in memory only,
+    // and handed to the engine only through private options.
+    std::string video_password;
 };
 
 // For parsing the engine's answer (parse_probe_output): keeps "entries" and
@@ -66,11 +70,28 @@ std::string download_link(const VideoEntry& e, const std::string& source_url);
 // the engine would fetch every video of the page for each of them.
 std::optional<int> playlist_item_for(const VideoEntry& e);
 
-// The analysis job: the engine's answer for `url` as entries, or the text
-// to show after "Fehler beim Analysieren: ".
-using FetchResult = std::variant<std::vector<VideoEntry>, std::string>;
+// What the engine said of a video's password (vimeo.py, all versions): it
+// needs one ("This video is protected by a password, use the
+// --video-password option", also "This album is ..."), or the one given is
+// wrong ("Wrong password", 2023.03.04 "Wrong password: HTTP Error ...").
+enum class PasswordAsk { none, needed, wrong };
+PasswordAsk password_ask(const std::string& engine_text);
+
+// The text to show after "Fehler beim Analysieren: ", and whether a
+// password would help.
+struct AnalysisFailure {
+    std::string text;
+    PasswordAsk password = PasswordAsk::none;
+};
+
+// The analysis job: the engine's answer for `url` as entries, or why there
+// is none. A `video_password`, and a link with user info, reach the engine
+// only through private options (jobs/private_options.h) in a folder made in
+// `private_parent`; the entries carry the password for their download.
+using FetchResult = std::variant<std::vector<VideoEntry>, AnalysisFailure>;
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
-                       const std::string& cookie_file, const FfmpegPlace& ffmpeg);
+                       const std::string& cookie_file, const FfmpegPlace& ffmpeg,
+                       const std::string& video_password = {}, const std::filesystem::path& private_parent = {});
 
 // What an analysis of several links found beyond its videos: how many links
 // there were and gave videos, and each link that failed with the text to

@@ -1,11 +1,32 @@
 #include "jobs/workers.h"
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "base/utf8.h"
 #include "jobs/archive.h"
 #include "jobs/engine_setup/engine_age.h"
 #include "jobs/texts/links.h"
 
 namespace vt {
+
+namespace {
+
+// Asks the window and waits for its answer; nothing once the job is ended
+// (the window closed, Escape).
+std::optional<std::string> ask_password(const Job& job, const AnalysisSink& sink, const std::string& link, bool wrong) {
+    auto answered = std::make_shared<std::promise<std::optional<std::string>>>();
+    std::future<std::optional<std::string>> answer = answered->get_future();
+    sink.ask_password(link, wrong, [answered](std::optional<std::string> password) {
+        answered->set_value(std::move(password));
+    });
+    while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        if (job.was_ended()) return std::nullopt;
+    return answer.get();
+}
+
+}  // namespace
 
 void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<std::string>& links,
                   const BrowserCookies& browser_cookies, const std::string& cookie_file,
@@ -20,13 +41,27 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
         if (links.size() > 1 && sink.reading) sink.reading(i, links.size());
         FetchResult r = fetch_info(job.engine, links[i], browser_cookies, cookie_file, ffmpeg);
         if (job.was_ended()) return sink.ended();
+        // A video that asks for its password: asked for, then read again
+        // with it; once more after a wrong one.
+        std::string password;
+        for (int asked = 0; sink.ask_password && asked < 2; ++asked) {
+            const auto* failure = std::get_if<AnalysisFailure>(&r);
+            if (!failure || failure->password == PasswordAsk::none) break;
+            std::optional<std::string> answer =
+                ask_password(job, sink, without_user_info(links[i]), failure->password == PasswordAsk::wrong);
+            if (job.was_ended()) return sink.ended();
+            if (!answer) break;
+            password = std::move(*answer);
+            r = fetch_info(job.engine, links[i], browser_cookies, cookie_file, ffmpeg, password);
+            if (job.was_ended()) return sink.ended();
+        }
         if (auto* found = std::get_if<std::vector<VideoEntry>>(&r)) {
             if (!found->empty()) ++summary.with_videos;
             add_new_entries(entries, std::move(*found));
         } else if (links.size() == 1) {
-            return sink.failed(std::get<std::string>(r));
+            return sink.failed(std::get<AnalysisFailure>(r).text);
         } else {
-            summary.failures.push_back({without_user_info(links[i]), std::get<std::string>(r)});
+            summary.failures.push_back({without_user_info(links[i]), std::get<AnalysisFailure>(r).text});
         }
     }
     std::vector<bool> known = remembered.known(entries, [&job] { return job.was_ended(); });

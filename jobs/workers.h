@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct AnalysisSink {
     std::function<void()> ended;  // the user ended the analysis
     // Link `index` (0-based) of `count` is being read; only for several.
     std::function<void(std::size_t index, std::size_t count)> reading;
+    // The engine asks for the password of the video at `link` (`wrong`: the
+    // last one was wrong); `answer` gets what the user typed, or nothing
+    // ("Abbrechen"). None: the link fails.
+    using PasswordAnswer = std::function<void(std::optional<std::string> password)>;
+    std::function<void(const std::string& link, bool wrong, PasswordAnswer answer)> ask_password;
 };
 
 // The videos of the links, one link after another, and which of them the

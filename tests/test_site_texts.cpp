@@ -165,8 +165,15 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
          "Seite einfügen."},
         {"vimeo.py, every version", kVimeo,
          "ERROR: [vimeo] 1234: This video is protected by a password, use the --video-password option",
-         "Dieses Video ist durch ein Passwort geschützt. Solche Videos brauchen ihr Passwort, und das Programm kann "
-         "noch keines übergeben; sie lassen sich hier nicht laden."},
+         "Dieses Video ist durch ein Passwort geschützt und lässt sich nur mit seinem Passwort laden. Bitte mit "
+         "Alt+W erneut analysieren und das Passwort eingeben."},
+        {"vimeo.py 2025.04.30, 2026.08.19", kVimeo, "ERROR: [vimeo] 1234: Wrong password",
+         "Das Passwort für dieses Video ist falsch. Bitte mit Alt+W erneut analysieren und das richtige Passwort "
+         "eingeben."},
+        {"vimeo.py 2023.03.04", kVimeo,
+         "ERROR: [vimeo] 1234: Wrong password: HTTP Error 418: I'm a Teapot (caused by <HTTPError 418: \"I'm a Teapot\">)",
+         "Das Passwort für dieses Video ist falsch. Bitte mit Alt+W erneut analysieren und das richtige Passwort "
+         "eingeben."},
         {"YoutubeDL.py, every version", kVimeo, "ERROR: [vimeo] 1234: This video is DRM protected", drm},
         {"downloader/hls.py 2025.04.30, 2026.08.19", kVimeo,
          "ERROR: This format is DRM protected; Try selecting another format with --format or add --check-formats to "

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <wx/clipbrd.h>
@@ -16,6 +17,7 @@
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stockitem.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -1191,6 +1193,153 @@ TEST(WindowAnalysis, SeveralLinksMakeOneListInOrder) {
     pump();
     for (const std::string& row : row_labels(t)) EXPECT_TRUE(row.ends_with(" \u2013 schon geladen")) << row;
     EXPECT_EQ(row_labels(t).size(), 6u);
+}
+
+// Answers the password dialog whenever it is open, one answer a time it
+// shows (nothing: "Abbrechen"), and keeps the questions it asked.
+class PasswordTyper {
+public:
+    explicit PasswordTyper(std::vector<std::optional<std::string>> answers) : answers_(std::move(answers)) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { look(); });
+        timer_.Start(30);
+    }
+    std::vector<std::string> questions;
+    std::vector<std::string> labels;  // the dialog's controls, as a screen reader names them
+
+private:
+    void look() {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (!dialog || !dialog->IsModal() || dialog->GetName() != "Passwort-Dialog") continue;
+            wxTextCtrl* field = nullptr;
+            std::string question;
+            labels.clear();
+            for (wxWindow* k : dialog->GetChildren()) {
+                if (auto* t = dynamic_cast<wxTextCtrl*>(k)) field = t;
+                else if (auto* st = dynamic_cast<wxStaticText*>(k); st && question.empty()) question = utf8(st->GetLabel());
+                labels.push_back(utf8(k->GetLabel()));
+            }
+            if (!field) continue;
+            std::replace(question.begin(), question.end(), '\n', ' ');  // wrapped to the dialog's width
+            questions.push_back(question);
+            const std::optional<std::string> answer = next_ < answers_.size() ? answers_[next_++] : std::nullopt;
+            if (answer) field->SetValue(wxString::FromUTF8(*answer));
+            wxCommandEvent click(wxEVT_BUTTON, answer ? wxID_OK : wxID_CANCEL);
+            click.SetEventObject(dialog->FindWindow(answer ? wxID_OK : wxID_CANCEL));
+            dialog->FindWindow(answer ? wxID_OK : wxID_CANCEL)->ProcessWindowEvent(click);
+            return;
+        }
+    }
+    std::vector<std::optional<std::string>> answers_;
+    std::size_t next_ = 0;
+    wxTimer timer_;
+};
+
+std::string file_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The paths of the options files the stand-in engine was given.
+std::vector<fs::path> logged_option_files(const std::string& log) {
+    std::vector<fs::path> files;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("conf: ", 0) == 0) files.emplace_back(line.substr(6));
+    return files;
+}
+
+// A video that asks for its password: the dialog asks, the password reaches
+// the engine in its options file and never its arguments, a wrong one is
+// asked for once more, and the files are gone when the engine has ended.
+TEST(WindowPassword, TheDialogAsksAndThePasswordGoesThroughThePrivateFile) {
+    TempRoot root;
+    const fs::path log = root.root / "engine.log";
+    FrameUnderTest t(fake_engine_context({{"VT_FAKE_LOG", u8string_of(log)}}));
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    set_fake_mode("password");
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/v1");
+    {
+        PasswordTyper typer({"falsch", "richtig"});
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        const std::string question = "Das Video \u201ehttp://127.0.0.1:9/v1\u201c ist durch ein Passwort geschützt. "
+                                     "Bitte das Passwort eingeben.";
+        EXPECT_EQ(typer.questions, (std::vector<std::string>{question, "Das Passwort war falsch. " + question}));
+        for (const char* label : {"&Passwort:", "OK", "Abbrechen"})
+            EXPECT_NE(std::find(typer.labels.begin(), typer.labels.end(), label), typer.labels.end()) << label;
+    }
+    EXPECT_EQ(row_labels(t), (std::vector<std::string>{"Geheim"}));
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    EXPECT_EQ(row_labels(t), (std::vector<std::string>{"Geheim \u2013 fertig"}));
+
+    const std::string logged = file_text(log);
+    std::istringstream lines(logged);
+    int argv_lines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("argv: ", 0) != 0) continue;
+        ++argv_lines;
+        EXPECT_EQ(line.find("richtig"), std::string::npos) << line;
+        EXPECT_EQ(line.find("falsch"), std::string::npos) << line;
+    }
+    EXPECT_EQ(argv_lines, 4) << "three probes and one download: " << logged;
+    EXPECT_NE(logged.find("'--video-password' 'falsch'"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("'--video-password' 'richtig'"), std::string::npos) << logged;
+    const std::vector<fs::path> files = logged_option_files(logged);
+    EXPECT_EQ(files.size(), 3u) << logged;
+    for (const fs::path& f : files) {
+        EXPECT_FALSE(fs::exists(f)) << f;
+        EXPECT_FALSE(fs::exists(f.parent_path())) << f;
+    }
+    for (const std::string& text : t.statuses) EXPECT_EQ(text.find("richtig"), std::string::npos) << text;
+
+    // "Abbrechen" leaves the link failed with its reason.
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/v2");
+    {
+        PasswordTyper typer({std::nullopt});
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
+        EXPECT_EQ(typer.questions.size(), 1u);
+    }
+    pump();
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: Dieses Video ist durch ein Passwort geschützt und lässt sich nur "
+                          "mit seinem Passwort laden. Bitte mit Alt+W erneut analysieren und das Passwort eingeben.");
+}
+
+// A user name and password in a link reach the engine only through the
+// private files, and nothing the program shows or keeps holds them.
+TEST(WindowPassword, UserInfoInALinkStaysPrivate) {
+    TempRoot root;
+    const fs::path log = root.root / "engine.log";
+    {
+        FrameUnderTest t(fake_engine_context({{"VT_FAKE_LOG", u8string_of(log)}}));
+        t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+        set_fake_mode("password");
+        t.frame->url_ctrl->SetValue("http://name:Geh3im@127.0.0.1:9/offen http://127.0.0.1:9/offen2");
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        t.click(t.frame->download_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+        pump();
+        EXPECT_EQ(row_labels(t), (std::vector<std::string>{"Geheim \u2013 fertig", "Geheim \u2013 fertig"}));
+        for (const std::string& text : t.statuses) EXPECT_EQ(text.find("Geh3im"), std::string::npos) << text;
+        t.close();
+    }
+    const std::string logged = file_text(log);
+    EXPECT_NE(logged.find("batch: http://name:Geh3im@127.0.0.1:9/offen"), std::string::npos) << logged;
+    std::istringstream lines(logged);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("argv: ", 0) == 0) {
+            EXPECT_EQ(line.find("Geh3im"), std::string::npos) << line;
+        }
+    for (const fs::path& f : logged_option_files(logged)) EXPECT_FALSE(fs::exists(f)) << f;
+    const std::string archive = file_text(archive_file(root.paths()));
+    EXPECT_NE(archive.find("http://127.0.0.1:9/offen\t"), std::string::npos) << archive;
+    EXPECT_EQ(archive.find("Geh3im"), std::string::npos) << archive;
+    EXPECT_EQ(archive.find("name"), std::string::npos) << archive;
+    EXPECT_EQ(root.read_config().find("Geh3im"), std::string::npos);
 }
 
 // Escape while the second of three links is read ends the analysis at once.

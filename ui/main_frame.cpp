@@ -27,6 +27,7 @@
 #include "jobs/workers.h"
 #include "settings/config.h"
 #include "ui/layout.h"
+#include "ui/password_dialog.h"
 #include "ui/platform.h"
 #include "ui/sound.h"
 
@@ -376,6 +377,9 @@ void MainFrame::on_weiter(wxCommandEvent&) {
         [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); },
         [status = status_line](std::size_t index, std::size_t count) {
             status->post(message_text(reading_link_text(index, count)));
+        },
+        [ui = queue, this](const std::string& link, bool wrong, AnalysisSink::PasswordAnswer answer) {
+            ui->post([this, link, wrong, answer] { answer(_ask_password(link, wrong)); });
         }};
     std::thread(analysis_job, jobs.start_job(), ffmpeg_place(paths), std::move(links), browser_cookies, cookie_file,
                 archive_file(paths), std::move(sink))
@@ -401,6 +405,16 @@ void MainFrame::on_url_paste(wxClipboardTextEvent& event) {
     for (wxUniCharRef c : text)
         if (c == '\r' || c == '\n' || c == '\t') c = ' ';
     url_ctrl->WriteText(text.Trim(true).Trim(false));
+}
+
+std::optional<std::string> MainFrame::_ask_password(const std::string& video, bool wrong) {
+    PasswordDialog dialog(this, wx_text(password_question(video, wrong)));
+    const bool given = dialog.ShowModal() == wxID_OK;
+    // The field's text goes with the dialog; only the job holds it now.
+    std::optional<std::string> password;
+    if (given) password = utf8_text(dialog.password());
+    dialog.field()->Clear();
+    return password;
 }
 
 void MainFrame::on_url_enter(wxCommandEvent& event) {

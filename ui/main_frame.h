@@ -65,6 +65,8 @@ public:
     void on_weiter(wxCommandEvent& event);
     // Enter in the link field: as "&Weiter", when that is enabled.
     void on_url_paste(wxClipboardTextEvent& event);
+    // The password a video asks for, or nothing ("Abbrechen").
+    std::optional<std::string> _ask_password(const std::string& video, bool wrong);
     void on_url_enter(wxCommandEvent& event);
     // Escape anywhere in the window ends a running analysis or download run.
     void on_char_hook(wxKeyEvent& event);

@@ -48,6 +48,15 @@ std::string reading_link_text(std::size_t index, std::size_t count);
 // Videos.", then each failed link with its reason.
 std::string links_found_text(const LinksSummary& summary, std::size_t count, std::size_t known);
 
+// The private folder for a password or a link's user info could not be
+// made: nothing was handed to the engine.
+std::string private_options_failure_text();
+
+// The password dialog: its title, its question with the video's title or
+// link, and the sentence before it when the last password was wrong.
+inline constexpr const char* PASSWORD_DIALOG_TITLE = "Passwort für das Video";
+std::string password_question(const std::string& video, bool wrong);
+
 // The window's texts around an analysis and the check marks.
 inline constexpr const char* ANALYSING_TEXT = "Analysiere Link, bitte warten...";
 inline constexpr const char* ANALYSIS_ENDED_TEXT = "Analyse abgebrochen.";

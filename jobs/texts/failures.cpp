@@ -168,10 +168,19 @@ const std::vector<FailureClass>& classes() {
                     "Zugang lässt sich nichts tun; wer zugelassen ist: " + login_step(Site::x, c.windows);
          }},
         // vimeo.py, all versions: "ERROR: [vimeo] 1234: This video is
-        // protected by a password, use the --video-password option".
-        {{"protected by a password"}, nullptr, {}, fixed(
-             "Dieses Video ist durch ein Passwort geschützt. Solche Videos brauchen ihr Passwort, und das Programm "
-             "kann noch keines übergeben; sie lassen sich hier nicht laden.")},
+        // protected by a password, use the --video-password option" (the
+        // window asks for it; this is the row of a password not given).
+        {{"protected by a password"}, nullptr, {}, [](const Context&) {
+             return "Dieses Video ist durch ein Passwort geschützt und lässt sich nur mit seinem Passwort laden. "
+                    "Bitte mit " + alt_key(Key::Weiter) + " erneut analysieren und das Passwort eingeben.";
+         }},
+        // vimeo.py 2025.04.30, 2026.08.19: "ERROR: [vimeo] 1234: Wrong
+        // password"; 2023.03.04: "ERROR: [vimeo] 1234: Wrong password: HTTP
+        // Error 418: ..." (the errnote of the password's request).
+        {{": Wrong password"}, nullptr, {}, [](const Context&) {
+             return "Das Passwort für dieses Video ist falsch. Bitte mit " + alt_key(Key::Weiter) +
+                    " erneut analysieren und das richtige Passwort eingeben.";
+         }},
         // vimeo.py 2025.04.30, 2026.08.19: "ERROR: [vimeo] 1234: This request
         // has been blocked due to its TLS fingerprint. Install a required
         // impersonation dependency if possible, ..."

@@ -147,6 +147,19 @@ std::string without_user_info(const std::string& link) {
     return link.substr(0, begin) + link.substr(at + 1);
 }
 
+std::string without_user_info_of(std::string text, const std::string& link) {
+    const auto [begin, at] = user_info_span(link);
+    if (begin == std::string::npos) return text;
+    const std::string info = link.substr(begin, at + 1 - begin);
+    for (size_t p; (p = text.find(info)) != std::string::npos;) text.erase(p, info.size());
+    const size_t colon = info.find(':');
+    if (colon == std::string::npos) return text;
+    const std::string password = info.substr(colon + 1, info.size() - colon - 2);
+    if (password.empty()) return text;
+    for (size_t p; (p = text.find(password)) != std::string::npos;) text.replace(p, password.size(), "***");
+    return text;
+}
+
 std::variant<std::vector<std::string>, LinkRefused> complete_links(const std::string& typed) {
     std::vector<std::string> pieces;
     std::string piece;

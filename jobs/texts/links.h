@@ -47,5 +47,8 @@ std::variant<std::vector<std::string>, LinkRefused> complete_links(const std::st
 // file; a link without them stays as it is.
 std::string without_user_info(const std::string& link);
 bool has_user_info(const std::string& link);
+// `text` (an engine line, a failure text) without the user info of `link`:
+// "name:pw@" goes, and the password alone, wherever the text quotes it.
+std::string without_user_info_of(std::string text, const std::string& link);
 
 }  // namespace vt
