@@ -83,6 +83,18 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                     a.insert(a.end(), {"--concurrent-fragments", std::to_string(o.count)});
                 },
                 [&](const opt::ConfigLocation& o) { a.insert(a.end(), {"--config-locations", o.path}); },
+                [&](const opt::EmbedMetadata&) { a.push_back("--embed-metadata"); },
+                [&](const opt::EmbedChapters&) { a.push_back("--embed-chapters"); },
+                [&](const opt::EmbedThumbnail&) { a.push_back("--embed-thumbnail"); },
+                [&](const opt::PostProcessingErrorsGoOn&) { a.push_back("--ignore-errors"); },
+                [&](const opt::TitleAsListed&) {
+                    // "--replace-in-metadata FIELDS REGEX REPLACE" runs
+                    // re.sub(REGEX, REPLACE, title) before the video is
+                    // processed (MetadataParserPP, "pre_process" by default
+                    // in 2023.03.04, 2025.04.30, 2026.08.19), in this order.
+                    for (const auto& [regex, replace] : title_as_listed_rules())
+                        a.insert(a.end(), {"--replace-in-metadata", "title", regex, replace});
+                },
             },
             option);
     }
@@ -106,6 +118,20 @@ std::vector<std::string> download_args(const EngineOptions& opts, const std::vec
     a.push_back("--");
     a.insert(a.end(), urls.begin(), urls.end());
     return a;
+}
+
+const std::vector<std::pair<std::string, std::string>>& title_as_listed_rules() {
+    // What clean_title() does to a title, as Python regular expressions, in
+    // its order: colour sequences out, then control and direction
+    // characters other than blanks, then each run of blanks (tabs and line
+    // ends too) one blank, then the blanks at both ends.
+    static const std::vector<std::pair<std::string, std::string>> rules = {
+        {"\\x1b\\[[^@-~]*[@-~]?", ""},
+        {"[\\x00-\\x08\\x0e-\\x1f\\x7f-\\x9f\\u061c\\u200e\\u200f\\u202a-\\u202e\\u2066-\\u2069]", ""},
+        {"[\\t\\n\\x0b\\x0c\\r ]+", " "},
+        {"^ | $", ""},
+    };
+    return rules;
 }
 
 std::string options_file_text(const std::vector<std::string>& args) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/options.h"
@@ -51,6 +52,10 @@ inline constexpr const char* LIST_END_MARKER = "[vt-list-end] ";  // + JSON obje
 std::vector<std::string> option_args(const EngineOptions& opts);
 std::vector<std::string> probe_args(const EngineOptions& opts, const std::string& url);
 std::vector<std::string> download_args(const EngineOptions& opts, const std::vector<std::string>& urls);
+
+// The rules of opt::TitleAsListed: {regular expression, replacement} in the
+// order the engine applies them to the title.
+const std::vector<std::pair<std::string, std::string>>& title_as_listed_rules();
 
 // The text of an options file (opt::ConfigLocation) that gives the engine
 // `args`, each exactly as it is (blanks, quotes, "#", non-ASCII letters).

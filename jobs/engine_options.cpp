@@ -77,6 +77,13 @@ EngineOptions build_item_opts(const RunChoices& c, std::optional<int> playlist_i
     }
     o.set(opt::ConcurrentFragments{CONCURRENT_FRAGMENTS});
     o.set(opt::TrimFileName{FILE_TITLE_CHARS});
+    // The file carries what the list showed of it, its page and its picture.
+    o.set(opt::TitleAsListed{});
+    o.set(opt::EmbedMetadata{});
+    o.set(opt::EmbedChapters{});
+    o.set(opt::EmbedThumbnail{});
+    // A cover that fails never fails its video.
+    o.set(opt::PostProcessingErrorsGoOn{});
     if (playlist_item) o.set(opt::PlaylistItems{*playlist_item});
     return o;
 }

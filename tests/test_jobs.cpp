@@ -28,6 +28,7 @@
 #include "tests/tracker_driver.h"
 #include "engine/ytdlp_args.h"
 #include "engine/ytdlp_output.h"
+#include "engine/process.h"
 #include "tests/temp_folder.h"
 #ifdef _WIN32
 #include "tests/windows/fake_engine.h"
@@ -72,6 +73,51 @@ TEST(EngineOptions, AnalysisBaseCookieAndFfmpegRules) {
     EXPECT_FALSE(cookies_from_browser_label(""));
 }
 
+#ifndef _WIN32
+// The engine's Python (python3, as yt-dlp runs) applies `script` to the JSON
+// `input` and answers JSON.
+json python_answer(const char* script, const json& input) {
+    ProcessResult r = run_process({"/usr/bin/python3", "-c", script, input.dump(-1, ' ', true)});
+    EXPECT_EQ(r.exit_code, 0) << r.std_err;
+    return json::parse(r.std_out, nullptr, false);
+}
+
+// The title tag the engine writes is what the list shows: its rules, run by
+// Python's re.sub in order as MetadataParserPP runs them, give clean_title().
+TEST(EngineOptions, TheTitleTagIsTheListedTitle) {
+    const std::vector<std::string> titles = {
+        "Plain", "  two  blanks  \t tab \r\n line ", "\x1b[31mred\x1b[0m", "bidi \u202Eevil\u202C end",
+        "ctl\x01\x7f\u0085x", "\u200Emark\u2066iso\u2069", "Umlaute äöü 語", "", "   ", "a\x1b[", "x \x01 y"};
+    json rules = json::array();
+    for (const auto& [regex, replace] : title_as_listed_rules()) rules.push_back({regex, replace});
+    const json got = python_answer(
+        "import json, re, sys\n"
+        "d = json.loads(sys.argv[1])\n"
+        "out = []\n"
+        "for t in d['titles']:\n"
+        "    for r, s in d['rules']: t = re.sub(r, s, t)\n"
+        "    out.append(t)\n"
+        "print(json.dumps(out))\n",
+        {{"titles", titles}, {"rules", rules}});
+    ASSERT_TRUE(got.is_array() && got.size() == titles.size()) << got.dump();
+    for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(got[i].get<std::string>(), clean_title(titles[i])) << i;
+}
+
+// The options file reads back, as the engine splits it, as exactly the
+// arguments given.
+TEST(EngineOptions, TheOptionsFileSaysEachArgumentExactly) {
+    const std::vector<std::string> args = {"--video-password", "it's # \"ä\" \\n $HOME `x` --x",
+                                           "--batch-file", "/tmp/a b/links.txt", "--video-password", "'"};
+    const json got = python_answer(
+        "import json, shlex, sys\n"
+        "text = json.loads(sys.argv[1]).encode('utf-8', 'surrogateescape')\n"
+        "assert text.startswith(b'\\xef\\xbb\\xbf')\n"
+        "print(json.dumps(shlex.split(text[3:].decode('utf-8'), comments=True)))\n",
+        options_file_text(args));
+    EXPECT_EQ(got, json(args));
+}
+#endif
+
 TEST(EngineOptions, PerItemDownload) {
     FfmpegPlace none{"/nope", "/nope/.ffmpeg_ready"};
     auto item = [&](const char* quality, const char* format, std::optional<int> index = std::nullopt) {
@@ -82,7 +128,13 @@ TEST(EngineOptions, PerItemDownload) {
     const Args head = {"--quiet", "--no-warnings", "--paths", "home:/ziel", "--output", "%(title).150B.%(ext)s",
                        "--progress", "--newline", "--progress-template", "download:[vt-progress] %(progress)j"};
     // Every download fetches the pieces of a streamed video in parallel.
-    const Args fragments = {"--concurrent-fragments", std::to_string(CONCURRENT_FRAGMENTS), "--trim-filenames", "70"};
+    Args fragments = {"--concurrent-fragments", std::to_string(CONCURRENT_FRAGMENTS), "--trim-filenames", "70"};
+    // Every file is tagged with the title as listed, its page and picture.
+    Args tags;
+    for (std::size_t i = 0; i < title_as_listed_rules().size(); ++i)
+        tags = tags + Args{"--replace-in-metadata", "title", title_as_listed_rules()[i].first,
+                           title_as_listed_rules()[i].second};
+    fragments = fragments + tags + Args{"--embed-metadata", "--embed-chapters", "--embed-thumbnail", "--ignore-errors"};
     EXPECT_EQ(item("1080p", "mp4 (Video)"),
               (head + Args{"--format", "bestvideo[height<=?1080]+bestaudio/best[height<=?1080]", "--merge-output-format",
                            "mp4"} + fragments));

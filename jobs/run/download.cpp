@@ -198,7 +198,10 @@ private:
         case EngineEvent::Kind::FinalFile:
             // The file is complete: it is checked and goes into place, and
             // the video is finished once it is there.
-            if (auto i = tracker.file(e.url)) check(*i, e.path);
+            if (auto i = tracker.file(e.url)) {
+                if (i == tracker.current()) tracker.file_named();
+                check(*i, e.path);
+            }
             break;
         case EngineEvent::Kind::VideoEnd:
             then([this, videos = tracker.end(e.url)] { ended(videos); });
