@@ -68,6 +68,13 @@ struct TitleAsListed { static constexpr const char* key = "parse_metadata"; };
 // unmerged or unconverted one does not count.
 struct PostProcessingErrorsGoOn { static constexpr const char* key = "ignoreerrors"; };
 
+// FFmpeg stops at the first damage it meets while it writes the tags
+// ("-xerror" for FFmpegMetadataPP, whose key is "Metadata"): copying the
+// packets of a file cut short would otherwise make a shorter file that
+// looks complete. The tags then fail, and the damaged file stays what the
+// program's check reads.
+struct MetadataStopsAtDamage { static constexpr const char* key = "postprocessor_args"; };
+
 // A file of further options the engine reads (--config-locations): the
 // program's private options file (jobs/private_options.h), for what must not
 // be on a command line. --ignore-config leaves it read: yt-dlp's parseOpts
@@ -85,7 +92,7 @@ using EngineOption = std::variant<opt::Quiet, opt::NoWarnings, opt::NoPlaylist, 
                                   opt::MergeOutputFormat, opt::PlaylistItems, opt::TrimFileName,
                                   opt::ConcurrentFragments, opt::ConfigLocation, opt::EmbedMetadata,
                                   opt::EmbedChapters, opt::EmbedThumbnail, opt::TitleAsListed,
-                                  opt::PostProcessingErrorsGoOn>;
+                                  opt::PostProcessingErrorsGoOn, opt::MetadataStopsAtDamage>;
 
 struct EngineOptions {
     std::vector<EngineOption> items;

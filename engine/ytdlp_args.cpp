@@ -87,6 +87,9 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                 [&](const opt::EmbedChapters&) { a.push_back("--embed-chapters"); },
                 [&](const opt::EmbedThumbnail&) { a.push_back("--embed-thumbnail"); },
                 [&](const opt::PostProcessingErrorsGoOn&) { a.push_back("--ignore-errors"); },
+                [&](const opt::MetadataStopsAtDamage&) {
+                    a.insert(a.end(), {"--postprocessor-args", "Metadata+ffmpeg_i:-xerror"});
+                },
                 [&](const opt::TitleAsListed&) {
                     // "--replace-in-metadata FIELDS REGEX REPLACE" runs
                     // re.sub(REGEX, REPLACE, title) before the video is

@@ -80,6 +80,7 @@ EngineOptions build_item_opts(const RunChoices& c, std::optional<int> playlist_i
     // The file carries what the list showed of it, its page and its picture.
     o.set(opt::TitleAsListed{});
     o.set(opt::EmbedMetadata{});
+    o.set(opt::MetadataStopsAtDamage{});
     o.set(opt::EmbedChapters{});
     o.set(opt::EmbedThumbnail{});
     // A cover that fails never fails its video.

@@ -401,15 +401,18 @@ TEST_F(EndToEnd, EachVideoOfAPageBehindAShortLinkIsItsOwn) {
                 "<video controls><source src=\"{BASE}/a.mp4\" type=\"video/mp4\"></video>"
                 "<video controls><source src=\"{BASE}/b.mp4\" type=\"video/mp4\"></video>"
                 "<video controls><source src=\"{BASE}/c.mp4\" type=\"video/mp4\"></video></body></html>");
-    auto bytes = [](const fs::path& f) {
-        std::ifstream in(f, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+    // The picture's packets, which the tags written into a delivered file
+    // leave as they were.
+    auto packets = [](const fs::path& f) {
+        return run_process({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "packet=size,pts", "-of", "csv=p=0", u8string_of(f)})
+            .std_out;
     };
-    // Which clip of the page a file holds, by its bytes.
+    // Which clip of the page a file holds, by its packets.
     auto clip_in = [&](const fs::path& f) {
-        const std::string b = bytes(f);
+        const std::string b = packets(f);
         for (const char* clip : {"a", "b", "c"})
-            if (b == bytes(media_ / (std::string(clip) + ".mp4"))) return std::string(clip);
+            if (!b.empty() && b == packets(media_ / (std::string(clip) + ".mp4"))) return std::string(clip);
         return std::string("?");
     };
     FrameUnderTest t(recording_context());
@@ -866,6 +869,34 @@ TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
     EXPECT_TRUE(t.frame->download_btn->IsEnabled());
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
     EXPECT_TRUE(files_in(none).empty());
+}
+
+// A link with user info: the real engine takes it from the private batch
+// file (never its arguments) and authenticates with it, and nothing the
+// program shows or keeps holds the password.
+TEST_F(EndToEnd, UserInfoOfALinkReachesTheEngineOnlyPrivately) {
+    const std::string link = "http://name:Geh3im@" + base_.substr(std::string("http://").size()) + "/auth/clip.mp4";
+    {
+        FrameUnderTest t(recording_context());
+        t.statuses.clear();
+        analyse(t, link);
+        ASSERT_EQ(t.frame->video_list->GetCount(), 1u) << t.status();
+        download(t, out_ / "zugang");
+        EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet.");
+        EXPECT_EQ(files_in(out_ / "zugang").size(), 1u);
+        for (const std::string& text : t.statuses) EXPECT_EQ(text.find("Geh3im"), std::string::npos) << text;
+        for (const std::string& row : labels_of(t.frame->video_list))
+            EXPECT_EQ(row.find("Geh3im"), std::string::npos) << row;
+        t.close();
+    }
+    const auto log = engine_log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "--config-locations"), 2) << "the analysis and the run";
+    for (const std::string& arg : log) EXPECT_EQ(arg.find("Geh3im"), std::string::npos) << arg;
+    std::ifstream archive(archive_file(root_->paths()), std::ios::binary);
+    const std::string remembered(std::istreambuf_iterator<char>(archive), {});
+    EXPECT_NE(remembered.find(base_ + "/auth/clip.mp4\t"), std::string::npos) << remembered;
+    EXPECT_EQ(remembered.find("Geh3im"), std::string::npos) << remembered;
+    EXPECT_EQ(root_->read_config().find("Geh3im"), std::string::npos);
 }
 
 // Delivered files carry the title the list showed, the page they came from

@@ -134,7 +134,8 @@ TEST(EngineOptions, PerItemDownload) {
     for (std::size_t i = 0; i < title_as_listed_rules().size(); ++i)
         tags = tags + Args{"--replace-in-metadata", "title", title_as_listed_rules()[i].first,
                            title_as_listed_rules()[i].second};
-    fragments = fragments + tags + Args{"--embed-metadata", "--embed-chapters", "--embed-thumbnail", "--ignore-errors"};
+    fragments = fragments + tags + Args{"--embed-metadata", "--postprocessor-args", "Metadata+ffmpeg_i:-xerror", "--embed-chapters",
+                                       "--embed-thumbnail", "--ignore-errors"};
     EXPECT_EQ(item("1080p", "mp4 (Video)"),
               (head + Args{"--format", "bestvideo[height<=?1080]+bestaudio/best[height<=?1080]", "--merge-output-format",
                            "mp4"} + fragments));
