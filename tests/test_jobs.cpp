@@ -655,6 +655,18 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
     note(edges.finish());
     EXPECT_EQ(seen, (std::vector<std::string>{"0:|ERROR: x kaputt", "1:|", "2:|ERROR: z kaputt"}));
 
+    // A cover the engine could not embed (with --ignore-errors it goes on and
+    // names the file): that error goes with the file; an error of the page's
+    // other video, after it, stays.
+    const std::string cover_error = "ERROR: Unable to embed using ffprobe & ffmpeg;   Stream #1:0 -> #0:2 (copy)";
+    EXPECT_EQ(ended_videos({B + "/a.mp4", B + "/embed2.html"},
+                           {marker::start(B + "/a.mp4"), cover_error, marker::file(B + "/a.mp4", "a.mp4"),
+                            marker::end(B + "/a.mp4"), marker::entry_start(B + "/embed2.html", 1), cover_error,
+                            marker::entry_file(1, "v1.mp4"), marker::entry_end(B + "/embed2.html", 1),
+                            marker::entry_start(B + "/embed2.html", 2), "ERROR: unable to download video data",
+                            marker::entry_end(B + "/embed2.html", 2), marker::list_end(B + "/embed2.html")}),
+              (std::vector<std::string>{"0:a.mp4|", "1:v1.mp4|ERROR: unable to download video data"}));
+
     // Killed in the middle: the started video and those after it end without
     // a file.
     VideoTracker killed({"x", "y"});
@@ -681,6 +693,13 @@ TEST(OneEngineProcess, OnlyAVideoPickedOutOfItsPageGetsAProcessOfItsOwn) {
         got.push_back(std::to_string(b.first) + "+" + std::to_string(b.count) +
                       (b.playlist_item ? "#" + std::to_string(*b.playlist_item) : ""));
     EXPECT_EQ(got, (std::vector<std::string>{"0+2", "2+1#3", "3+2"}));
+
+    // A video's password is given to a whole process: videos with another
+    // one (or none) go to a process of their own.
+    run.checked_entries[3].video_password = "geheim";
+    got.clear();
+    for (const Batch& b : batches_of(run)) got.push_back(std::to_string(b.first) + "+" + std::to_string(b.count));
+    EXPECT_EQ(got, (std::vector<std::string>{"0+2", "2+1", "3+1", "4+1"}));
 }
 
 TEST(Progress, ArithmeticAndTexts) {
