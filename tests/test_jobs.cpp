@@ -543,10 +543,10 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
 TEST(Download, FinalTextsSayWhatHappened) {
     struct Case { RunResult r; const char* text; };
     const Case cases[] = {
-        {{3, 3, 0, false, {}}, "Download abgeschlossen. 3 Video(s) verarbeitet."},
-        {{3, 2, 1, false, {}}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."},
-        {{3, 0, 3, false, {}}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 3 fehlgeschlagen."},
-        {{5, 2, 0, true, {}}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
+        {{3, 3, 0, false, {}, {}, false}, "Download abgeschlossen. 3 Video(s) verarbeitet."},
+        {{3, 2, 1, false, {}, {}, false}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."},
+        {{3, 0, 3, false, {}, {}, false}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 3 fehlgeschlagen."},
+        {{5, 2, 0, true, {}, {}, false}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
     };
     for (const auto& c : cases) EXPECT_EQ(run_finished_text(c.r), c.text);
 }

@@ -1308,6 +1308,34 @@ TEST(WindowPassword, TheDialogAsksAndThePasswordGoesThroughThePrivateFile) {
                           "mit seinem Passwort laden. Bitte mit Alt+W erneut analysieren und das Passwort eingeben.");
 }
 
+// A video that asks for its password only when it is downloaded (a list
+// page lists it without): asked for with its title, once more after a
+// wrong one, then downloaded with it.
+TEST(WindowPassword, ADownloadThatAsksIsRunAgainWithThePassword) {
+    TempRoot root;
+    const fs::path log = root.root / "engine.log";
+    FrameUnderTest t(fake_engine_context({{"VT_FAKE_LOG", u8string_of(log)}}));
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    set_fake_mode("password");
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/spaeter");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+    PasswordTyper typer({"falsch", "richtig"});
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return row_labels(t) == std::vector<std::string>{"Geheim \u2013 fertig"}; }))
+        << t.status();
+    const std::string question =
+        "Das Video \u201eGeheim\u201c ist durch ein Passwort geschützt. Bitte das Passwort eingeben.";
+    EXPECT_EQ(typer.questions, (std::vector<std::string>{question, "Das Passwort war falsch. " + question}));
+    const std::string logged = file_text(log);
+    std::istringstream lines(logged);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("argv: ", 0) == 0) {
+            EXPECT_EQ(line.find("richtig"), std::string::npos) << line;
+        }
+    for (const fs::path& f : logged_option_files(logged)) EXPECT_FALSE(fs::exists(f.parent_path())) << f;
+}
+
 // A user name and password in a link reach the engine only through the
 // private files, and nothing the program shows or keeps holds them.
 TEST(WindowPassword, UserInfoInALinkStaysPrivate) {

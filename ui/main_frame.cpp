@@ -523,9 +523,15 @@ void MainFrame::_on_fetch_ended() {
 void MainFrame::on_download(wxCommandEvent&) {
     wxArrayInt checked;
     video_list->GetCheckedItems(checked);
+    std::vector<int> positions(checked.begin(), checked.end());
+    std::sort(positions.begin(), positions.end());
+    password_asks = 0;
+    _start_run(positions);
+}
+
+void MainFrame::_start_run(const std::vector<int>& positions) {
     RunRequest request;
-    std::sort(checked.begin(), checked.end());
-    for (int i : checked) {
+    for (int i : positions) {
         request.positions.push_back(i);
         if (i >= 0 && static_cast<size_t>(i) < video_entries.size()) request.checked_entries.push_back(video_entries[i]);
     }
@@ -599,6 +605,21 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
     set_status(important_text(with_retry_hint(run_finished_text(result), video_list->GetCheckedItems(still_checked) > 0)));
     _focus_after_job(false);
     if (!result.ended) _play_done_sound();
+    // Videos that asked for their password: asked for (once more after a
+    // wrong one), then run again with it; "Abbrechen" leaves them failed.
+    if (result.ended || result.need_password.empty() || password_asks >= 2) return;
+    const int first = result.need_password.front();
+    if (first < 0 || static_cast<std::size_t>(first) >= video_entries.size()) return;
+    ++password_asks;
+    CallAfter([this, positions = result.need_password, wrong = result.wrong_password, first] {
+        if (job_running || static_cast<std::size_t>(first) >= video_entries.size()) return;
+        const std::optional<std::string> password = _ask_password(entry_title(video_entries[first]), wrong);
+        if (!password) return;
+        for (int position : positions)
+            if (position >= 0 && static_cast<std::size_t>(position) < video_entries.size())
+                video_entries[position].video_password = *password;
+        _start_run(positions);
+    });
 }
 
 void MainFrame::_show_outcome(int position, const std::string& outcome) {

@@ -103,6 +103,9 @@ private:
     void _on_run_started(const std::vector<int>& positions);
     // `delivered`: the list items whose files are in the target folder.
     void _on_download_finished(const RunResult& result, const std::vector<int>& delivered);
+    // A run of the list items `positions` (in list order).
+    void _start_run(const std::vector<int>& positions);
+    int password_asks = 0;  // the password dialogs of the run the user started
     // Asks the engine for its version in the background.
     void _ask_engine_version();
     void _on_engine_version(const std::string& answer, unsigned question);

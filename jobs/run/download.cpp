@@ -296,6 +296,10 @@ private:
                 ++result_.failed;
                 announce_up_to(e.index);
                 if (!e.retry) result_.not_retried.push_back(list_item(e.index));
+                if (e.password != PasswordAsk::none) {
+                    result_.need_password.push_back(list_item(e.index));
+                    result_.wrong_password = result_.wrong_password || e.password == PasswordAsk::wrong;
+                }
                 sink_.set_status(important_text(failed_video_text(title(e.index), e.failure)));
                 sink_.outcome(list_item(e.index), error_text(e.failure));
                 break;
