@@ -166,14 +166,14 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
         {"vimeo.py, every version", kVimeo,
          "ERROR: [vimeo] 1234: This video is protected by a password, use the --video-password option",
          "Dieses Video ist durch ein Passwort geschützt und lässt sich nur mit seinem Passwort laden. Bitte mit "
-         "Alt+W erneut analysieren und das Passwort eingeben."},
+         "Alt+W (Analyse) oder Alt+D (Download) erneut versuchen und das Passwort eingeben."},
         {"vimeo.py 2025.04.30, 2026.08.19", kVimeo, "ERROR: [vimeo] 1234: Wrong password",
-         "Das Passwort für dieses Video ist falsch. Bitte mit Alt+W erneut analysieren und das richtige Passwort "
-         "eingeben."},
+         "Das Passwort für dieses Video ist falsch. Bitte mit Alt+W (Analyse) oder Alt+D (Download) erneut "
+         "versuchen und das richtige Passwort eingeben."},
         {"vimeo.py 2023.03.04", kVimeo,
          "ERROR: [vimeo] 1234: Wrong password: HTTP Error 418: I'm a Teapot (caused by <HTTPError 418: \"I'm a Teapot\">)",
-         "Das Passwort für dieses Video ist falsch. Bitte mit Alt+W erneut analysieren und das richtige Passwort "
-         "eingeben."},
+         "Das Passwort für dieses Video ist falsch. Bitte mit Alt+W (Analyse) oder Alt+D (Download) erneut "
+         "versuchen und das richtige Passwort eingeben."},
         {"YoutubeDL.py, every version", kVimeo, "ERROR: [vimeo] 1234: This video is DRM protected", drm},
         {"downloader/hls.py 2025.04.30, 2026.08.19", kVimeo,
          "ERROR: This format is DRM protected; Try selecting another format with --format or add --check-formats to "

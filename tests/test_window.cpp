@@ -1305,7 +1305,8 @@ TEST(WindowPassword, TheDialogAsksAndThePasswordGoesThroughThePrivateFile) {
     }
     pump();
     EXPECT_EQ(t.status(), "Fehler beim Analysieren: Dieses Video ist durch ein Passwort geschützt und lässt sich nur "
-                          "mit seinem Passwort laden. Bitte mit Alt+W erneut analysieren und das Passwort eingeben.");
+                          "mit seinem Passwort laden. Bitte mit Alt+W (Analyse) oder Alt+D (Download) erneut "
+                          "versuchen und das Passwort eingeben.");
 }
 
 // A video that asks for its password only when it is downloaded (a list

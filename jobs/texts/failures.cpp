@@ -172,14 +172,15 @@ const std::vector<FailureClass>& classes() {
         // window asks for it; this is the row of a password not given).
         {{"protected by a password"}, nullptr, {}, [](const Context&) {
              return "Dieses Video ist durch ein Passwort geschützt und lässt sich nur mit seinem Passwort laden. "
-                    "Bitte mit " + alt_key(Key::Weiter) + " erneut analysieren und das Passwort eingeben.";
+                    "Bitte mit " + alt_key(Key::Weiter) + " (Analyse) oder " + alt_key(Key::Download) +
+                    " (Download) erneut versuchen und das Passwort eingeben.";
          }},
         // vimeo.py 2025.04.30, 2026.08.19: "ERROR: [vimeo] 1234: Wrong
         // password"; 2023.03.04: "ERROR: [vimeo] 1234: Wrong password: HTTP
         // Error 418: ..." (the errnote of the password's request).
         {{": Wrong password"}, nullptr, {}, [](const Context&) {
-             return "Das Passwort für dieses Video ist falsch. Bitte mit " + alt_key(Key::Weiter) +
-                    " erneut analysieren und das richtige Passwort eingeben.";
+             return "Das Passwort für dieses Video ist falsch. Bitte mit " + alt_key(Key::Weiter) + " (Analyse) oder " +
+                    alt_key(Key::Download) + " (Download) erneut versuchen und das richtige Passwort eingeben.";
          }},
         // vimeo.py 2025.04.30, 2026.08.19: "ERROR: [vimeo] 1234: This request
         // has been blocked due to its TLS fingerprint. Install a required
