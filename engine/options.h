@@ -50,6 +50,42 @@ struct NoMtime { static constexpr const char* key = "updatetime"; };
 // Pieces (fragments) of a streamed video (HLS, DASH) fetched at once.
 struct ConcurrentFragments { static constexpr const char* key = "concurrent_fragment_downloads"; int count = 1; };
 
+// The engine's tags in the final file ("--embed-metadata": title, date,
+// description, artist from the uploader, comment from the page's link),
+// chapters where the site gives them, and the site's picture as cover
+// (converted to PNG first where it is neither JPEG nor PNG).
+struct EmbedMetadata { static constexpr const char* key = "addmetadata"; };
+struct EmbedChapters { static constexpr const char* key = "addchapters"; };
+struct EmbedThumbnail { static constexpr const char* key = "embedthumbnail"; };
+// The title tag made what the list shows of the engine's title: line ends
+// and tabs one blank, control and direction characters and colour sequences
+// dropped, blanks at the ends trimmed (as clean_title() does).
+struct TitleAsListed { static constexpr const char* key = "parse_metadata"; };
+
+// A failing post-processor (a cover that cannot be converted or embedded)
+// is reported and the video goes on without its work ("ignoreerrors":
+// True; YoutubeDL.run_pp in 2023.03.04, 2025.04.30 and 2026.08.19:
+// "except PostProcessingError as e: # Must be True and not 'only_download'
+// if self.params.get('ignoreerrors') is True: self.report_error(e); return
+// infodict"). The file that then comes is checked as every file is: an
+// unmerged or unconverted one does not count.
+struct PostProcessingErrorsGoOn { static constexpr const char* key = "ignoreerrors"; };
+
+// FFmpeg stops at the first damage it meets while it writes the tags
+// ("-xerror" for FFmpegMetadataPP, whose key is "Metadata"): copying the
+// packets of a file cut short would otherwise make a shorter file that
+// looks complete. The tags then fail, and the damaged file stays what the
+// program's check reads.
+struct MetadataStopsAtDamage { static constexpr const char* key = "postprocessor_args"; };
+
+// A file of further options the engine reads (--config-locations): the
+// program's private options file (jobs/private_options.h), for what must not
+// be on a command line. --ignore-config leaves it read: yt-dlp's parseOpts
+// (2023.03.04, 2025.04.30, 2026.08.19) ignores only the portable, home, user
+// and system files, then resolves the command line's own
+// "root.configs[0].load_configs()  # Resolve any aliases using --config-location".
+struct ConfigLocation { static constexpr const char* key = "config_locations"; std::string path; };
+
 }  // namespace opt
 
 using EngineOption = std::variant<opt::Quiet, opt::NoWarnings, opt::NoPlaylist, opt::ExtractFlatInPlaylist,
@@ -57,7 +93,9 @@ using EngineOption = std::variant<opt::Quiet, opt::NoWarnings, opt::NoPlaylist, 
                                   opt::CookiesFromBrowser,
                                   opt::CookieFile, opt::FfmpegLocation, opt::Format, opt::ExtractAudio,
                                   opt::MergeOutputFormat, opt::PlaylistItems, opt::TrimFileName,
-                                  opt::ConcurrentFragments, opt::NoMtime>;
+                                  opt::ConcurrentFragments, opt::NoMtime, opt::ConfigLocation, opt::EmbedMetadata,
+                                  opt::EmbedChapters, opt::EmbedThumbnail, opt::TitleAsListed,
+                                  opt::PostProcessingErrorsGoOn, opt::MetadataStopsAtDamage>;
 
 struct EngineOptions {
     std::vector<EngineOption> items;

@@ -85,6 +85,22 @@ std::vector<std::string> option_args(const EngineOptions& opts) {
                 [&](const opt::ConcurrentFragments& o) {
                     a.insert(a.end(), {"--concurrent-fragments", std::to_string(o.count)});
                 },
+                [&](const opt::ConfigLocation& o) { a.insert(a.end(), {"--config-locations", o.path}); },
+                [&](const opt::EmbedMetadata&) { a.push_back("--embed-metadata"); },
+                [&](const opt::EmbedChapters&) { a.push_back("--embed-chapters"); },
+                [&](const opt::EmbedThumbnail&) { a.push_back("--embed-thumbnail"); },
+                [&](const opt::PostProcessingErrorsGoOn&) { a.push_back("--ignore-errors"); },
+                [&](const opt::MetadataStopsAtDamage&) {
+                    a.insert(a.end(), {"--postprocessor-args", "Metadata+ffmpeg_i:-xerror"});
+                },
+                [&](const opt::TitleAsListed&) {
+                    // "--replace-in-metadata FIELDS REGEX REPLACE" runs
+                    // re.sub(REGEX, REPLACE, title) before the video is
+                    // processed (MetadataParserPP, "pre_process" by default
+                    // in 2023.03.04, 2025.04.30, 2026.08.19), in this order.
+                    for (const auto& [regex, replace] : title_as_listed_rules())
+                        a.insert(a.end(), {"--replace-in-metadata", "title", regex, replace});
+                },
             },
             option);
     }
@@ -95,7 +111,8 @@ std::vector<std::string> probe_args(const EngineOptions& opts, const std::string
     auto a = common_prefix();
     auto o = option_args(opts);
     a.insert(a.end(), o.begin(), o.end());
-    a.insert(a.end(), {"--dump-single-json", "--", url});
+    a.push_back("--dump-single-json");
+    if (!url.empty()) a.insert(a.end(), {"--", url});
     return a;
 }
 
@@ -103,9 +120,44 @@ std::vector<std::string> download_args(const EngineOptions& opts, const std::vec
     auto a = common_prefix();
     auto o = option_args(opts);
     a.insert(a.end(), o.begin(), o.end());
+    if (urls.empty()) return a;
     a.push_back("--");
     a.insert(a.end(), urls.begin(), urls.end());
     return a;
+}
+
+const std::vector<std::pair<std::string, std::string>>& title_as_listed_rules() {
+    // What clean_title() does to a title, as Python regular expressions, in
+    // its order: colour sequences out, then control and direction
+    // characters other than blanks, then each run of blanks (tabs and line
+    // ends too) one blank, then the blanks at both ends.
+    static const std::vector<std::pair<std::string, std::string>> rules = {
+        {"\\x1b\\[[^@-~]*[@-~]?", ""},
+        {"[\\x00-\\x08\\x0e-\\x1f\\x7f-\\x9f\\u061c\\u200e\\u200f\\u202a-\\u202e\\u2066-\\u2069]", ""},
+        {"[\\t\\n\\x0b\\x0c\\r ]+", " "},
+        {"^ | $", ""},
+    };
+    return rules;
+}
+
+std::string options_file_text(const std::vector<std::string>& args) {
+    // A byte order mark: the engine reads the file in the system's code page
+    // otherwise (Config.read_file: "enc, skip = determine_file_encoding(...)",
+    // then "optionf.read().decode(enc or preferredencoding())"), and splits
+    // it as a shell would ("shlex.split(contents, comments=True)"): each
+    // argument in single quotes, a quote inside as '\''.
+    std::string text = "\xEF\xBB\xBF";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        text += '\'';
+        for (char c : args[i]) {
+            if (c == '\'') text += "'\\''";
+            else text += c;
+        }
+        text += '\'';
+        // An option and its value on one line.
+        text += i + 1 < args.size() && !args[i + 1].starts_with("--") ? ' ' : '\n';
+    }
+    return text;
 }
 
 }  // namespace vt

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/options.h"
@@ -46,9 +47,18 @@ inline constexpr const char* FINAL_FILE_MARKER = "[vt-file] ";    // + JSON obje
 inline constexpr const char* VIDEO_END_MARKER = "[vt-end] ";      // + JSON object
 inline constexpr const char* LIST_END_MARKER = "[vt-list-end] ";  // + JSON object
 
-// Arguments after the program name.
+// Arguments after the program name. Without a link (an empty one, no links)
+// the engine takes its links from the options (--batch-file).
 std::vector<std::string> option_args(const EngineOptions& opts);
 std::vector<std::string> probe_args(const EngineOptions& opts, const std::string& url);
 std::vector<std::string> download_args(const EngineOptions& opts, const std::vector<std::string>& urls);
+
+// The rules of opt::TitleAsListed: {regular expression, replacement} in the
+// order the engine applies them to the title.
+const std::vector<std::pair<std::string, std::string>>& title_as_listed_rules();
+
+// The text of an options file (opt::ConfigLocation) that gives the engine
+// `args`, each exactly as it is (blanks, quotes, "#", non-ASCII letters).
+std::string options_file_text(const std::vector<std::string>& args);
 
 }  // namespace vt

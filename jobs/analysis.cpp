@@ -3,9 +3,13 @@
 #include <cmath>
 #include <exception>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "jobs/engine_lines.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
+#include "jobs/texts/links.h"
+#include "jobs/private_options.h"
 
 #include "base/utf8.h"
 
@@ -112,7 +116,28 @@ void mark_shared_links(std::vector<VideoEntry>& entries, const std::string& sour
 
 std::string download_link(const VideoEntry& e, const std::string& source_url) {
     if (!e.webpage_url.empty()) return e.webpage_url;
-    return e.url.empty() ? source_url : e.url;
+    if (!e.url.empty()) return e.url;
+    return e.source_link.empty() ? source_url : e.source_link;
+}
+
+namespace {
+
+std::string identity_of(const VideoEntry& e) {
+    if (!e.id.empty()) return e.extractor + '\t' + e.id;
+    return "\n" + download_link(e, {});
+}
+
+}  // namespace
+
+void add_new_entries(std::vector<VideoEntry>& list, std::vector<VideoEntry> found) {
+    std::unordered_set<std::string> listed;
+    listed.reserve(list.size());
+    for (const VideoEntry& e : list) listed.insert(identity_of(e));
+    list.reserve(list.size() + found.size());
+    // Within one answer nothing is left out: a page may list one video twice,
+    // each a place of its own.
+    for (VideoEntry& e : found)
+        if (!listed.count(identity_of(e))) list.push_back(std::move(e));
 }
 
 std::optional<int> playlist_item_for(const VideoEntry& e) {
@@ -120,21 +145,49 @@ std::optional<int> playlist_item_for(const VideoEntry& e) {
     return e.playlist_index;
 }
 
+PasswordAsk password_ask(const std::string& engine_text) {
+    // Read as every engine line is (jobs/engine_lines.h).
+    switch (classify_engine_line(engine_text, {}).kind) {
+        case LineKind::vimeo_password: return PasswordAsk::needed;
+        case LineKind::vimeo_wrong_password: return PasswordAsk::wrong;
+        default: return PasswordAsk::none;
+    }
+}
+
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
-                       const std::string& cookie_file, const FfmpegPlace& ffmpeg) {
+                       const std::string& cookie_file, const FfmpegPlace& ffmpeg, const std::string& video_password,
+                       const std::filesystem::path& private_parent) {
     try {
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
         opts.set(opt::ExtractFlatInPlaylist{});
-        EngineResult r = engine.probe(url, opts, is_entry_member);
+        std::string link = url;
+        std::unique_ptr<PrivateOptions> secret;
+        if (needs_private_options({url}, video_password)) {
+            const std::filesystem::path parent =
+                private_parent.empty() ? std::filesystem::temp_directory_path() : private_parent;
+            secret = PrivateOptions::create(parent, {url}, video_password);
+            if (!secret) return AnalysisFailure{private_options_failure_text()};
+            opts.set(secret->option());
+            link = secret->links_on_command_line().empty() ? std::string() : url;
+        }
         const bool cookies_given = opts.get<opt::CookiesFromBrowser>() || opts.get<opt::CookieFile>();
+        EngineResult r = engine.probe(link, opts, is_entry_member);
+        secret.reset();  // the engine has ended: its files go now
         if (!r.ok)
-            return engine_failure(r, u8string_of(engine.exe), url, engine.outdated, kOnWindows, cookies_given).text;
-        if (!r.info) return no_information_text();
+            return AnalysisFailure{
+                without_user_info_of(
+                    engine_failure(r, u8string_of(engine.exe), url, engine.outdated, kOnWindows, cookies_given).text, url),
+                password_ask(r.engine_text)};
+        if (!r.info) return AnalysisFailure{no_information_text()};
         Listing listing{entries_from_answer(*r.info, url), {}};
-        if (!r.logged_error.empty()) listing.note = logged_error_text(r.logged_error, url);
+        for (VideoEntry& e : listing.entries) {
+            e.source_link = url;
+            e.video_password = video_password;
+        }
+        if (!r.logged_error.empty()) listing.note = without_user_info_of(logged_error_text(r.logged_error, url), url);
         return listing;
     } catch (const std::exception& e) {
-        return exception_text(e);
+        return AnalysisFailure{exception_text(e)};
     }
 }
 

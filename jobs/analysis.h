@@ -4,6 +4,7 @@
 // read from one once, when the answer is parsed, and is plain data after.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
@@ -29,6 +30,11 @@ struct VideoEntry {
     // video is told apart from the others only by its place in that page's
     // list (see playlist_item_for).
     bool shares_link = false;
+    // The link of the field it was found through (one of several, perhaps).
+    std::string source_link;
+    // The password the video's link was analysed with; kept in memory only,
+    // and handed to the engine only through private options.
+    std::string video_password;
 };
 
 // For parsing the engine's answer (parse_probe_output): keeps "entries" and
@@ -53,7 +59,8 @@ std::vector<VideoEntry> entries_from_answer(const nlohmann::json& answer, const 
 // has too, or is `source_url` itself (the analysed page is a list).
 void mark_shared_links(std::vector<VideoEntry>& entries, const std::string& source_url);
 
-// Download link: "webpage_url", else "url", else the analysed link.
+// Download link: "webpage_url", else "url", else the link it was found
+// through (source_link), else `source_url`.
 std::string download_link(const VideoEntry& e, const std::string& source_url);
 
 // The item of its page's list to which the download of the entry must be
@@ -70,10 +77,48 @@ struct Listing {
     std::string note;
 };
 
-// The analysis job: the engine's answer for `url` as entries, or the text
-// to show after "Fehler beim Analysieren: ".
-using FetchResult = std::variant<Listing, std::string>;
+// What the engine said of a video's password (vimeo.py, all versions): it
+// needs one ("This video is protected by a password, use the
+// --video-password option", also "This album is ..."), or the one given is
+// wrong ("Wrong password", 2023.03.04 "Wrong password: HTTP Error ...").
+enum class PasswordAsk { none, needed, wrong };
+PasswordAsk password_ask(const std::string& engine_text);
+
+// The text to show after "Fehler beim Analysieren: ", and whether a
+// password would help.
+struct AnalysisFailure {
+    std::string text;
+    PasswordAsk password = PasswordAsk::none;
+};
+
+// The analysis job: the engine's answer for `url` as entries, or why there
+// is none. A `video_password`, and a link with user info, reach the engine
+// only through private options (jobs/private_options.h) in a folder made in
+// `private_parent`; the entries carry the password for their download.
+using FetchResult = std::variant<Listing, AnalysisFailure>;
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
-                       const std::string& cookie_file, const FfmpegPlace& ffmpeg);
+                       const std::string& cookie_file, const FfmpegPlace& ffmpeg,
+                       const std::string& video_password = {}, const std::filesystem::path& private_parent = {});
+
+// What an analysis of several links found beyond its videos: how many links
+// there were and gave videos, and each link that failed with the text to
+// show after "Fehler beim Analysieren: ".
+struct LinkFailure {
+    std::string link;  // as given, but without user info
+    std::string why;
+};
+struct LinksSummary {
+    std::size_t links = 0;
+    std::size_t with_videos = 0;
+    std::vector<LinkFailure> failures;
+    // What the engine could not read on its way to complete answers (one
+    // sentence each, each said once), or empty.
+    std::string note;
+};
+
+// The videos of several links, each once, in the order of the links and of
+// their answers: an entry that an earlier link listed already (the same
+// extractor and id, or without an id the same download link) is left out.
+void add_new_entries(std::vector<VideoEntry>& list, std::vector<VideoEntry> found);
 
 }  // namespace vt

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "jobs/texts/links.h"
 #include "base/files.h"
 #include "base/utf8.h"
 
@@ -128,7 +129,8 @@ std::vector<ArchiveLine> newest_lines(std::vector<ArchiveLine> lines, std::size_
 }
 
 std::string archive_link(const VideoEntry& e) {
-    std::string link = !e.webpage_url.empty() ? e.webpage_url : e.url;
+    // A user name and password in the link are never written down.
+    std::string link = without_user_info(!e.webpage_url.empty() ? e.webpage_url : e.url);
     // The engine appends data for itself to a link it found in a list
     // ("https://x/a.mp4#__youtubedl_smuggle=%7B...%7D"): no part of the
     // video's identity, and spelled differently by other engine versions.

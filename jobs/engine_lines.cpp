@@ -53,7 +53,8 @@ KindTraits kind_traits(LineKind kind) {
         case K::vimeo_location_login: return {false, N::no, step(Step::log_in, Key::Browser), false};
         case K::x_sensitive: return {false, N::no, step(Step::log_in, Key::Browser), false};
         case K::x_protected: return {false, N::no, step(Step::log_in, Key::Browser), false};
-        case K::vimeo_password: return {false, N::no, step(Step::none), false};
+        case K::vimeo_password: return {false, N::no, step(Step::enter_password), false};
+        case K::vimeo_wrong_password: return {false, N::no, step(Step::enter_password), false};
         case K::vimeo_login_always: return {false, N::no, step(Step::log_in, Key::Browser), false};
         case K::vimeo_tls_block: return {false, N::no, step(Step::renew_engine, Key::Update), false};
         case K::vimeo_address_blocked: return {true, N::no, step(Step::other_network), false};
@@ -194,6 +195,14 @@ const std::vector<LineRow>& engine_line_rows() {
         {K::vimeo_password, {"protected by a password"}, nullptr, When::always,
          {{"ERROR: [vimeo] 1234: This video is protected by a password, use the --video-password option",
            "2026.08.19"}}},
+        // vimeo.py 2025.04.30, 2026.08.19: `raise ExtractorError('Wrong
+        // password', expected=True)`; 2023.03.04: the password request's
+        // errnote, "Wrong password" before urllib's HTTP error.
+        {K::vimeo_wrong_password, {": Wrong password"}, nullptr, When::always,
+         {{"ERROR: [vimeo] 1234: Wrong password", "2026.08.19"},
+          {"ERROR: [vimeo] 1234: Wrong password: HTTP Error 418: I'm a Teapot (caused by <HTTPError 418: \"I'm a "
+           "Teapot\">)",
+           "2023.03.04"}}},
         // vimeo.py 2026.08.19, its default client for every video:
         // `self.raise_login_required(f'The {client} client only works when
         // logged-in')`.

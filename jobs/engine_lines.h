@@ -26,6 +26,7 @@ enum class LineKind {
     x_sensitive,             // X: a post marked sensitive needs an account with age
     x_protected,             // X: a protected post
     vimeo_password,          // Vimeo: the video has a password
+    vimeo_wrong_password,    // Vimeo: the password given is not the video's
     vimeo_login_always,      // Vimeo: the engine needs a login for every video
     vimeo_tls_block,         // Vimeo: blocked for the engine's TLS fingerprint
     vimeo_address_blocked,   // Vimeo: the address is blocked (data centre, VPN)
@@ -64,6 +65,7 @@ enum class Step {
     choose_other_cookie_file,
     install_keyring,     // give the engine the keyring or choose another way
     close_browser,
+    enter_password,      // try again and give the video's password when asked
     wait_and_try_again,  // later, with the download key
     try_again_later,
     other_network,

@@ -80,6 +80,14 @@ EngineOptions build_item_opts(const RunChoices& c, std::optional<int> playlist_i
     // Every engine alike: a file is dated when it arrived, so that the
     // newest downloads sort last in the target folder.
     o.set(opt::NoMtime{});
+    // The file carries what the list showed of it, its page and its picture.
+    o.set(opt::TitleAsListed{});
+    o.set(opt::EmbedMetadata{});
+    o.set(opt::MetadataStopsAtDamage{});
+    o.set(opt::EmbedChapters{});
+    o.set(opt::EmbedThumbnail{});
+    // A cover that fails never fails its video.
+    o.set(opt::PostProcessingErrorsGoOn{});
     if (playlist_item) o.set(opt::PlaylistItems{*playlist_item});
     return o;
 }

@@ -1,13 +1,35 @@
 #include "jobs/workers.h"
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "base/utf8.h"
 #include "jobs/archive.h"
 #include "jobs/cookie_file.h"
 #include "jobs/engine_setup/engine_age.h"
+#include "jobs/texts/links.h"
 
 namespace vt {
 
-void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::string& url,
+namespace {
+
+// Asks the window and waits for its answer; nothing once the job is ended
+// (the window closed, Escape).
+std::optional<std::string> ask_password(const Job& job, const AnalysisSink& sink, const std::string& link, bool wrong) {
+    auto answered = std::make_shared<std::promise<std::optional<std::string>>>();
+    std::future<std::optional<std::string>> answer = answered->get_future();
+    sink.ask_password(link, wrong, [answered](std::optional<std::string> password) {
+        answered->set_value(std::move(password));
+    });
+    while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        if (job.was_ended()) return std::nullopt;
+    return answer.get();
+}
+
+}  // namespace
+
+void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<std::string>& links,
                   const BrowserCookies& browser_cookies, const std::string& cookie_file,
                   const std::filesystem::path& archive, const AnalysisSink& sink) {
     // The remembered downloads are read while the engine works, which takes
@@ -18,21 +40,52 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::string& 
         sink.failed(*refusal);
         return;
     }
+    // One copy of the cookie file for every link of this analysis; it goes
+    // once the engine has ended for the last of them, however the job ends.
     const CookieCopy cookies = std::get<CookieCopy>(std::move(copied));
-    FetchResult r = fetch_info(job.engine, url, browser_cookies, cookies.file, ffmpeg);
-    // The engine has ended: its copy goes before the window hears the answer.
-    if (cookies.folder) cookies.folder->remove();
-    if (job.was_ended()) {
-        sink.ended();
-    } else if (auto* listing = std::get_if<Listing>(&r)) {
-        std::vector<bool> known = remembered.known(listing->entries, [&job] { return job.was_ended(); });
-        if (job.was_ended())
-            sink.ended();
-        else
-            sink.listed(std::move(listing->entries), std::move(known), std::move(listing->note));
-    } else {
-        sink.failed(std::get<std::string>(r));
+    struct RemovedAtEnd {
+        const CookieCopy& copy;
+        ~RemovedAtEnd() {
+            if (copy.folder) copy.folder->remove();
+        }
+    } removed_at_end{cookies};
+    std::vector<VideoEntry> entries;
+    LinksSummary summary;
+    summary.links = links.size();
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (links.size() > 1 && sink.reading) sink.reading(i, links.size());
+        FetchResult r = fetch_info(job.engine, links[i], browser_cookies, cookies.file, ffmpeg);
+        if (job.was_ended()) return sink.ended();
+        // A video that asks for its password: asked for, then read again
+        // with it; once more after a wrong one.
+        std::string password;
+        for (int asked = 0; sink.ask_password && asked < 2; ++asked) {
+            const auto* failure = std::get_if<AnalysisFailure>(&r);
+            if (!failure || failure->password == PasswordAsk::none) break;
+            std::optional<std::string> answer =
+                ask_password(job, sink, without_user_info(links[i]), failure->password == PasswordAsk::wrong);
+            if (job.was_ended()) return sink.ended();
+            if (!answer) break;
+            password = std::move(*answer);
+            r = fetch_info(job.engine, links[i], browser_cookies, cookies.file, ffmpeg, password);
+            if (job.was_ended()) return sink.ended();
+        }
+        if (auto* found = std::get_if<Listing>(&r)) {
+            if (!found->entries.empty()) ++summary.with_videos;
+            if (!found->note.empty() && summary.note.find(found->note) == std::string::npos)
+                summary.note += (summary.note.empty() ? "" : " ") + found->note;
+            add_new_entries(entries, std::move(found->entries));
+        } else if (links.size() == 1) {
+            return sink.failed(std::get<AnalysisFailure>(r).text);
+        } else {
+            summary.failures.push_back({without_user_info(links[i]), std::get<AnalysisFailure>(r).text});
+        }
     }
+    std::vector<bool> known = remembered.known(entries, [&job] { return job.was_ended(); });
+    if (job.was_ended())
+        sink.ended();
+    else
+        sink.listed(std::move(entries), std::move(known), std::move(summary));
 }
 
 void download_job(const Job& job, const RunRequest& request, const std::filesystem::path& archive,

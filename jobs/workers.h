@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,23 @@ namespace vt {
 
 struct AnalysisSink {
     // The videos found; `known`: those delivered already (listed unchecked);
-    // `note`: what the engine could not read on its way, or empty.
-    std::function<void(std::vector<VideoEntry> entries, std::vector<bool> known, std::string note)> listed;
+    // `summary`: the links and those that failed (one link that fails is
+    // `failed` instead), and what the engine could not read on its way.
+    std::function<void(std::vector<VideoEntry> entries, std::vector<bool> known, LinksSummary summary)> listed;
     std::function<void(const std::string& message)> failed;
     std::function<void()> ended;  // the user ended the analysis
+    // Link `index` (0-based) of `count` is being read; only for several.
+    std::function<void(std::size_t index, std::size_t count)> reading;
+    // The engine asks for the password of the video at `link` (`wrong`: the
+    // last one was wrong); `answer` gets what the user typed, or nothing
+    // ("Abbrechen"). None: the link fails.
+    using PasswordAnswer = std::function<void(std::optional<std::string> password)>;
+    std::function<void(const std::string& link, bool wrong, PasswordAnswer answer)> ask_password;
 };
 
-// The link's videos, and which of them the archive `archive` remembers.
-void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::string& url,
+// The videos of the links, one link after another, and which of them the
+// archive `archive` remembers. A link that fails leaves the others' videos.
+void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<std::string>& links,
                   const BrowserCookies& browser_cookies, const std::string& cookie_file,
                   const std::filesystem::path& archive, const AnalysisSink& sink);
 

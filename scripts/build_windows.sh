@@ -189,13 +189,13 @@ fi
 # requests): merging separate video and audio into MP4 by copying, MP3
 # through LAME from AAC, Opus, Vorbis or MP3, the HLS and MPEG-TS fix-ups,
 # FFmpeg as HLS downloader over HTTP(S) (TLS by Windows' own Schannel),
-# chapters and tags, and reading every packet of an MP4 or MP3 file.
+# chapters and tags, the site's picture as cover (JPEG, PNG, WebP, GIF or
+# BMP read, converted to PNG, embedded as an attached picture), and reading
+# every packet of an MP4 or MP3 file.
 # Kept in a prefix of its own, with the licence texts and the source
 # packages it was made from, which the build puts into the zips.
 ff_prefix=$deps_dir/ffmpeg
 lame_version=$(debian_version libmp3lame0)
-# LAME is linked into FFmpeg: a new LAME means a new FFmpeg too.
-ffmpeg_key="$(debian_version ffmpeg) lame $lame_version"
 
 # The source package freshly fetched, and its .dsc with every file it names
 # copied into $ff_prefix/sources (for Vintaro-Downloader-quellen.zip).
@@ -243,12 +243,17 @@ ffmpeg_configure=(--prefix="$ff_prefix" --target-os=mingw32 --arch=x86_64
     --disable-everything --disable-ffplay --disable-avdevice --disable-postproc
     --enable-libmp3lame --enable-encoder=libmp3lame
     --enable-decoder=aac,aac_latm,mp3,mp3float,opus,vorbis,flac,ac3,eac3,pcm_s16le,h264,hevc,vp8,vp9
-    --enable-parser=aac,aac_latm,ac3,av1,flac,h264,hevc,mpegaudio,opus,vorbis,vp8,vp9
+    --enable-decoder=mjpeg,png,webp,gif,bmp --enable-encoder=png,mjpeg
+    --enable-parser=aac,aac_latm,ac3,av1,flac,h264,hevc,mpegaudio,opus,vorbis,vp8,vp9,mjpeg,png,webp
     --enable-demuxer=aac,ac3,concat,eac3,ffmetadata,flac,flv,h264,hevc,hls,matroska,mov,mp3,mpegts,ogg,wav
-    --enable-muxer=adts,ffmetadata,ipod,matroska,mov,mp3,mp4,mpegts,null,webm
+    --enable-demuxer=image2,image_jpeg_pipe,image_png_pipe,image_webp_pipe,image_gif_pipe,image_bmp_pipe,gif
+    --enable-muxer=adts,ffmetadata,ipod,matroska,mov,mp3,mp4,mpegts,null,webm,image2
     --enable-protocol=crypto,data,file,http,https,pipe,tcp,tls
     --enable-bsf=aac_adtstoasc,extract_extradata,h264_mp4toannexb,hevc_mp4toannexb,setts,vp9_superframe
-    --enable-filter=aformat,anull,aresample,atrim,format,null,trim)
+    --enable-filter=aformat,anull,aresample,atrim,format,null,trim,scale)
+# LAME is linked into FFmpeg: a new LAME means a new FFmpeg too, and so does
+# a new choice of what is built.
+ffmpeg_key="$(debian_version ffmpeg) lame $lame_version $(printf '%s\n' "${ffmpeg_configure[@]}" | sha256sum | cut -c1-16)"
 if ! is_built ffmpeg "$ffmpeg_key" || [ ! -f "$ff_prefix/bin/ffprobe.exe" ]; then
     say "Building FFmpeg (ffmpeg.exe, ffprobe.exe and its libraries) for Windows"
     rm -rf "$ff_prefix/bin" "$ff_prefix"/sources/ffmpeg_*

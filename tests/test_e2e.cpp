@@ -488,15 +488,18 @@ TEST_F(EndToEnd, EachVideoOfAPageBehindAShortLinkIsItsOwn) {
                 "<video controls><source src=\"{BASE}/a.mp4\" type=\"video/mp4\"></video>"
                 "<video controls><source src=\"{BASE}/b.mp4\" type=\"video/mp4\"></video>"
                 "<video controls><source src=\"{BASE}/c.mp4\" type=\"video/mp4\"></video></body></html>");
-    auto bytes = [](const fs::path& f) {
-        std::ifstream in(f, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+    // The picture's packets, which the tags written into a delivered file
+    // leave as they were.
+    auto packets = [](const fs::path& f) {
+        return run_process({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "packet=size,pts", "-of", "csv=p=0", u8string_of(f)})
+            .std_out;
     };
-    // Which clip of the page a file holds, by its bytes.
+    // Which clip of the page a file holds, by its packets.
     auto clip_in = [&](const fs::path& f) {
-        const std::string b = bytes(f);
+        const std::string b = packets(f);
         for (const char* clip : {"a", "b", "c"})
-            if (b == bytes(media_ / (std::string(clip) + ".mp4"))) return std::string(clip);
+            if (!b.empty() && b == packets(media_ / (std::string(clip) + ".mp4"))) return std::string(clip);
         return std::string("?");
     };
     FrameUnderTest t(recording_context());
@@ -953,6 +956,95 @@ TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
     EXPECT_TRUE(t.frame->download_btn->IsEnabled());
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
     EXPECT_TRUE(files_in(none).empty());
+}
+
+// A link with user info: the real engine takes it from the private batch
+// file (never its arguments) and authenticates with it, and nothing the
+// program shows or keeps holds the password.
+TEST_F(EndToEnd, UserInfoOfALinkReachesTheEngineOnlyPrivately) {
+    const std::string link = "http://name:Geh3im@" + base_.substr(std::string("http://").size()) + "/auth/clip.mp4";
+    {
+        FrameUnderTest t(recording_context());
+        t.statuses.clear();
+        analyse(t, link);
+        ASSERT_EQ(t.frame->video_list->GetCount(), 1u) << t.status();
+        download(t, out_ / "zugang");
+        EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet.");
+        EXPECT_EQ(files_in(out_ / "zugang").size(), 1u);
+        for (const std::string& text : t.statuses) EXPECT_EQ(text.find("Geh3im"), std::string::npos) << text;
+        for (const std::string& row : labels_of(t.frame->video_list))
+            EXPECT_EQ(row.find("Geh3im"), std::string::npos) << row;
+        t.close();
+    }
+    const auto log = engine_log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "--config-locations"), 2) << "the analysis and the run";
+    for (const std::string& arg : log) EXPECT_EQ(arg.find("Geh3im"), std::string::npos) << arg;
+    std::ifstream archive(archive_file(root_->paths()), std::ios::binary);
+    const std::string remembered(std::istreambuf_iterator<char>(archive), {});
+    EXPECT_NE(remembered.find(base_ + "/auth/clip.mp4\t"), std::string::npos) << remembered;
+    EXPECT_EQ(remembered.find("Geh3im"), std::string::npos) << remembered;
+    EXPECT_EQ(root_->read_config().find("Geh3im"), std::string::npos);
+}
+
+// Delivered files carry the title the list showed, the page they came from
+// and the page's picture as cover (JPEG as it is, WebP converted); a cover
+// that cannot be read, or a page without one, leaves the file without it.
+TEST_F(EndToEnd, FilesCarryTheirTitlePageAndCover) {
+    const fs::path poster = media_ / "tags" / "poster.jpg";
+    fs::create_directories(poster.parent_path());
+    for (const char* name : {"poster.jpg", "poster.webp"}) {
+        ProcessResult made = run_process({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                          "testsrc=s=64x48:d=1", "-frames:v", "1", u8string_of(media_ / "tags" / name)});
+        ASSERT_TRUE(made.end.exited_with(0)) << made.std_err;
+    }
+    std::ofstream(media_ / "tags" / "broken.jpg", std::ios::binary) << "kein Bild";
+    auto page = [&](const std::string& name, const std::string& title, const std::string& poster_name) {
+        serve("tags/" + name + ".html",
+              "<html><head><title>" + title + "</title></head><body><video src=\"{BASE}/clip.mp4\"" +
+                  (poster_name.empty() ? "" : " poster=\"{BASE}/tags/" + poster_name + "\"") +
+                  "></video></body></html>");
+        return base_ + "/tags/" + name + ".html";
+    };
+    struct Case {
+        const char* why;
+        std::string link;
+        const char* format;
+        bool cover;
+    };
+    const Case cases[] = {
+        {"MP4 with a JPEG cover", page("jpeg", "Bild  mit\tUmlauten äö", "poster.jpg"), "mp4 (Video)", true},
+        {"MP3 with a WebP cover", page("webp", "Lied mit Bild", "poster.webp"), "mp3 (nur Audio)", true},
+        {"MP4 whose picture is no image", page("broken", "Kaputtes Bild", "broken.jpg"), "mp4 (Video)", false},
+        {"MP3 of a page without a picture", page("none", "Ohne Bild", ""), "mp3 (nur Audio)", false},
+    };
+    FrameUnderTest t;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        analyse(t, c.link);
+        ASSERT_EQ(t.frame->video_list->GetCount(), 1u) << t.status();
+        const std::string listed = labels_of(t.frame->video_list)[0];
+        choose(t, "Beste verfügbare Qualität", c.format);
+        const fs::path folder = out_ / c.why;
+        download(t, folder);
+        EXPECT_EQ(t.status(), "Download abgeschlossen. 1 Video(s) verarbeitet.");
+        const auto files = files_in(folder);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(u8string_of(files[0].stem()), listed) << "named as listed";
+        ProcessResult r = run_process({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
+                                       "format_tags:stream=codec_type,codec_name:stream_disposition=attached_pic",
+                                       "-of", "json", u8string_of(files[0])});
+        ASSERT_TRUE(r.end.exited_with(0)) << r.std_err;
+        const json p = json::parse(r.std_out, nullptr, false);
+        const json tags = p["format"].value("tags", json::object());
+        EXPECT_EQ(tags.value("title", ""), listed) << p.dump();
+        // The page's link: MP4 keeps it as "comment", MP3 as its ID3
+        // comment (COMM), which ffprobe names "comment" too.
+        EXPECT_EQ(tags.value("comment", ""), c.link) << p.dump();
+        bool cover = false;
+        for (const auto& st : p.value("streams", json::array()))
+            cover = cover || st.value("disposition", json::object()).value("attached_pic", 0) == 1;
+        EXPECT_EQ(cover, c.cover) << p.dump();
+    }
 }
 
 }  // namespace

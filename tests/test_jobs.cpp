@@ -28,6 +28,7 @@
 #include "tests/tracker_driver.h"
 #include "engine/ytdlp_args.h"
 #include "engine/ytdlp_output.h"
+#include "engine/process.h"
 #include "tests/temp_folder.h"
 #ifdef _WIN32
 #include "tests/windows/fake_engine.h"
@@ -72,6 +73,51 @@ TEST(EngineOptions, AnalysisBaseCookieAndFfmpegRules) {
     EXPECT_FALSE(cookies_from_browser_label(""));
 }
 
+#ifndef _WIN32
+// The engine's Python (python3, as yt-dlp runs) applies `script` to the JSON
+// `input` and answers JSON.
+json python_answer(const char* script, const json& input) {
+    ProcessResult r = run_process({"/usr/bin/python3", "-c", script, input.dump(-1, ' ', true)});
+    EXPECT_TRUE(r.end.exited_with(0)) << r.std_err;
+    return json::parse(r.std_out, nullptr, false);
+}
+
+// The title tag the engine writes is what the list shows: its rules, run by
+// Python's re.sub in order as MetadataParserPP runs them, give clean_title().
+TEST(EngineOptions, TheTitleTagIsTheListedTitle) {
+    const std::vector<std::string> titles = {
+        "Plain", "  two  blanks  \t tab \r\n line ", "\x1b[31mred\x1b[0m", "bidi \u202Eevil\u202C end",
+        "ctl\x01\x7f\u0085x", "\u200Emark\u2066iso\u2069", "Umlaute äöü 語", "", "   ", "a\x1b[", "x \x01 y"};
+    json rules = json::array();
+    for (const auto& [regex, replace] : title_as_listed_rules()) rules.push_back({regex, replace});
+    const json got = python_answer(
+        "import json, re, sys\n"
+        "d = json.loads(sys.argv[1])\n"
+        "out = []\n"
+        "for t in d['titles']:\n"
+        "    for r, s in d['rules']: t = re.sub(r, s, t)\n"
+        "    out.append(t)\n"
+        "print(json.dumps(out))\n",
+        {{"titles", titles}, {"rules", rules}});
+    ASSERT_TRUE(got.is_array() && got.size() == titles.size()) << got.dump();
+    for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(got[i].get<std::string>(), clean_title(titles[i])) << i;
+}
+
+// The options file reads back, as the engine splits it, as exactly the
+// arguments given.
+TEST(EngineOptions, TheOptionsFileSaysEachArgumentExactly) {
+    const std::vector<std::string> args = {"--video-password", "it's # \"ä\" \\n $HOME `x` --x",
+                                           "--batch-file", "/tmp/a b/links.txt", "--video-password", "'"};
+    const json got = python_answer(
+        "import json, shlex, sys\n"
+        "text = json.loads(sys.argv[1]).encode('utf-8', 'surrogateescape')\n"
+        "assert text.startswith(b'\\xef\\xbb\\xbf')\n"
+        "print(json.dumps(shlex.split(text[3:].decode('utf-8'), comments=True)))\n",
+        options_file_text(args));
+    EXPECT_EQ(got, json(args));
+}
+#endif
+
 TEST(EngineOptions, PerItemDownload) {
     FfmpegPlace none{"/nope", "/nope/.ffmpeg_ready"};
     auto item = [&](const char* quality, const char* format, std::optional<int> index = std::nullopt) {
@@ -82,9 +128,14 @@ TEST(EngineOptions, PerItemDownload) {
     const Args head = {"--quiet", "--no-warnings", "--paths", "home:/ziel", "--output", "%(title).150B.%(ext)s",
                        "--progress", "--newline", "--progress-template", "download:[vt-progress] %(progress)j"};
     // Every download fetches the pieces of a streamed video in parallel.
-    // Every file is dated when it arrived, with each engine.
-    const Args fragments = {"--concurrent-fragments", std::to_string(CONCURRENT_FRAGMENTS), "--trim-filenames", "70",
-                            "--no-mtime"};
+    Args fragments = {"--concurrent-fragments", std::to_string(CONCURRENT_FRAGMENTS), "--trim-filenames", "70", "--no-mtime"};
+    // Every file is tagged with the title as listed, its page and picture.
+    Args tags;
+    for (std::size_t i = 0; i < title_as_listed_rules().size(); ++i)
+        tags = tags + Args{"--replace-in-metadata", "title", title_as_listed_rules()[i].first,
+                           title_as_listed_rules()[i].second};
+    fragments = fragments + tags + Args{"--embed-metadata", "--postprocessor-args", "Metadata+ffmpeg_i:-xerror", "--embed-chapters",
+                                       "--embed-thumbnail", "--ignore-errors"};
     EXPECT_EQ(item("1080p", "mp4 (Video)"),
               (head + Args{"--format", "bestvideo[height<=?1080]+bestaudio/best[height<=?1080]", "--merge-output-format",
                            "mp4"} + fragments));
@@ -502,10 +553,10 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
 TEST(Download, FinalTextsSayWhatHappened) {
     struct Case { RunResult r; const char* text; };
     const Case cases[] = {
-        {{3, 3, 0, false, {}}, "Download abgeschlossen. 3 Video(s) verarbeitet."},
-        {{3, 2, 1, false, {}}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."},
-        {{3, 0, 3, false, {}}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 3 fehlgeschlagen."},
-        {{5, 2, 0, true, {}}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
+        {{3, 3, 0, false, {}, {}, false}, "Download abgeschlossen. 3 Video(s) verarbeitet."},
+        {{3, 2, 1, false, {}, {}, false}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."},
+        {{3, 0, 3, false, {}, {}, false}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 3 fehlgeschlagen."},
+        {{5, 2, 0, true, {}, {}, false}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
     };
     for (const auto& c : cases) EXPECT_EQ(run_finished_text(c.r), c.text);
 }
@@ -614,6 +665,18 @@ TEST(OneEngineProcess, EachLineGoesToItsVideo) {
     note(edges.finish());
     EXPECT_EQ(seen, (std::vector<std::string>{"0:|ERROR: x kaputt", "1:|", "2:|ERROR: z kaputt"}));
 
+    // A cover the engine could not embed (with --ignore-errors it goes on and
+    // names the file): that error goes with the file; an error of the page's
+    // other video, after it, stays.
+    const std::string cover_error = "ERROR: Unable to embed using ffprobe & ffmpeg;   Stream #1:0 -> #0:2 (copy)";
+    EXPECT_EQ(ended_videos({B + "/a.mp4", B + "/embed2.html"},
+                           {marker::start(B + "/a.mp4"), cover_error, marker::file(B + "/a.mp4", "a.mp4"),
+                            marker::end(B + "/a.mp4"), marker::entry_start(B + "/embed2.html", 1), cover_error,
+                            marker::entry_file(1, "v1.mp4"), marker::entry_end(B + "/embed2.html", 1),
+                            marker::entry_start(B + "/embed2.html", 2), "ERROR: unable to download video data",
+                            marker::entry_end(B + "/embed2.html", 2), marker::list_end(B + "/embed2.html")}),
+              (std::vector<std::string>{"0:a.mp4|", "1:v1.mp4|ERROR: unable to download video data"}));
+
     // Killed in the middle: the started video and those after it end without
     // a file.
     VideoTracker killed({"x", "y"});
@@ -640,6 +703,13 @@ TEST(OneEngineProcess, OnlyAVideoPickedOutOfItsPageGetsAProcessOfItsOwn) {
         got.push_back(std::to_string(b.first) + "+" + std::to_string(b.count) +
                       (b.playlist_item ? "#" + std::to_string(*b.playlist_item) : ""));
     EXPECT_EQ(got, (std::vector<std::string>{"0+2", "2+1#3", "3+2"}));
+
+    // A video's password is given to a whole process: videos with another
+    // one (or none) go to a process of their own.
+    run.checked_entries[3].video_password = "geheim";
+    got.clear();
+    for (const Batch& b : batches_of(run)) got.push_back(std::to_string(b.first) + "+" + std::to_string(b.count));
+    EXPECT_EQ(got, (std::vector<std::string>{"0+2", "2+1", "3+1", "4+1"}));
 }
 
 TEST(Progress, ArithmeticAndTexts) {

@@ -184,9 +184,15 @@ TEST(SiteTexts, EachRealEngineLineGetsItsSentenceAndKey) {
          "Seite einfügen."},
         {"vimeo.py, every version", kVimeo,
          "ERROR: [vimeo] 1234: This video is protected by a password, use the --video-password option",
-         "Dieses Video ist durch ein Passwort geschützt. Solche Videos brauchen ihr Passwort, und das Programm kann "
-         "noch keines übergeben; sie lassen sich hier nicht laden.",
-         false},
+         "Dieses Video ist durch ein Passwort geschützt und lässt sich nur mit seinem Passwort laden. Bitte mit "
+         "Alt+W (Analyse) oder Alt+D (Download) erneut versuchen und das Passwort eingeben."},
+        {"vimeo.py 2025.04.30, 2026.08.19", kVimeo, "ERROR: [vimeo] 1234: Wrong password",
+         "Das Passwort für dieses Video ist falsch. Bitte mit Alt+W (Analyse) oder Alt+D (Download) erneut "
+         "versuchen und das richtige Passwort eingeben."},
+        {"vimeo.py 2023.03.04", kVimeo,
+         "ERROR: [vimeo] 1234: Wrong password: HTTP Error 418: I'm a Teapot (caused by <HTTPError 418: \"I'm a Teapot\">)",
+         "Das Passwort für dieses Video ist falsch. Bitte mit Alt+W (Analyse) oder Alt+D (Download) erneut "
+         "versuchen und das richtige Passwort eingeben."},
         {"YoutubeDL.py, every version", kVimeo, "ERROR: [vimeo] 1234: This video is DRM protected", drm, false},
         {"downloader/hls.py 2025.04.30, 2026.08.19", kVimeo,
          "ERROR: This format is DRM protected; Try selecting another format with --format or add --check-formats to "
@@ -403,6 +409,56 @@ TEST(Links, APasteLongerThanAnyLinkIsRefusedNotCut) {
         const auto got = complete_link(pasted);
         ASSERT_TRUE(std::holds_alternative<LinkRefused>(got));
         EXPECT_EQ(std::get<LinkRefused>(got).text, too_long);
+    }
+}
+
+TEST(Links, SeveralLinksInOneField) {
+    using Links = std::vector<std::string>;
+    struct Case {
+        std::string typed;
+        Links links;
+        std::string refusal = {};  // when refused
+    };
+    const Case cases[] = {
+        {"x.com/a\r\nvimeo.com/1\n\nhttps://fb.watch/b\n", {"https://x.com/a", "https://vimeo.com/1", "https://fb.watch/b"}},
+        {"vimeo.com/1, vimeo.com/2,vimeo.com/3", {"https://vimeo.com/1", "https://vimeo.com/2", "https://vimeo.com/3"}},
+        {"vimeo.com/1 https://vimeo.com/1\tvimeo.com/2", {"https://vimeo.com/1", "https://vimeo.com/2"}},
+        {" \n , ", {}},
+        {"vimeo.com/1 -f", {},
+         "Eintrag 2 von 2 (\u201e-f\u201c): Das ist kein Link. Bitte die Adresse des Videos einfügen, sie beginnt mit https://."},
+        {"https://name:geheim@vimeo.com/1 nasa", {},
+         "Eintrag 2 von 2 (\u201enasa\u201c): Das ist kein Link. Bitte die Adresse des Videos einfügen, sie beginnt mit https://."},
+        {"https://", {}, "Das ist kein Link. Bitte die Adresse des Videos einfügen, sie beginnt mit https://."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto got = complete_links(c.typed);
+        if (!c.refusal.empty()) {
+            ASSERT_TRUE(std::holds_alternative<LinkRefused>(got));
+            EXPECT_EQ(std::get<LinkRefused>(got).text, c.refusal);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<Links>(got));
+            EXPECT_EQ(std::get<Links>(got), c.links);
+        }
+    }
+    // A refused piece is named without its user info and cut when long.
+    const auto refused = complete_links("https://vimeo.com/1 name:geheim@" + std::string(200, 'a'));
+    ASSERT_TRUE(std::holds_alternative<LinkRefused>(refused));
+    EXPECT_EQ(std::get<LinkRefused>(refused).text.find("geheim"), std::string::npos);
+    EXPECT_LT(std::get<LinkRefused>(refused).text.size(), 250u);
+}
+
+TEST(Links, UserInfoIsTakenOut) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://name:pw@vimeo.com/1", "https://vimeo.com/1"},
+        {"https://name@vimeo.com/1?a=b@c", "https://vimeo.com/1?a=b@c"},
+        {"https://a:b@c@host:8080", "https://host:8080"},
+        {"https://vimeo.com/1?mail=x@y", "https://vimeo.com/1?mail=x@y"},
+        {"https://vimeo.com/@name", "https://vimeo.com/@name"},
+    };
+    for (const auto& [link, without] : cases) {
+        EXPECT_EQ(without_user_info(link), without) << link;
+        EXPECT_EQ(has_user_info(link), std::string(link) != without) << link;
     }
 }
 

@@ -9,12 +9,15 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
+#include <wx/clipbrd.h>
 #include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stockitem.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -1182,6 +1185,273 @@ TEST(WindowDownload, EachRunsOutcomesAreItsOwn) {
     EXPECT_EQ(t.status(), "Download abgebrochen. 1 von 3 Video(s) fertig. Nicht geladene Videos bleiben "
                           "ausgewählt; Alt+D versucht sie erneut.");
     EXPECT_EQ(labels(), (std::vector<std::string>{"A \u2013 fertig", "B", "C"}));
+}
+#endif
+
+#ifndef _WIN32
+std::vector<std::string> row_labels(const FrameUnderTest& t) {
+    std::vector<std::string> v;
+    for (unsigned i = 0; i < t.frame->video_list->GetCount(); ++i) v.push_back(utf8(t.frame->video_list->GetString(i)));
+    return v;
+}
+
+// Several links in the field, pasted as lines: one list in their order,
+// each video once, a link that fails named with its reason while the
+// others' videos stay, and one run for the whole list.
+TEST(WindowAnalysis, SeveralLinksMakeOneListInOrder) {
+    TempRoot root;
+    FrameUnderTest t(fake_engine_context());
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    const std::string found6 = "6 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.";
+    const std::string gone =
+        " Link http://127.0.0.1:9/gone: Fehler beim Analysieren: Die Seite oder das Video wurde nicht gefunden (HTTP 404).";
+    struct Case {
+        const char* name;
+        const char* typed;  // pasted, line ends and all
+        std::vector<std::string> rows;
+        std::string status_begins;
+        std::vector<std::string> reading;  // the texts before the end
+    };
+    const std::vector<std::string> six{"F1", "F2", "F3", "Clip", "P1", "P2"};
+    const Case cases[] = {
+        {"three lines", "http://127.0.0.1:9/feed\nhttp://127.0.0.1:9/clip\r\n127.0.0.1:9/page2\n", six,
+         "3 von 3 Links ergaben Videos: " + found6,
+         {"Analysiere Link 1 von 3, bitte warten...", "Analysiere Link 2 von 3, bitte warten...",
+          "Analysiere Link 3 von 3, bitte warten..."}},
+        {"a link twice, a video twice", "http://127.0.0.1:9/clip http://127.0.0.1:9/same http://127.0.0.1:9/clip",
+         {"Clip"}, "2 von 2 Links ergaben Videos: 1 Video(s) gefunden", {}},
+        {"all fail", "http://127.0.0.1:9/gone http://127.0.0.1:9/gone2", {},
+         "Keiner der 2 Links ergab Videos." + gone, {}},
+        {"one of four fails", "http://127.0.0.1:9/feed, http://127.0.0.1:9/gone http://127.0.0.1:9/clip,http://127.0.0.1:9/page2",
+         six, "3 von 4 Links ergaben Videos: " + found6 + gone, {}},
+    };
+    set_fake_mode("links");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.frame->url_ctrl->Clear();
+        t.frame->url_ctrl->SetFocus();
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(c.typed)));
+            wxTheClipboard->Close();
+        }
+        t.frame->url_ctrl->Paste();
+        pump();
+        EXPECT_EQ(utf8(t.frame->url_ctrl->GetValue()).find_first_of("\r\n"), std::string::npos);
+        t.statuses.clear();
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
+        pump();
+        EXPECT_EQ(row_labels(t), c.rows);
+        ASSERT_FALSE(t.statuses.empty());
+        EXPECT_EQ(t.statuses.back().rfind(c.status_begins, 0), 0u) << t.statuses.back();
+        if (!c.reading.empty()) {
+            EXPECT_EQ(std::vector<std::string>(t.statuses.begin(), t.statuses.end() - 1), c.reading);
+        }
+    }
+    // The last list is one run, each video by its own link; the archive
+    // then knows each of them, whichever link found it.
+    set_fake_mode("no-newline-list");
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    for (const std::string& row : row_labels(t)) EXPECT_TRUE(row.ends_with(" \u2013 fertig")) << row;
+    set_fake_mode("links");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    for (const std::string& row : row_labels(t)) EXPECT_TRUE(row.ends_with(" \u2013 schon geladen")) << row;
+    EXPECT_EQ(row_labels(t).size(), 6u);
+}
+
+// Answers the password dialog whenever it is open, one answer a time it
+// shows (nothing: "Abbrechen"), and keeps the questions it asked.
+class PasswordTyper {
+public:
+    explicit PasswordTyper(std::vector<std::optional<std::string>> answers) : answers_(std::move(answers)) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { look(); });
+        timer_.Start(30);
+    }
+    std::vector<std::string> questions;
+    std::vector<std::string> labels;  // the dialog's controls, as a screen reader names them
+
+private:
+    void look() {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (!dialog || !dialog->IsModal() || dialog->GetName() != "Passwort-Dialog") continue;
+            wxTextCtrl* field = nullptr;
+            std::string question;
+            labels.clear();
+            for (wxWindow* k : dialog->GetChildren()) {
+                if (auto* t = dynamic_cast<wxTextCtrl*>(k)) field = t;
+                else if (auto* st = dynamic_cast<wxStaticText*>(k); st && question.empty()) question = utf8(st->GetLabel());
+                labels.push_back(utf8(k->GetLabel()));
+            }
+            if (!field) continue;
+            std::replace(question.begin(), question.end(), '\n', ' ');  // wrapped to the dialog's width
+            questions.push_back(question);
+            const std::optional<std::string> answer = next_ < answers_.size() ? answers_[next_++] : std::nullopt;
+            if (answer) field->SetValue(wxString::FromUTF8(*answer));
+            wxCommandEvent click(wxEVT_BUTTON, answer ? wxID_OK : wxID_CANCEL);
+            click.SetEventObject(dialog->FindWindow(answer ? wxID_OK : wxID_CANCEL));
+            dialog->FindWindow(answer ? wxID_OK : wxID_CANCEL)->ProcessWindowEvent(click);
+            return;
+        }
+    }
+    std::vector<std::optional<std::string>> answers_;
+    std::size_t next_ = 0;
+    wxTimer timer_;
+};
+
+std::string file_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The paths of the options files the stand-in engine was given.
+std::vector<fs::path> logged_option_files(const std::string& log) {
+    std::vector<fs::path> files;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("conf: ", 0) == 0) files.emplace_back(line.substr(6));
+    return files;
+}
+
+// A video that asks for its password: the dialog asks, the password reaches
+// the engine in its options file and never its arguments, a wrong one is
+// asked for once more, and the files are gone when the engine has ended.
+TEST(WindowPassword, TheDialogAsksAndThePasswordGoesThroughThePrivateFile) {
+    TempRoot root;
+    const fs::path log = root.root / "engine.log";
+    FrameUnderTest t(fake_engine_context({{"VT_FAKE_LOG", u8string_of(log)}}));
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    set_fake_mode("password");
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/v1");
+    {
+        PasswordTyper typer({"falsch", "richtig"});
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        const std::string question = "Das Video \u201ehttp://127.0.0.1:9/v1\u201c ist durch ein Passwort geschützt. "
+                                     "Bitte das Passwort eingeben.";
+        EXPECT_EQ(typer.questions, (std::vector<std::string>{question, "Das Passwort war falsch. " + question}));
+        for (const char* label : {"&Passwort:", "OK", "Abbrechen"})
+            EXPECT_NE(std::find(typer.labels.begin(), typer.labels.end(), label), typer.labels.end()) << label;
+    }
+    EXPECT_EQ(row_labels(t), (std::vector<std::string>{"Geheim"}));
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+    pump();
+    EXPECT_EQ(row_labels(t), (std::vector<std::string>{"Geheim \u2013 fertig"}));
+
+    const std::string logged = file_text(log);
+    std::istringstream lines(logged);
+    int argv_lines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("argv: ", 0) != 0) continue;
+        ++argv_lines;
+        EXPECT_EQ(line.find("richtig"), std::string::npos) << line;
+        EXPECT_EQ(line.find("falsch"), std::string::npos) << line;
+    }
+    EXPECT_EQ(argv_lines, 4) << "three probes and one download: " << logged;
+    EXPECT_NE(logged.find("'--video-password' 'falsch'"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("'--video-password' 'richtig'"), std::string::npos) << logged;
+    const std::vector<fs::path> files = logged_option_files(logged);
+    EXPECT_EQ(files.size(), 3u) << logged;
+    for (const fs::path& f : files) {
+        EXPECT_FALSE(fs::exists(f)) << f;
+        EXPECT_FALSE(fs::exists(f.parent_path())) << f;
+    }
+    for (const std::string& text : t.statuses) EXPECT_EQ(text.find("richtig"), std::string::npos) << text;
+
+    // "Abbrechen" leaves the link failed with its reason.
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/v2");
+    {
+        PasswordTyper typer({std::nullopt});
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }));
+        EXPECT_EQ(typer.questions.size(), 1u);
+    }
+    pump();
+    EXPECT_EQ(t.status(), "Fehler beim Analysieren: Dieses Video ist durch ein Passwort geschützt und lässt sich nur "
+                          "mit seinem Passwort laden. Bitte mit Alt+W (Analyse) oder Alt+D (Download) erneut "
+                          "versuchen und das Passwort eingeben.");
+}
+
+// A video that asks for its password only when it is downloaded (a list
+// page lists it without): asked for with its title, once more after a
+// wrong one, then downloaded with it.
+TEST(WindowPassword, ADownloadThatAsksIsRunAgainWithThePassword) {
+    TempRoot root;
+    const fs::path log = root.root / "engine.log";
+    FrameUnderTest t(fake_engine_context({{"VT_FAKE_LOG", u8string_of(log)}}));
+    t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+    set_fake_mode("password");
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/spaeter");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+    PasswordTyper typer({"falsch", "richtig"});
+    t.click(t.frame->download_btn);
+    ASSERT_TRUE(wait_until([&] { return row_labels(t) == std::vector<std::string>{"Geheim \u2013 fertig"}; }))
+        << t.status();
+    const std::string question =
+        "Das Video \u201eGeheim\u201c ist durch ein Passwort geschützt. Bitte das Passwort eingeben.";
+    EXPECT_EQ(typer.questions, (std::vector<std::string>{question, "Das Passwort war falsch. " + question}));
+    const std::string logged = file_text(log);
+    std::istringstream lines(logged);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("argv: ", 0) == 0) {
+            EXPECT_EQ(line.find("richtig"), std::string::npos) << line;
+        }
+    for (const fs::path& f : logged_option_files(logged)) EXPECT_FALSE(fs::exists(f.parent_path())) << f;
+}
+
+// A user name and password in a link reach the engine only through the
+// private files, and nothing the program shows or keeps holds them.
+TEST(WindowPassword, UserInfoInALinkStaysPrivate) {
+    TempRoot root;
+    const fs::path log = root.root / "engine.log";
+    {
+        FrameUnderTest t(fake_engine_context({{"VT_FAKE_LOG", u8string_of(log)}}));
+        t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
+        set_fake_mode("password");
+        t.frame->url_ctrl->SetValue("http://name:Geh3im@127.0.0.1:9/offen http://127.0.0.1:9/offen2");
+        t.click(t.frame->weiter_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
+        t.click(t.frame->download_btn);
+        ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); }));
+        pump();
+        EXPECT_EQ(row_labels(t), (std::vector<std::string>{"Geheim \u2013 fertig", "Geheim \u2013 fertig"}));
+        for (const std::string& text : t.statuses) EXPECT_EQ(text.find("Geh3im"), std::string::npos) << text;
+        t.close();
+    }
+    const std::string logged = file_text(log);
+    EXPECT_NE(logged.find("batch: http://name:Geh3im@127.0.0.1:9/offen"), std::string::npos) << logged;
+    std::istringstream lines(logged);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("argv: ", 0) == 0) {
+            EXPECT_EQ(line.find("Geh3im"), std::string::npos) << line;
+        }
+    for (const fs::path& f : logged_option_files(logged)) EXPECT_FALSE(fs::exists(f)) << f;
+    const std::string archive = file_text(archive_file(root.paths()));
+    EXPECT_NE(archive.find("http://127.0.0.1:9/offen\t"), std::string::npos) << archive;
+    EXPECT_EQ(archive.find("Geh3im"), std::string::npos) << archive;
+    EXPECT_EQ(archive.find("name"), std::string::npos) << archive;
+    EXPECT_EQ(root.read_config().find("Geh3im"), std::string::npos);
+}
+
+// Escape while the second of three links is read ends the analysis at once.
+TEST(WindowAnalysis, EscapeDuringTheSecondLinkEndsAtOnce) {
+    TempRoot root;
+    FrameUnderTest t(fake_engine_context());
+    set_fake_mode("links");
+    t.frame->url_ctrl->SetValue("http://127.0.0.1:9/clip http://127.0.0.1:9/haengt http://127.0.0.1:9/page2");
+    t.click(t.frame->weiter_btn);
+    ASSERT_TRUE(wait_until([&] { return t.status() == "Analysiere Link 2 von 3, bitte warten..."; })) << t.status();
+    press_escape(t);
+    ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); }, std::chrono::seconds(5)));
+    pump();
+    EXPECT_EQ(t.status(), "Analyse abgebrochen.");
+    EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
 }
 #endif
 

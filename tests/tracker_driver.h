@@ -40,7 +40,10 @@ inline TrackedRun drive_tracker(VideoTracker& tracker, const std::vector<std::st
         case EngineEvent::Kind::VideoEnd: note(tracker.end(e.url)); break;
         case EngineEvent::Kind::ListEnd: note(tracker.list_end(e.url)); break;
         case EngineEvent::Kind::FinalFile:
-            if (auto i = tracker.file(e.url)) files[*i] += (files[*i].empty() ? "" : ",") + e.path;
+            if (auto i = tracker.file(e.url)) {
+                if (i == tracker.current()) tracker.file_named();
+                files[*i] += (files[*i].empty() ? "" : ",") + e.path;
+            }
             break;
         case EngineEvent::Kind::Error: tracker.error(e.text); break;
         case EngineEvent::Kind::Progress: run.progress_of.push_back(tracker.current()); break;

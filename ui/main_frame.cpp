@@ -7,6 +7,8 @@
 #include <thread>
 #include <tuple>
 
+#include <wx/clipbrd.h>
+
 #include "base/utf8.h"
 #include "engine/locate.h"
 #include "jobs/archive.h"
@@ -26,6 +28,7 @@
 #include "jobs/workers.h"
 #include "settings/config.h"
 #include "ui/layout.h"
+#include "ui/password_dialog.h"
 #include "ui/platform.h"
 #include "ui/sound.h"
 
@@ -61,6 +64,7 @@ MainFrame::MainFrame(const FrameContext& context)
 
     weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
     url_ctrl->Bind(wxEVT_TEXT_ENTER, &MainFrame::on_url_enter, this);
+    url_ctrl->Bind(wxEVT_TEXT_PASTE, &MainFrame::on_url_paste, this);
     Bind(wxEVT_CHAR_HOOK, &MainFrame::on_char_hook, this);
     // Where no control has the focus, the toolkit hands keys to no window
     // of ours; Escape still ends the job.
@@ -354,13 +358,13 @@ void MainFrame::on_close(wxCloseEvent& event) {
 // ---- Link analysis -------------------------------------------------------
 
 void MainFrame::on_weiter(wxCommandEvent&) {
-    const auto completed = complete_link(utf8_text(url_ctrl->GetValue()));
+    const auto completed = complete_links(utf8_text(url_ctrl->GetValue()));
     if (const auto* refused = std::get_if<LinkRefused>(&completed)) {
         set_status(important_text(refused->text));
         return;
     }
-    std::string url = std::get<std::string>(completed);
-    if (url.empty()) {
+    std::vector<std::string> links = std::get<std::vector<std::string>>(completed);
+    if (links.empty()) {
         set_status(no_link_text());
         return;
     }
@@ -371,7 +375,7 @@ void MainFrame::on_weiter(wxCommandEvent&) {
         set_status(important_text(refusal));
         return;
     }
-    source_url = url;
+    source_url = links.front();
     video_list->Clear();
     video_entries.clear();
     row_reasons.clear();
@@ -379,23 +383,63 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     weiter_btn->Disable();
     download_btn->Disable();
     update_btn->Disable();
-    set_status(ANALYSING_TEXT);
+    if (links.size() == 1) set_status(ANALYSING_TEXT);
     job_running = true;
     // The sink's functions reach the window only through the queue.
     AnalysisSink sink{
-        [ui = queue, this](std::vector<VideoEntry> entries, std::vector<bool> known, std::string note) {
-            auto shared = std::make_shared<std::tuple<std::vector<VideoEntry>, std::vector<bool>, std::string>>(
-                std::move(entries), std::move(known), std::move(note));
-            ui->post([this, shared] {
-                _populate_list(std::move(std::get<0>(*shared)), std::move(std::get<1>(*shared)),
-                               std::move(std::get<2>(*shared)));
+        [ui = queue, this](std::vector<VideoEntry> entries, std::vector<bool> known, LinksSummary summary) {
+            struct Found {
+                std::vector<VideoEntry> entries;
+                std::vector<bool> known;
+                LinksSummary summary;
+            };
+            auto found = std::make_shared<Found>(Found{std::move(entries), std::move(known), std::move(summary)});
+            ui->post([this, found] {
+                _populate_list(std::move(found->entries), std::move(found->known), found->summary);
             });
         },
         [ui = queue, this](const std::string& message) { ui->post([this, message] { _on_fetch_error(message); }); },
-        [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); }};
-    std::thread(analysis_job, jobs.start_job(), ffmpeg_place(paths), url, browser_cookies, cookie_file,
+        [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); },
+        [status = status_line](std::size_t index, std::size_t count) {
+            status->post(message_text(reading_link_text(index, count)));
+        },
+        [ui = queue, this](const std::string& link, bool wrong, AnalysisSink::PasswordAnswer answer) {
+            ui->post([this, link, wrong, answer] { answer(_ask_password(link, wrong)); });
+        }};
+    std::thread(analysis_job, jobs.start_job(), ffmpeg_place(paths), std::move(links), browser_cookies, cookie_file,
                 archive_file(paths), std::move(sink))
         .detach();
+}
+
+void MainFrame::on_url_paste(wxClipboardTextEvent& event) {
+    // A one-line field keeps only the first line of a pasted list of links
+    // (Windows' edit control), or shows the line ends as marks (GTK): each
+    // line end becomes a blank, which separates links just as well.
+    wxString text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT))
+            wxTheClipboard->GetData(data);
+        text = data.GetText();
+        wxTheClipboard->Close();
+    }
+    if (text.find_first_of("\r\n") == wxString::npos) {
+        event.Skip();  // the field's own paste
+        return;
+    }
+    for (wxUniCharRef c : text)
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    url_ctrl->WriteText(text.Trim(true).Trim(false));
+}
+
+std::optional<std::string> MainFrame::_ask_password(const std::string& video, bool wrong) {
+    PasswordDialog dialog(this, wx_text(password_question(video, wrong)));
+    const bool given = dialog.ShowModal() == wxID_OK;
+    // The field's text goes with the dialog; only the job holds it now.
+    std::optional<std::string> password;
+    if (given) password = utf8_text(dialog.password());
+    dialog.field()->Clear();
+    return password;
 }
 
 void MainFrame::on_url_enter(wxCommandEvent& event) {
@@ -449,7 +493,7 @@ void MainFrame::_focus_after_job(bool found_videos) {
     }
 }
 
-void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const std::string& note) {
+void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const LinksSummary& summary) {
     job_running = false;
     video_entries = std::move(entries);
     known.resize(video_entries.size(), false);
@@ -471,9 +515,13 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     }
     weiter_btn->Enable();
     update_btn->Enable();
-    if (!video_entries.empty()) {
-        download_btn->Enable();
-        set_status(found_status_with_note(video_entries.size(), known_count, note));
+    if (!video_entries.empty()) download_btn->Enable();
+    if (summary.links > 1) {
+        std::string text = links_found_text(summary, video_entries.size(), known_count);
+        if (!summary.note.empty()) text += " " + summary.note;
+        set_status(summary.failures.empty() ? message_text(std::move(text)) : important_text(std::move(text)));
+    } else if (!video_entries.empty()) {
+        set_status(found_status_with_note(video_entries.size(), known_count, summary.note));
     } else {
         set_status(no_videos_found_text());
     }
@@ -501,9 +549,15 @@ void MainFrame::_on_fetch_ended() {
 void MainFrame::on_download(wxCommandEvent&) {
     wxArrayInt checked;
     video_list->GetCheckedItems(checked);
+    std::vector<int> positions(checked.begin(), checked.end());
+    std::sort(positions.begin(), positions.end());
+    password_asks = 0;
+    _start_run(positions);
+}
+
+void MainFrame::_start_run(const std::vector<int>& positions) {
     RunRequest request;
-    std::sort(checked.begin(), checked.end());
-    for (int i : checked) {
+    for (int i : positions) {
         request.positions.push_back(i);
         if (i >= 0 && static_cast<size_t>(i) < video_entries.size()) request.checked_entries.push_back(video_entries[i]);
     }
@@ -577,6 +631,21 @@ void MainFrame::_on_download_finished(const RunResult& result, const std::vector
     set_status(important_text(with_retry_hint(run_finished_text(result), video_list->GetCheckedItems(still_checked) > 0)));
     _focus_after_job(false);
     if (!result.ended) _play_done_sound();
+    // Videos that asked for their password: asked for (once more after a
+    // wrong one), then run again with it; "Abbrechen" leaves them failed.
+    if (result.ended || result.need_password.empty() || password_asks >= 2) return;
+    const int first = result.need_password.front();
+    if (first < 0 || static_cast<std::size_t>(first) >= video_entries.size()) return;
+    ++password_asks;
+    CallAfter([this, positions = result.need_password, wrong = result.wrong_password, first] {
+        if (job_running || static_cast<std::size_t>(first) >= video_entries.size()) return;
+        const std::optional<std::string> password = _ask_password(entry_title(video_entries[first]), wrong);
+        if (!password) return;
+        for (int position : positions)
+            if (position >= 0 && static_cast<std::size_t>(position) < video_entries.size())
+                video_entries[position].video_password = *password;
+        _start_run(positions);
+    });
 }
 
 void MainFrame::_show_outcome(int position, const std::string& outcome) {

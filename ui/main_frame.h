@@ -70,6 +70,9 @@ public:
 
     void on_weiter(wxCommandEvent& event);
     // Enter in the link field: as "&Weiter", when that is enabled.
+    void on_url_paste(wxClipboardTextEvent& event);
+    // The password a video asks for, or nothing ("Abbrechen").
+    std::optional<std::string> _ask_password(const std::string& video, bool wrong);
     void on_url_enter(wxCommandEvent& event);
     // Escape anywhere in the window ends a running analysis or download run.
     void on_char_hook(wxKeyEvent& event);
@@ -98,7 +101,7 @@ private:
     bool _find_engine();
 
     // `known`: the entries delivered already (listed unchecked).
-    void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const std::string& note);
+    void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const LinksSummary& summary);
     void _on_fetch_error(const std::string& message);
     void _on_fetch_ended();
     // The download job refused the run before it started anything.
@@ -108,6 +111,9 @@ private:
     void _on_run_started(const std::vector<int>& positions);
     // `delivered`: the list items whose files are in the target folder.
     void _on_download_finished(const RunResult& result, const std::vector<int>& delivered);
+    // A run of the list items `positions` (in list order).
+    void _start_run(const std::vector<int>& positions);
+    int password_asks = 0;  // the password dialogs of the run the user started
     // Asks the engine for its version in the background.
     void _ask_engine_version();
     void _on_engine_version(const std::string& answer, unsigned question);

@@ -13,6 +13,8 @@
 
 #include "base/utf8.h"
 #include "jobs/run/delivery.h"
+#include "jobs/private_options.h"
+#include "jobs/texts/links.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/failures.h"
 #include "jobs/texts/run_texts.h"
@@ -62,8 +64,10 @@ class BatchRun {
 public:
     BatchRun(const Job& job, const DownloadRun& run, const RunSink& sink, RunResult& result, const Batch& batch)
         : job_(job), run_(run), sink_(sink), result_(result), batch_(batch), links_(links_of(run, batch)),
+          password_(run.checked_entries[batch.first].video_password),
           work_dir_(run.work_folder->path()), process_dir_(work_dir_ / std::to_string(batch.first + 1)),
-          checked_dir_(work_dir_ / kCheckedFolder), outcomes_(links_, job.engine.outdated),
+          checked_dir_(work_dir_ / kCheckedFolder), outcomes_(shown_links(links_), job.engine.outdated),
+
           told_(batch.count, false), without_sound_(batch.count, false) {}
     ~BatchRun() { stop_checks(); }
     BatchRun(const BatchRun&) = delete;
@@ -94,9 +98,25 @@ public:
         for (std::size_t k = 0; k < threads; ++k)
             checkers_.emplace_back(
                 [this, k] { check_files(k, k < run_.checkers.size() ? run_.checkers[k].get() : nullptr); });
+        // A video's password and links with user info reach the engine
+        // only through private options, in a folder of this process's own.
+        std::unique_ptr<PrivateOptions> secret;
+        std::vector<std::string> command_line = links_;
+        if (needs_private_options(links_, password_)) {
+            secret = PrivateOptions::create(work_dir_, links_, password_);
+            if (!secret) {
+                then([this] { outcomes_.process_failed(private_options_failure_text()); });
+                then([this, videos = tracker.finish()] { ended(videos); });
+                return;
+            }
+            opts.set(secret->option());
+            command_line = secret->links_on_command_line();
+        }
         try {
             EngineResult r = job_.engine.download(
-                links_, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, work_dir_);
+                command_line, opts, [&](const EngineEvent& e) { on_event(tracker, e); }, work_dir_);
+            secret.reset();
+            r.engine_text = without_secrets(std::move(r.engine_text));
             if (!r.ok)
                 then([this, r, exe = u8string_of(job_.engine.exe)] { outcomes_.process_failed(r, exe); });
         } catch (const std::exception& e) {
@@ -135,6 +155,18 @@ private:
         std::shared_ptr<Check> check;
     };
 
+    // An engine line as texts may quote it: without the links' user info.
+    std::string without_secrets(std::string text) const {
+        for (const std::string& link : links_) text = without_user_info_of(std::move(text), link);
+        return text;
+    }
+
+    // The links as texts may name them: without user info.
+    static std::vector<std::string> shown_links(std::vector<std::string> links) {
+        for (std::string& link : links) link = without_user_info(link);
+        return links;
+    }
+
     static std::vector<std::string> links_of(const DownloadRun& run, const Batch& batch) {
         std::vector<std::string> links;
         for (std::size_t i = 0; i < batch.count; ++i)
@@ -170,7 +202,10 @@ private:
         case EngineEvent::Kind::FinalFile:
             // The file is complete: it is checked and goes into place, and
             // the video is finished once it is there.
-            if (auto i = tracker.file(e.url)) check(*i, e.path);
+            if (auto i = tracker.file(e.url)) {
+                if (i == tracker.current()) tracker.file_named();
+                check(*i, e.path);
+            }
             break;
         case EngineEvent::Kind::VideoEnd:
             then([this, videos = tracker.end(e.url)] { ended(videos); });
@@ -179,7 +214,7 @@ private:
             then([this, videos = tracker.list_end(e.url)] { ended(videos); });
             break;
         case EngineEvent::Kind::Error:
-            tracker.error(e.text);
+            tracker.error(without_secrets(e.text));
             break;
         case EngineEvent::Kind::Other:
             break;
@@ -222,7 +257,7 @@ private:
         if (!c.copy) return refuse(i, c.failure);
         // A numbered folder is the video's that first delivered from it.
         if (owner_.emplace(c.numbered, i).first->second != i) return refuse(i, OUTSIDE_WORK_FOLDER);
-        Placed placed = move_into_place(*c.copy, run_.choices.output_dir, final_file_name(entry(i), links_[i], c.engine_file));
+        Placed placed = move_into_place(*c.copy, run_.choices.output_dir, final_file_name(entry(i), without_user_info(links_[i]), c.engine_file));
         if (!placed.ok()) return refuse(i, placed.failure);
         if (!told_[i]) without_sound_[i] = c.without_sound;
         if (sink_.delivered) sink_.delivered(list_item(i), placed.path);
@@ -265,6 +300,10 @@ private:
                 ++result_.failed;
                 announce_up_to(e.index);
                 if (!e.retry) result_.not_retried.push_back(list_item(e.index));
+                if (e.password != PasswordAsk::none) {
+                    result_.need_password.push_back(list_item(e.index));
+                    result_.wrong_password = result_.wrong_password || e.password == PasswordAsk::wrong;
+                }
                 StatusText failed = important_text(failed_video_text(title(e.index), e.failure));
                 failed.position = position(e.index);
                 failed.failure = e.failure;
@@ -440,7 +479,8 @@ private:
     const RunSink& sink_;
     RunResult& result_;
     Batch batch_;
-    std::vector<std::string> links_;
+    std::vector<std::string> links_;  // as the engine gets them
+    const std::string password_;      // the videos' password, or none
     const std::filesystem::path work_dir_;
     const std::filesystem::path process_dir_;  // this process's folder in the work folder
     const std::filesystem::path checked_dir_;
@@ -472,7 +512,9 @@ std::vector<Batch> batches_of(const DownloadRun& run) {
     for (std::size_t i = 0; i < run.checked_entries.size(); ++i) {
         const VideoEntry& e = run.checked_entries[i];
         std::optional<int> item = playlist_item_for(e);
-        if (!item && !batches.empty() && !batches.back().playlist_item)
+        // A password is given to a whole engine process.
+        if (!item && !batches.empty() && !batches.back().playlist_item &&
+            run.checked_entries[batches.back().first].video_password == e.video_password)
             ++batches.back().count;
         else
             batches.push_back({i, 1, item});

@@ -57,6 +57,11 @@ struct RunResult {
     // List items of videos that failed for good (DRM): the window unchecks
     // them, as trying again cannot help.
     std::vector<int> not_retried;
+    // List items of videos that asked for their password (`wrong_password`:
+    // or said the one given was wrong): the window asks for it and runs
+    // them again with it.
+    std::vector<int> need_password;
+    bool wrong_password = false;
 };
 
 // The engine processes of a run: each is a stretch of consecutive videos

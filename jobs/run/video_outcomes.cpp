@@ -46,7 +46,11 @@ std::vector<VideoOutcomes::Event> VideoOutcomes::video_ended(std::size_t i, cons
     }
     if (s.told) return {};
     s.told = true;
-    if (!errors.empty()) return {failed(Event::Kind::Failed, i, engine_said())};
+    if (!errors.empty()) {
+        Event e = failed(Event::Kind::Failed, i, engine_said());
+        e.password = password_ask(errors.back());
+        return {e};
+    }
     if (!s.failure.empty()) return {failed(Event::Kind::Failed, i, {s.failure})};
     if (process_failure_) return {failed(Event::Kind::Failed, i, process_failure_(links_[i]))};
     return {failed(Event::Kind::Failed, i, {NOT_DOWNLOADED})};

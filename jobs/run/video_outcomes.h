@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "jobs/analysis.h"
 #include "jobs/texts/failures.h"
 
 namespace vt {
@@ -28,6 +29,9 @@ public:
         std::size_t index = 0;
         std::string failure;  // Failed, TakenBack: the German sentence for the status line and the list
         bool retry = true;    // Failed, TakenBack: false when trying again cannot help (DRM)
+        // Failed: the engine asked for the video's password, or said the one
+        // given is wrong (password_ask()).
+        PasswordAsk password = PasswordAsk::none;
         bool operator==(const Event& o) const {
             return kind == o.kind && index == o.index && failure == o.failure && retry == o.retry;
         }

@@ -41,7 +41,10 @@ std::vector<VideoTracker::Ended> VideoTracker::end_before(std::size_t next) {
 std::vector<VideoTracker::Ended> VideoTracker::start(const std::string& link) {
     // One more video of the link in progress (a list), or the first video
     // after it with that link.
-    if (running_ && links_[running_->index] == link) return {};
+    if (running_ && links_[running_->index] == link) {
+        errors_at_start_ = running_->errors.size();
+        return {};
+    }
     const std::size_t from = running_ ? next_ + 1 : next_;
     std::size_t j = from;
     while (j < links_.size() && !is_link(j, link)) ++j;
@@ -53,6 +56,7 @@ std::vector<VideoTracker::Ended> VideoTracker::start(const std::string& link) {
     }
     std::vector<Ended> ended = end_before(j);
     running_ = Ended{j, std::move(pending_)};
+    errors_at_start_ = running_->errors.size();
     pending_.clear();
     return ended;
 }
@@ -87,6 +91,10 @@ std::optional<std::size_t> VideoTracker::file(const std::string& link) const {
 void VideoTracker::error(const std::string& line) {
     if (running_) running_->errors.push_back(line);
     else pending_.push_back(line);
+}
+
+void VideoTracker::file_named() {
+    if (running_ && running_->errors.size() > errors_at_start_) running_->errors.resize(errors_at_start_);
 }
 
 std::vector<VideoTracker::Ended> VideoTracker::finish() { return end_before(links_.size()); }

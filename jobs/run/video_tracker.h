@@ -37,6 +37,11 @@ public:
     // not of this process, the one in progress, if any.
     std::optional<std::size_t> file(const std::string& link) const;
     void error(const std::string& line);
+    // The engine named the final file of the video in progress: the error
+    // lines since that video's start were of post-processing it went past
+    // (a cover it could not embed, opt::PostProcessingErrorsGoOn), and go.
+    // The file itself is checked as every file is.
+    void file_named();
     // The process has ended: every video not ended yet ends now.
     std::vector<Ended> finish();
 
@@ -50,6 +55,7 @@ private:
     std::vector<std::string> links_;
     std::size_t next_ = 0;                // the first video not ended
     std::optional<Ended> running_;        // the video in progress (index next_)
+    std::size_t errors_at_start_ = 0;     // its error lines when its latest video started
     std::vector<std::string> pending_;    // error lines outside any started video
 };
 

@@ -55,4 +55,29 @@ std::string no_information_text() { return "Keine Informationen zu diesem Link g
 
 std::string analysis_failed_text(const std::string& why) { return "Fehler beim Analysieren: " + why; }
 
+std::string private_options_failure_text() {
+    return "Der private Ordner für Passwort oder Zugangsdaten des Links ließ sich nicht anlegen; der Link wurde "
+           "nicht abgerufen. Bitte prüfen, ob im Ordner für temporäre Dateien Platz ist, und erneut versuchen.";
+}
+
+std::string password_question(const std::string& video, bool wrong) {
+    const std::string question = "Das Video \u201e" + video + "\u201c ist durch ein Passwort geschützt. Bitte das Passwort eingeben.";
+    return wrong ? "Das Passwort war falsch. " + question : question;
+}
+
+std::string reading_link_text(std::size_t index, std::size_t count) {
+    return "Analysiere Link " + std::to_string(index + 1) + " von " + std::to_string(count) + ", bitte warten...";
+}
+
+std::string links_found_text(const LinksSummary& summary, std::size_t count, std::size_t known) {
+    std::string text;
+    if (count == 0)
+        text = "Keiner der " + std::to_string(summary.links) + " Links ergab Videos.";
+    else
+        text = std::to_string(summary.with_videos) + " von " + std::to_string(summary.links) +
+               " Links ergaben Videos: " + found_status_with_known(count, known);
+    for (const LinkFailure& f : summary.failures) text += " Link " + f.link + ": " + analysis_failed_text(f.why);
+    return text;
+}
+
 }  // namespace vt

@@ -44,6 +44,23 @@ std::string no_information_text();
 // fetch_info().
 std::string analysis_failed_text(const std::string& why);
 
+// "Analysiere Link {i} von {n}, bitte warten..." (`index` 0-based).
+std::string reading_link_text(std::size_t index, std::size_t count);
+
+// The end of an analysis of several links: "{k} von {n} Links ergaben
+// Videos: " and found_status_with_known(), or "Keiner der {n} Links ergab
+// Videos.", then each failed link with its reason.
+std::string links_found_text(const LinksSummary& summary, std::size_t count, std::size_t known);
+
+// The private folder for a password or a link's user info could not be
+// made: nothing was handed to the engine.
+std::string private_options_failure_text();
+
+// The password dialog: its title, its question with the video's title or
+// link, and the sentence before it when the last password was wrong.
+inline constexpr const char* PASSWORD_DIALOG_TITLE = "Passwort für das Video";
+std::string password_question(const std::string& video, bool wrong);
+
 // The window's texts around an analysis and the check marks.
 inline constexpr const char* ANALYSING_TEXT = "Analysiere Link, bitte warten...";
 inline constexpr const char* ANALYSIS_ENDED_TEXT = "Analyse abgebrochen.";

@@ -87,6 +87,10 @@ std::string step_text(const EngineLine& l, bool windows) {
                    "kwallet-query) oder mit " + alt_key(Key::Browser) + " Firefox oder mit " +
                    alt_key(Key::CookieFile) + " eine Cookie-Datei wählen.";
         case Step::close_browser: return "Bitte den Browser schließen und es erneut versuchen.";
+        case Step::enter_password:
+            return "Bitte mit " + alt_key(Key::Weiter) + " (Analyse) oder " + alt_key(Key::Download) +
+                   " (Download) erneut versuchen und das " +
+                   (l.kind == LineKind::vimeo_wrong_password ? "richtige " : "") + "Passwort eingeben.";
         case Step::wait_and_try_again:
             if (l.cookies_given) return "Bitte einige Minuten warten und es dann erneut versuchen.";
             return "Bitte einige Minuten warten und es dann erneut versuchen; mit Cookies (" + alt_key(Key::Browser) +
@@ -142,8 +146,8 @@ std::string cause_text(const EngineLine& l, const std::string& link) {
             return "Dieser Beitrag auf X ist geschützt und nur für zugelassene Follower sichtbar. Ohne diesen Zugang "
                    "lässt sich nichts tun; wer zugelassen ist:";
         case LineKind::vimeo_password:
-            return "Dieses Video ist durch ein Passwort geschützt. Solche Videos brauchen ihr Passwort, und das "
-                   "Programm kann noch keines übergeben; sie lassen sich hier nicht laden.";
+            return "Dieses Video ist durch ein Passwort geschützt und lässt sich nur mit seinem Passwort laden.";
+        case LineKind::vimeo_wrong_password: return "Das Passwort für dieses Video ist falsch.";
         case LineKind::vimeo_login_always:
             return "Das Modul yt-dlp lädt Vimeo-Videos nur mit einer Anmeldung bei Vimeo, auch öffentliche Videos.";
         case LineKind::vimeo_tls_block:

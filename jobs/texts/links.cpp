@@ -1,10 +1,14 @@
 #include "jobs/texts/links.h"
 
 #include <cctype>
+#include <algorithm>
 #include <initializer_list>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace vt {
 
@@ -136,6 +140,81 @@ std::variant<std::string, LinkRefused> complete_link(const std::string& typed) {
         (colon + 1 == host.size() || host.find_first_not_of("0123456789", colon + 1) != std::string::npos))
         return refused();
     return "https://" + link;
+}
+
+namespace {
+
+// Where the user info of a link with a scheme lies: [begin, at) with the
+// "@" at `at`; npos without one.
+std::pair<size_t, size_t> user_info_span(const std::string& link) {
+    const size_t scheme = link.find("://");
+    if (scheme == std::string::npos) return {std::string::npos, std::string::npos};
+    const size_t begin = scheme + 3;
+    const size_t end = std::min(link.find_first_of("/?#", begin), link.size());
+    const size_t at = link.rfind('@', end == 0 ? 0 : end - 1);
+    if (at == std::string::npos || at < begin) return {std::string::npos, std::string::npos};
+    return {begin, at};
+}
+
+// A piece as a refusal names it: without user info, and cut when long.
+std::string shown_piece(const std::string& piece) {
+    constexpr size_t kMaxBytes = 80;
+    std::string shown = without_user_info(piece);
+    // Also what looks like user info in text without a scheme.
+    if (const size_t at = shown.rfind('@', shown.find_first_of("/?#")); at != std::string::npos &&
+        shown.find("://") == std::string::npos)
+        shown.erase(0, at + 1);
+    if (shown.size() <= kMaxBytes) return shown;
+    return shown.substr(0, grapheme_cut(shown, kMaxBytes)) + "\u2026";
+}
+
+}  // namespace
+
+bool has_user_info(const std::string& link) { return user_info_span(link).first != std::string::npos; }
+
+std::string without_user_info(const std::string& link) {
+    const auto [begin, at] = user_info_span(link);
+    if (begin == std::string::npos) return link;
+    return link.substr(0, begin) + link.substr(at + 1);
+}
+
+std::string without_user_info_of(std::string text, const std::string& link) {
+    const auto [begin, at] = user_info_span(link);
+    if (begin == std::string::npos) return text;
+    const std::string info = link.substr(begin, at + 1 - begin);
+    for (size_t p; (p = text.find(info)) != std::string::npos;) text.erase(p, info.size());
+    const size_t colon = info.find(':');
+    if (colon == std::string::npos) return text;
+    const std::string password = info.substr(colon + 1, info.size() - colon - 2);
+    if (password.empty()) return text;
+    for (size_t p; (p = text.find(password)) != std::string::npos;) text.replace(p, password.size(), "***");
+    return text;
+}
+
+std::variant<std::vector<std::string>, LinkRefused> complete_links(const std::string& typed) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : typed + " ") {
+        if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+            if (!piece.empty()) pieces.push_back(std::move(piece));
+            piece.clear();
+        } else {
+            piece.push_back(c);
+        }
+    }
+    std::vector<std::string> links;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        auto completed = complete_link(pieces[i]);
+        if (auto* refused = std::get_if<LinkRefused>(&completed)) {
+            if (pieces.size() == 1) return *refused;
+            return LinkRefused{"Eintrag " + std::to_string(i + 1) + " von " + std::to_string(pieces.size()) +
+                               " (\u201e" + shown_piece(pieces[i]) + "\u201c): " + refused->text};
+        }
+        std::string& link = std::get<std::string>(completed);
+        if (seen.insert(link).second) links.push_back(std::move(link));
+    }
+    return links;
 }
 
 }  // namespace vt

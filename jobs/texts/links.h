@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "jobs/site.h"
 
@@ -44,5 +45,21 @@ struct LinkRefused {
     std::string text;
 };
 std::variant<std::string, LinkRefused> complete_link(const std::string& typed);
+
+// The link field's text as its links, in the order given: pieces separated
+// by blanks, commas or line ends, each made a link by complete_link(); the
+// same link given twice is kept once, at its first place. A piece that is no
+// link refuses the whole text, naming the piece when there are several.
+// Empty text gives no link.
+std::variant<std::vector<std::string>, LinkRefused> complete_links(const std::string& typed);
+
+// The link without the user name and password it may carry
+// ("https://name:pw@host/a" -> "https://host/a"), for every text, row and
+// file; a link without them stays as it is.
+std::string without_user_info(const std::string& link);
+bool has_user_info(const std::string& link);
+// `text` (an engine line, a failure text) without the user info of `link`:
+// "name:pw@" goes, and the password alone, wherever the text quotes it.
+std::string without_user_info_of(std::string text, const std::string& link);
 
 }  // namespace vt

@@ -54,6 +54,9 @@ INPUTS = {
     # first ("-movflags +faststart"); the program's checker reads it.
     "video-audio-faststart.mp4": VIDEO + AUDIO + ["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
                                                   "-c:a", "aac", "-movflags", "+faststart"],
+    # Pictures as sites give them for a video (its thumbnail), one frame.
+    "bild.jpg": ["-f", "lavfi", "-i", "testsrc=size=64x48:duration=1", "-frames:v", "1"],
+    "bild.webp": ["-f", "lavfi", "-i", "testsrc=size=64x48:duration=1", "-frames:v", "1", "-c:v", "libwebp"],
     # ADTS AAC in MPEG-TS: what a native HLS download writes.
     "stream.ts": VIDEO + AUDIO + ["-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
                                   "-c:a", "aac", "-f", "mpegts"],
@@ -124,10 +127,12 @@ class Bundled:
         self.checker = Checker(os.path.join(ffmpeg_bin, os.pardir, "programm", "vintaro-check.exe"))
 
     def ffmpeg_run(self, inputs, out, opts):
-        """As yt-dlp's FFmpegPostProcessor.real_run_ffmpeg builds the line."""
+        """As yt-dlp's FFmpegPostProcessor.real_run_ffmpeg builds the line;
+        an input may be (path, options before its -i)."""
         argv = ["wine", self.ffmpeg, "-y", "-loglevel", "repeat+info"]
         for i in inputs:
-            argv += ["-i", i if i.startswith("http://") else "file:" + win(i)]
+            i, before = i if isinstance(i, tuple) else (i, [])
+            argv += before + ["-i", i if i.startswith("http://") else "file:" + win(i)]
         argv += opts + ["-movflags", "+faststart", "file:" + win(out)]
         return run(argv)
 
@@ -286,6 +291,42 @@ def check(ffmpeg_bin, media):
             title = info.get("format", {}).get("tags", {}).get("title")
             if chapters != ["Anfang", "Brücke"] or title != "Über Brücken":
                 fail("chapters", f"chapters {chapters}, title {title!r}")
+
+    # The site's picture as cover (EmbedThumbnailPP, the same in 2023.03.04,
+    # 2025.04.30 and 2026.08.19): a picture neither JPEG nor PNG is first
+    # converted to PNG (FFmpegThumbnailsConvertorPP.convert_thumbnail), then
+    # copied into the MP4 as an attached picture (its ffmpeg way) and into
+    # the MP3 as its ID3 cover; a JPEG goes in as it is. The file still reads
+    # as complete, and its cover is there.
+    png = os.path.join(out_dir, "bild aus webp.png")
+    r = bundled.ffmpeg_run([(m("bild.webp"), ["-f", "image2", "-pattern_type", "none"])], png, ["-update", "1"])
+    picture = run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "json", png])
+    if r.returncode != 0 or picture.returncode != 0 or \
+            json.loads(picture.stdout)["streams"] != [{"codec_name": "png", "width": 64, "height": 48}]:
+        fail("WebP to PNG", r.stderr.decode(errors="replace").strip().splitlines()[-1:] + [picture.stdout.decode()])
+    to_mp4 = ["-map", "0", "-dn", "-ignore_unknown", "-c", "copy", "-map", "1", "-disposition:2", "attached_pic"]
+    to_mp3 = ["-c", "copy", "-map", "0:0", "-map", "1:0", "-write_id3v1", "1", "-id3v2_version", "3",
+              "-metadata:s:v", 'title="Album cover"', "-metadata:s:v", "comment=Cover (front)"]
+    covers = [
+        ("PNG cover in MP4", "mit Bild png.mp4", merged, png, to_mp4, "png"),
+        ("JPEG cover in MP4", "mit Bild jpeg.mp4", merged, m("bild.jpg"), to_mp4, "mjpeg"),
+        ("PNG cover in MP3", "mit Bild png.mp3", os.path.join(out_dir, "AAC to MP3.mp3"), png, to_mp3, "png"),
+        ("JPEG cover in MP3", "mit Bild jpeg.mp3", os.path.join(out_dir, "AAC to MP3.mp3"), m("bild.jpg"), to_mp3,
+         "mjpeg"),
+    ]
+    for case, name, source, cover, opts, codec in covers:
+        out = os.path.join(out_dir, name)
+        r = bundled.ffmpeg_run([source, cover], out, opts)
+        if r.returncode != 0:
+            fail(case, r.stderr.decode(errors="replace").strip().splitlines()[-1:])
+            continue
+        expect_read(case, bundled, out)
+        shown = run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name:stream_disposition=attached_pic",
+                     "-of", "json", out])
+        pictures = [s["codec_name"] for s in json.loads(shown.stdout or b"{}").get("streams", [])
+                    if s.get("disposition", {}).get("attached_pic") == 1]
+        if pictures != [codec]:
+            fail(case, f"attached pictures {pictures}, expected [{codec!r}]")
 
     # A file cut short behind its complete header: the program's check must
     # hear about it (FFmpeg's first error, after packets were read), which is
