@@ -1393,6 +1393,8 @@ TEST(WindowPassword, ADownloadThatAsksIsRunAgainWithThePassword) {
     t.click(t.frame->download_btn);
     ASSERT_TRUE(wait_until([&] { return row_labels(t) == std::vector<std::string>{"Geheim \u2013 fertig"}; }))
         << t.status();
+    // The options file goes with the run's work folder, at the run's end.
+    ASSERT_TRUE(wait_until([&] { return t.frame->weiter_btn->IsEnabled(); })) << t.status();
     const std::string question =
         "Das Video \u201eGeheim\u201c ist durch ein Passwort geschützt. Bitte das Passwort eingeben.";
     EXPECT_EQ(typer.questions, (std::vector<std::string>{question, "Das Passwort war falsch. " + question}));
