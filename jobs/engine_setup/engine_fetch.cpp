@@ -12,6 +12,7 @@
 #include "engine/openpgp.h"
 #include "engine/sha256.h"
 #include "jobs/engine_setup/engine_place.h"
+#include "jobs/engine_setup/release_key.h"
 #include "jobs/engine_setup/engine_update.h"
 
 namespace vt {
@@ -32,7 +33,7 @@ const std::uint64_t PAGE_LIMIT = 16 * 1024 * 1024;
 HttpOptions options_for(const EngineRelease& release, std::uint64_t limit) {
     HttpOptions o;
     o.max_bytes = limit;
-    o.test_ca_file = release.test_ca_file;
+    o.trust = release.host->trust();
     return o;
 }
 
@@ -82,6 +83,10 @@ std::string first_word(const std::string& text) {
 }
 
 }  // namespace
+
+std::string OfficialReleaseHost::releases_url() const { return "https://github.com/yt-dlp/yt-dlp/releases/"; }
+
+std::string OfficialReleaseHost::signing_key() const { return std::string(engine_signing_key()); }
 
 ReleaseFile release_file_for(const std::string& os, const std::string& machine) {
     const std::string m = lower_ascii(machine);
@@ -254,11 +259,12 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
     std::string address;
     HttpOptions page = options_for(release, PAGE_LIMIT);
     page.final_url = &address;
-    result.http = http_get(release.releases_url + "latest", page, stop, [](const char*, size_t) { return true; });
+    result.http =
+        http_get(release.host->releases_url() + "latest", page, stop, [](const char*, size_t) { return true; });
     if (!result.http.ok()) return transfer_failed(ReleaseItem::latest);
     result.latest = tag_of_release_address(address);
     if (result.latest.empty()) return failed(FetchFailure::no_tag);
-    const std::string download = release.releases_url + "download/";
+    const std::string download = release.host->releases_url() + "download/";
 
     // The release's lock lines for this system; a release without them locks nothing.
     std::string spec;
@@ -308,7 +314,7 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
         return failed(FetchFailure::signature_missing);
     }
     if (!result.http.ok()) return transfer_failed(ReleaseItem::signature);
-    const std::optional<OpenPgpKey> key = read_public_key(release.signing_key);
+    const std::optional<OpenPgpKey> key = read_public_key(release.host->signing_key());
     if (!key || !key->may_sign) return failed(FetchFailure::key_unusable);
     switch (check_detached_signature(*key, sums, signature)) {
         case SignatureCheck::good: break;
