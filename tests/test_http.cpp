@@ -149,7 +149,8 @@ TEST_F(Https, RedirectsInEveryFormLeadOnlyToHttps) {
 
 // The server's certificate counts only where its anchor is given and only
 // for the name it was made for; a stranger's certificate of the same name as
-// the anchor does not do, nor the system's store, which does not know it.
+// the anchor does not do, nor the system's store, which does not know it and
+// which no variable of the environment changes.
 TEST_F(Https, OnlyTheGivenAnchorVouchesAndOnlyForItsName) {
     const test::PemAnchor stranger(server.state / "stranger.pem");
     struct Case {
@@ -157,14 +158,28 @@ TEST_F(Https, OnlyTheGivenAnchorVouchesAndOnlyForItsName) {
         const TrustAnchor* trust;
         const char* host;
         HttpFailure failure;
+        bool environment = false;
     } cases[] = {
         {"the server's own certificate as the anchor", server.anchor.get(), "127.0.0.1", HttpFailure::none},
         {"the system's store", nullptr, "127.0.0.1", HttpFailure::tls},
         {"a stranger's certificate as the anchor", &stranger, "127.0.0.1", HttpFailure::tls},
         {"a name the certificate is not for", server.anchor.get(), "localhost", HttpFailure::tls},
+        {"the system's store, with the variables that name certificate files for libcurl's and OpenSSL's tools "
+         "pointing at the server's",
+         nullptr, "127.0.0.1", HttpFailure::tls, true},
     };
+    const std::string pem = u8string_of(server.state / "cert.pem");
+    static constexpr const char* CERTIFICATE_VARIABLES[] = {"CURL_CA_BUNDLE", "SSL_CERT_FILE"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        for (const char* name : CERTIFICATE_VARIABLES) {
+#ifdef _WIN32
+            _putenv_s(name, c.environment ? pem.c_str() : "");
+#else
+            if (c.environment) setenv(name, pem.c_str(), 1);
+            else unsetenv(name);
+#endif
+        }
         HttpOptions o;
         o.trust = c.trust;
         HttpStop stop;
@@ -175,6 +190,13 @@ TEST_F(Https, OnlyTheGivenAnchorVouchesAndOnlyForItsName) {
         });
         EXPECT_EQ(r.failure, c.failure) << r.detail;
         EXPECT_EQ(body.empty(), c.failure != HttpFailure::none) << body.size() << " bytes";
+    }
+    for (const char* name : CERTIFICATE_VARIABLES) {
+#ifdef _WIN32
+        _putenv_s(name, "");
+#else
+        unsetenv(name);
+#endif
     }
 }
 
