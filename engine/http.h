@@ -7,12 +7,22 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 
 namespace vt {
+
+// A root certificate a transfer trusts instead of the system's store: the
+// server's chain must lead to it, and only to it. The program itself trusts
+// the system's store alone and never makes one; tests implement it for their
+// loopback server's own certificate.
+class TrustAnchor {
+public:
+    virtual ~TrustAnchor() = default;
+    // The certificate in PEM ("-----BEGIN CERTIFICATE-----" ...).
+    virtual std::string certificate_pem() const = 0;
+};
 
 struct HttpOptions {
     std::uint64_t max_bytes = 0;  // the body may not be larger; 0: no limit
@@ -21,9 +31,9 @@ struct HttpOptions {
     // most total_timeout_s.
     int stall_timeout_s = 60;
     int total_timeout_s = 3600;
-    // Tests only: trust this certificate (PEM; on Windows its DER file
-    // beside it, ".der") instead of the system's store.
-    std::filesystem::path test_ca_file;
+    // Null: the system's certificate store, which nothing outside the
+    // program (a file, a variable of the environment) replaces.
+    const TrustAnchor* trust = nullptr;
     // When set: a 200 answer's own address, after the redirects to it.
     std::string* final_url = nullptr;
 };

@@ -110,9 +110,14 @@ HttpResult http_get(const std::string& url, const HttpOptions& options, HttpStop
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    const std::string ca = options.test_ca_file.string();
-    if (!ca.empty()) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+    // An injected anchor replaces the store, the checks stay as they are:
+    // the chain must lead to it and the name must be the server's.
+    std::string anchor;
+    if (options.trust) {
+        anchor = options.trust->certificate_pem();
+        curl_blob blob{anchor.data(), anchor.size(), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     }
     curl_multi_add_handle(multi, easy);

@@ -1,20 +1,20 @@
 // http_get with WinHTTP: the proxy as the user set it (open_session()), the
-// system's certificate store, timeouts. Redirects are followed here, not by
-// WinHTTP, so that each next address is checked to be https; the Location
-// is resolved as libcurl resolves it on Linux (resolve_location). The requests
-// run in WinHTTP's asynchronous mode: the calling thread waits for the
-// request's event or the stop's, so a stop ends even a stalled read at once
-// (closing a handle from another thread does not break a synchronous read
-// under every WinHTTP, wine's among them).
+// system's certificate store (or an injected anchor, chain_failure()),
+// timeouts. Redirects are followed here, not by WinHTTP, so that each next
+// address is checked to be https; the Location is resolved as libcurl
+// resolves it on Linux (resolve_location). The requests run in WinHTTP's
+// asynchronous mode: the calling thread waits for the request's event or the
+// stop's, so a stop ends even a stalled read at once (closing a handle from
+// another thread does not break a synchronous read under every WinHTTP,
+// wine's among them).
 #include <windows.h>
 #include <wincrypt.h>
 #include <winhttp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cwchar>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -127,23 +127,73 @@ std::wstring query_text(HINTERNET request, DWORD what) {
     return text;
 }
 
-// Tests only: whether the server's certificate is the test certificate
-// (its DER file beside the PEM one). WinHTTP has no per-request trust
-// anchor; the request then ignores an unknown issuer and this check takes
-// its place.
-bool is_test_certificate(HINTERNET request, const std::filesystem::path& ca_file) {
-    std::filesystem::path der = ca_file;
-    der.replace_extension(".der");
-    std::ifstream in(der, std::ios::binary);
-    const std::vector<char> expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    PCCERT_CONTEXT cert = nullptr;
-    DWORD size = sizeof cert;
-    if (expected.empty() || !WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &cert, &size) || !cert)
-        return false;
-    const bool same = cert->cbCertEncoded == expected.size() &&
-                      std::equal(expected.begin(), expected.end(), reinterpret_cast<const char*>(cert->pbCertEncoded));
-    CertFreeCertificateContext(cert);
-    return same;
+// The certificate of a PEM text, or null.
+PCCERT_CONTEXT certificate_of_pem(const std::string& pem) {
+    DWORD size = 0;
+    if (!CryptStringToBinaryA(pem.data(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr,
+                              nullptr))
+        return nullptr;
+    std::vector<BYTE> der(size);
+    if (!CryptStringToBinaryA(pem.data(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr,
+                              nullptr))
+        return nullptr;
+    return CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, der.data(), size);
+}
+
+// An injected anchor: the server's chain as the system's chain engine builds
+// it with `anchor` as its only root (hExclusiveRoot), then the SSL policy for
+// `host` (the name, the dates, the use). WinHTTP has no per-request root, so
+// such a request tells it that the issuer is not in the system's store
+// (SECURITY_FLAG_IGNORE_UNKNOWN_CA, nothing else) and this check stands in
+// for the store; empty when the chain holds, else what failed.
+std::string chain_failure(HINTERNET request, const TrustAnchor& anchor, const std::wstring& host) {
+    struct Held {
+        PCCERT_CONTEXT server = nullptr, root = nullptr;
+        HCERTSTORE roots = nullptr;
+        HCERTCHAINENGINE engine = nullptr;
+        PCCERT_CHAIN_CONTEXT chain = nullptr;
+        ~Held() {
+            if (chain) CertFreeCertificateChain(chain);
+            if (engine) CertFreeCertificateChainEngine(engine);
+            if (roots) CertCloseStore(roots, 0);
+            if (root) CertFreeCertificateContext(root);
+            if (server) CertFreeCertificateContext(server);
+        }
+    } held;
+    DWORD size = sizeof held.server;
+    if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &held.server, &size) || !held.server)
+        return "no server certificate";
+    held.root = certificate_of_pem(anchor.certificate_pem());
+    if (!held.root) return "the trust anchor is no certificate";
+    held.roots = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    if (!held.roots || !CertAddCertificateContextToStore(held.roots, held.root, CERT_STORE_ADD_ALWAYS, nullptr))
+        return error_detail("CertAddCertificateContextToStore", GetLastError());
+    CERT_CHAIN_ENGINE_CONFIG config{};
+    // The size of the configuration that brought hExclusiveRoot (Windows 7),
+    // which every system since takes; wine refuses the later, larger one.
+    config.cbSize = DWORD(offsetof(CERT_CHAIN_ENGINE_CONFIG, hExclusiveTrustedPeople) + sizeof(HCERTSTORE));
+    config.hExclusiveRoot = held.roots;
+    if (!CertCreateCertificateChainEngine(&config, &held.engine))
+        return error_detail("CertCreateCertificateChainEngine", GetLastError());
+    CERT_CHAIN_PARA para{};
+    para.cbSize = sizeof para;
+    if (!CertGetCertificateChain(held.engine, held.server, nullptr, held.server->hCertStore, &para, 0, nullptr,
+                                 &held.chain))
+        return error_detail("CertGetCertificateChain", GetLastError());
+    std::wstring name = host;
+    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
+    ssl.cbSize = sizeof ssl;
+    ssl.dwAuthType = AUTHTYPE_SERVER;
+    ssl.pwszServerName = name.data();
+    CERT_CHAIN_POLICY_PARA policy{};
+    policy.cbSize = sizeof policy;
+    policy.pvExtraPolicyPara = &ssl;
+    CERT_CHAIN_POLICY_STATUS status{};
+    status.cbSize = sizeof status;
+    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, held.chain, &policy, &status))
+        return error_detail("CertVerifyCertificateChainPolicy", GetLastError());
+    if (status.dwError != 0) return error_detail("the chain to the trust anchor", status.dwError);
+    return {};
 }
 
 // The proxy as the user set it in Windows' settings, a PAC script included:
@@ -268,12 +318,16 @@ HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, Htt
         if (!request.watch())
             return {HttpFailure::no_connection, 0, error_detail("WinHttpSetStatusCallback", GetLastError())};
         const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(request.call);
-        DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
-        WinHttpSetOption(request.handle, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects);
-        if (!options.test_ca_file.empty()) {
-            // Checked below against the test certificate itself, byte for byte.
-            DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
-                          SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
+        // An anchored request's connection is never kept for another: one
+        // whose trust this program decided must not serve a later request
+        // that trusts the system's store (wine shares its pool between
+        // sessions and does not check a reused connection again).
+        DWORD disabled = WINHTTP_DISABLE_REDIRECTS | (options.trust ? WINHTTP_DISABLE_KEEP_ALIVE : 0);
+        WinHttpSetOption(request.handle, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
+        if (options.trust) {
+            // Its root is not in the system's store; chain_failure() checks
+            // the chain against the anchor before the answer is read.
+            DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
             WinHttpSetOption(request.handle, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
         }
         if (auto r = step(request,
@@ -281,10 +335,11 @@ HttpResult http_get(const std::string& url_utf8, const HttpOptions& options, Htt
                                              0, 0, context),
                           "WinHttpSendRequest", 0))
             return *r;
+        if (options.trust)
+            if (std::string failure = chain_failure(request.handle, *options.trust, host); !failure.empty())
+                return {HttpFailure::tls, 0, failure};
         if (auto r = step(request, WinHttpReceiveResponse(request.handle, nullptr), "WinHttpReceiveResponse", 0))
             return *r;
-        if (!options.test_ca_file.empty() && !is_test_certificate(request.handle, options.test_ca_file))
-            return {HttpFailure::tls, 0, "not the test certificate"};
         bool found = false;
         status = int(query_number(request.handle, WINHTTP_QUERY_STATUS_CODE, found));
         if (status >= 300 && status < 400) {

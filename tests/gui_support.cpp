@@ -12,6 +12,7 @@
 
 #include "base/utf8.h"
 #include "engine/locate.h"
+#include "tests/loopback_release.h"
 #include "ui/platform.h"
 #ifdef _WIN32
 #include "tests/windows/fake_engine.h"
@@ -46,8 +47,9 @@ TempRoot::TempRoot(bool with_engine) {
     // A test never fetches from the internet: the release lies where nothing
     // listens on loopback, unless a test names its own server.
     EngineRelease nowhere = official_release();
-    nowhere.releases_url = "https://127.0.0.1:9/releases/";
-    context.engine_release = nowhere;
+    nowhere.host = std::make_shared<TestReleaseHost>("https://127.0.0.1:9/releases/", nowhere.host->signing_key(),
+                                                     nullptr);
+    use_release(context, nowhere);
 #ifdef _WIN32
     // No yt-dlp.exe on a test machine's PATH: the stand-in answers instead.
     if (with_engine) context.engine.exe = fake_engine_exe();
@@ -167,18 +169,41 @@ void FrameUnderTest::close() {
 bool FrameUnderTest::closed() const { return weak_.get() == nullptr; }
 
 std::optional<EngineRelease> loopback_release(const std::string& prefix) {
-    const char* dir = std::getenv("VT_RELEASE_SERVER_DIR");
-    if (!dir) return std::nullopt;
-    const fs::path state = u8path_of(dir);
-    int port = 0;
-    std::ifstream(state / "ports") >> port;
-    if (port == 0) return std::nullopt;
-    EngineRelease r = official_release();
-    r.releases_url = "https://127.0.0.1:" + std::to_string(port) + "/" + prefix + "/releases/";
-    std::ifstream key(state / "signing.gpg", std::ios::binary);
-    r.signing_key.assign(std::istreambuf_iterator<char>(key), std::istreambuf_iterator<char>());
-    r.test_ca_file = state / "cert.pem";
-    return r;
+    const LoopbackServer server;
+    if (!server.running()) return std::nullopt;
+    return server.release(prefix);
+}
+
+namespace {
+
+struct TestSurroundings final : Surroundings {
+    std::optional<std::string> path;
+    std::optional<EngineRelease> release;
+    std::optional<std::string> search_path() const override { return path; }
+    EngineRelease engine_release() const override { return release ? *release : official_release(); }
+};
+
+// A copy of the context's own, so that the contexts copied from one another
+// keep theirs.
+std::shared_ptr<TestSurroundings> own_surroundings(const FrameContext& context) {
+    if (const auto* mine = dynamic_cast<const TestSurroundings*>(context.surroundings.get()))
+        return std::make_shared<TestSurroundings>(*mine);
+    return std::make_shared<TestSurroundings>();
+}
+
+}  // namespace
+
+void use_search_path(FrameContext& context, const std::string& path) {
+    auto s = own_surroundings(context);
+    s->path = path;
+    context.surroundings = s;
+}
+
+void use_release(FrameContext& context, const std::optional<EngineRelease>& release) {
+    if (!release) return;
+    auto s = own_surroundings(context);
+    s->release = release;
+    context.surroundings = s;
 }
 
 }  // namespace vt::test

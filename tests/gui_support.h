@@ -69,6 +69,11 @@ std::string utf8(const wxString& s);
 // tests/fixtures/release_server.py, started by CTest), checked with the
 // server's own key; none without the server.
 std::optional<EngineRelease> loopback_release(const std::string& prefix);
+// The context's surroundings with the PATH its jobs search replaced (the
+// test machine's own yt-dlp and FFmpeg stay out of a test that passes ""),
+// or the release "&Modul aktualisieren" fetches (none: left as it is).
+void use_search_path(FrameContext& context, const std::string& path);
+void use_release(FrameContext& context, const std::optional<EngineRelease>& release);
 // A path for a picker, through UTF-8 whatever the C locale.
 wxString wx_path(const std::filesystem::path& p);
 

@@ -15,44 +15,21 @@
 
 #include "base/utf8.h"
 #include "jobs/engine_setup/engine_fetch.h"
+#include "tests/loopback_release.h"
 
 namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ReleaseServer {
-    fs::path state;
-    int main_port = 0, second_port = 0, plain_port = 0;
-    ReleaseServer() {
-        const char* dir = std::getenv("VT_RELEASE_SERVER_DIR");
-        if (!dir) return;
-        state = u8path_of(dir);
-        std::ifstream(state / "ports") >> main_port >> second_port >> plain_port;
+std::string read_all(const fs::path& p) { return test::file_text(p); }
+
+// The server, and the release file of `tag` as it sends it.
+struct ReleaseServer : test::LoopbackServer {
+    std::string served(const std::string& tag) const {
+        return read_all(u8path_of(std::getenv("VT_RELEASE_SERVED_FILE"))) + "\n# release " + tag + "\n";
     }
-    // The release of case `prefix` ("ok", "redirect", ...) on the main port,
-    // checked with the server's own key.
-    EngineRelease release(const std::string& prefix, bool trusted = true) const;
-    // The release file of `tag` as the server sends it.
-    std::string served(const std::string& tag) const;
 };
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-EngineRelease ReleaseServer::release(const std::string& prefix, bool trusted) const {
-    EngineRelease r = official_release();
-    r.releases_url = "https://127.0.0.1:" + std::to_string(main_port) + "/" + prefix + "/releases/";
-    r.signing_key = read_all(state / "signing.gpg");
-    if (trusted) r.test_ca_file = state / "cert.pem";
-    return r;
-}
-
-std::string ReleaseServer::served(const std::string& tag) const {
-    return read_all(u8path_of(std::getenv("VT_RELEASE_SERVED_FILE"))) + "\n# release " + tag + "\n";
-}
 
 const char* const LATEST = "2026.08.19";
 
@@ -79,7 +56,7 @@ struct Folder {
 class EngineFetch : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (server.main_port == 0) GTEST_SKIP() << "VT_RELEASE_SERVER_DIR names no running release server";
+        if (!server.running()) GTEST_SKIP() << "VT_RELEASE_SERVER_DIR names no running release server";
     }
     ReleaseServer server;
 };
@@ -98,8 +75,7 @@ TEST_F(EngineFetch, PlacesOnlyASignedFileOfOneTag) {
     };
     EngineRelease small = server.release("ok");
     small.max_bytes = 4096;  // the file is larger: stands for 200 MB
-    EngineRelease stranger = server.release("ok");
-    stranger.signing_key = read_all(server.state / "other.gpg");
+    const EngineRelease stranger = server.release("ok", true, "other.gpg");
     const Case cases[] = {
         {"the file, its signed sums and the lock lines that hold nothing", server.release("ok"), FetchFailure::none},
         {"a release without lock lines", server.release("no-spec"), FetchFailure::none},

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "jobs/engine_setup/engine_fetch.h"
+#include "jobs/engine_setup/release_key.h"
 #include "jobs/keys.h"
 #include "jobs/texts/engine_fetch_texts.h"
 
@@ -49,7 +50,11 @@ TEST(EngineFetchRules, EachMachineGetsItsStandaloneBuild) {
         << here.system_identifier;
     EXPECT_NE(here.system_identifier.find("-with-glibc2."), std::string::npos) << here.system_identifier;
 #endif
-    EXPECT_EQ(here.releases_url, "https://github.com/yt-dlp/yt-dlp/releases/");
+    // The engine's own host, through the system's certificate store, with
+    // the pinned key.
+    EXPECT_EQ(here.host->releases_url(), "https://github.com/yt-dlp/yt-dlp/releases/");
+    EXPECT_EQ(here.host->trust(), nullptr);
+    EXPECT_EQ(here.host->signing_key(), std::string(engine_signing_key()));
 }
 
 TEST(EngineFetchRules, TheLatestTagIsWhereTheHostSendsUs) {

@@ -17,6 +17,7 @@
 
 #include "base/utf8.h"
 #include "engine/http.h"
+#include "tests/loopback_release.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -77,18 +78,10 @@ TEST(ResolveLocation, FollowsTheReferenceResolutionOfTheUriStandard) {
     for (const auto& [ref, want] : served) EXPECT_EQ(resolve_location(from, ref), want) << ref;
 }
 
-struct Server {
-    int main_port = 0;
-    fs::path state;
-    Server() {
-        const char* dir = std::getenv("VT_RELEASE_SERVER_DIR");
-        if (!dir) return;
-        state = u8path_of(dir);
-        std::ifstream(state / "ports") >> main_port;
-    }
-    std::string url(const std::string& prefix) const {
-        return "https://127.0.0.1:" + std::to_string(main_port) + "/" + prefix + "/releases/download/" + TAG + "/" +
-               name();
+struct Server : test::LoopbackServer {
+    std::string url(const std::string& prefix, const std::string& host = "127.0.0.1") const {
+        return "https://" + host + ":" + std::to_string(main_port) + "/" + prefix + "/releases/download/" + TAG +
+               "/" + name();
     }
     // The latest release on the server, and the name of a file in it.
     static constexpr const char* TAG = "2026.08.19";
@@ -101,7 +94,7 @@ struct Server {
     }
     HttpOptions options() const {
         HttpOptions o;
-        o.test_ca_file = state / "cert.pem";
+        o.trust = anchor.get();
         return o;
     }
 };
@@ -117,7 +110,7 @@ std::string served_file() {
 class Https : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (server.main_port == 0) GTEST_SKIP() << "VT_RELEASE_SERVER_DIR names no running release server";
+        if (!server.running()) GTEST_SKIP() << "VT_RELEASE_SERVER_DIR names no running release server";
     }
     Server server;
 };
@@ -151,6 +144,59 @@ TEST_F(Https, RedirectsInEveryFormLeadOnlyToHttps) {
         } else {
             EXPECT_TRUE(body.empty());
         }
+    }
+}
+
+// The server's certificate counts only where its anchor is given and only
+// for the name it was made for; a stranger's certificate of the same name as
+// the anchor does not do, nor the system's store, which does not know it and
+// which no variable of the environment changes.
+TEST_F(Https, OnlyTheGivenAnchorVouchesAndOnlyForItsName) {
+    const test::PemAnchor stranger(server.state / "stranger.pem");
+    struct Case {
+        const char* why;
+        const TrustAnchor* trust;
+        const char* host;
+        HttpFailure failure;
+        bool environment = false;
+    } cases[] = {
+        {"the server's own certificate as the anchor", server.anchor.get(), "127.0.0.1", HttpFailure::none},
+        {"the system's store", nullptr, "127.0.0.1", HttpFailure::tls},
+        {"a stranger's certificate as the anchor", &stranger, "127.0.0.1", HttpFailure::tls},
+        {"a name the certificate is not for", server.anchor.get(), "localhost", HttpFailure::tls},
+        {"the system's store, with the variables that name certificate files for libcurl's and OpenSSL's tools "
+         "pointing at the server's",
+         nullptr, "127.0.0.1", HttpFailure::tls, true},
+    };
+    const std::string pem = u8string_of(server.state / "cert.pem");
+    static constexpr const char* CERTIFICATE_VARIABLES[] = {"CURL_CA_BUNDLE", "SSL_CERT_FILE"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const char* name : CERTIFICATE_VARIABLES) {
+#ifdef _WIN32
+            _putenv_s(name, c.environment ? pem.c_str() : "");
+#else
+            if (c.environment) setenv(name, pem.c_str(), 1);
+            else unsetenv(name);
+#endif
+        }
+        HttpOptions o;
+        o.trust = c.trust;
+        HttpStop stop;
+        std::string body;
+        const HttpResult r = http_get(server.url("ok", c.host), o, stop, [&](const char* d, std::size_t n) {
+            body.append(d, n);
+            return true;
+        });
+        EXPECT_EQ(r.failure, c.failure) << r.detail;
+        EXPECT_EQ(body.empty(), c.failure != HttpFailure::none) << body.size() << " bytes";
+    }
+    for (const char* name : CERTIFICATE_VARIABLES) {
+#ifdef _WIN32
+        _putenv_s(name, "");
+#else
+        unsetenv(name);
+#endif
     }
 }
 

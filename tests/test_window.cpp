@@ -437,7 +437,7 @@ TEST(WindowToolkitTexts, GermanFromWxWidgetsCatalog) {
 TEST(WindowEngine, MissingEngineIsReportedAndFoundWhenItArrives) {
     TempRoot root(/*with_engine=*/false);
     FrameContext context = root.context;
-    context.search_path = "";  // not the yt-dlp of this machine's PATH
+    use_search_path(context, "");  // not the yt-dlp of this machine's PATH
     context.engine.env["VT_FAKE_MODE"] = "no-newline-list";  // for the one put beside the program
     FrameUnderTest t(context);
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
@@ -810,7 +810,7 @@ TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
     fs::copy_file(context.engine.exe, beside);
     context.engine.exe = beside;
     // Alt+M's fetch meets a release file that stalls after its first third.
-    if (std::optional<EngineRelease> stalling = loopback_release("stall")) context.engine_release = stalling;
+    if (std::optional<EngineRelease> stalling = loopback_release("stall")) use_release(context, stalling);
     FrameUnderTest t(context);
     MainFrame* f = t.frame;
     f->output_picker->SetPath(wx_path(root.root / "ziel"));

@@ -127,10 +127,10 @@ TEST(WindowUpdate, TheButtonFetchesAndRenewsTheSignedEngine) {
         std::error_code ec;
         fs::remove(placed, ec);
         FrameContext context = root.context;
-        context.engine_release = release;
+        use_release(context, release);
         context.engine.env = env;
         context.engine.exe.clear();
-        context.search_path = "";
+        use_search_path(context, "");
         fs::path system_engine;
         if (c.on_path) {
             const fs::path bin = root.root / "bin";
@@ -138,7 +138,7 @@ TEST(WindowUpdate, TheButtonFetchesAndRenewsTheSignedEngine) {
             system_engine = bin / release->placed_name;
             if (!fs::exists(system_engine)) fs::copy_file(fake_engine(), system_engine);
             context.engine.exe = system_engine;
-            context.search_path = u8string_of(bin);
+            use_search_path(context, u8string_of(bin));
         }
         FrameUnderTest t(context);
         MainFrame* f = t.frame;
@@ -173,7 +173,7 @@ TEST(WindowUpdate, TheButtonFetchesAndRenewsTheSignedEngine) {
     {
         fs::remove(placed);
         FrameContext context = stand_in_context(root, env);
-        context.engine_release = release;
+        use_release(context, release);
         FrameUnderTest t(context);
         EXPECT_EQ(press_update(t),
                   (std::vector<std::string>{engine_fetch_start_text(),
@@ -184,7 +184,7 @@ TEST(WindowUpdate, TheButtonFetchesAndRenewsTheSignedEngine) {
     {
         fs::remove(placed);
         FrameContext context = stand_in_context(root, env);
-        context.engine_release = loopback_release("locked");
+        use_release(context, loopback_release("locked"));
         FrameUnderTest t(context);
         const std::vector<std::string> texts = press_update(t);
         ASSERT_EQ(texts.size(), 2u);
@@ -218,7 +218,7 @@ TEST(WindowUpdate, AFailedCheckChangesNothing) {
     if (!release) GTEST_SKIP() << "no release server (VT_RELEASE_SERVER_DIR)";
     TempRoot root;
     FrameContext context = stand_in_context(root, {{"VT_FAKE_VERSION", "2025.04.30"}});
-    context.engine_release = release;
+    use_release(context, release);
     const std::string engine = read_all(engine_beside_program(root));
     FrameUnderTest t(context);
     EXPECT_EQ(press_update(t),
@@ -237,8 +237,8 @@ TEST(WindowUpdate, EscapeAndClosingEndTheFetchAndLeaveNothing) {
     const std::vector<std::string> before = names_in(root.paths().BASE_DIR);
     FrameContext context = root.context;
     context.engine.exe.clear();
-    context.search_path = "";
-    context.engine_release = release;
+    use_search_path(context, "");
+    use_release(context, release);
     FrameUnderTest t(context);
     MainFrame* f = t.frame;
     auto transferring = [&] {

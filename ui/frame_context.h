@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,18 @@
 
 namespace vt {
 
+// What the jobs look up outside the program, the same on every machine the
+// program runs on; tests give their own.
+class Surroundings {
+public:
+    virtual ~Surroundings() = default;
+    // The PATH on which each job looks for the engine and FFmpeg again;
+    // none: the process's own at that moment.
+    virtual std::optional<std::string> search_path() const { return std::nullopt; }
+    // Where "&Modul aktualisieren" fetches the engine from.
+    virtual EngineRelease engine_release() const { return official_release(); }
+};
+
 struct FrameContext {
     AppPaths paths;
     Engine engine;
@@ -22,12 +35,7 @@ struct FrameContext {
     // Where the jobs make the folders only the user may enter (the copy of
     // the cookie file): the system's temporary folder (Job::private_parent).
     std::filesystem::path private_parent;
-    // The PATH on which each job looks for the engine and FFmpeg again;
-    // unset: the process's own at that moment.
-    std::optional<std::string> search_path;
-    // Where "&Modul aktualisieren" fetches the engine from; unset: the
-    // official release. Tests point it at a loopback server.
-    std::optional<EngineRelease> engine_release;
+    std::shared_ptr<const Surroundings> surroundings = std::make_shared<Surroundings>();
 };
 
 }  // namespace vt

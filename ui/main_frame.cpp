@@ -47,8 +47,8 @@ MainFrame::MainFrame(const FrameContext& context)
     LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, {paths.DEFAULT_DOWNLOAD_DIR, QUALITIES[0], FORMATS[0], BROWSERS[0]});
     cfg = std::move(loaded.doc);
     keep_config_as_backup = loaded.keep_as_backup;
-    engine_search_path = context.search_path;
-    engine_release = context.engine_release.value_or(official_release());
+    engine_search_path = context.surroundings->search_path();
+    engine_release = context.surroundings->engine_release();
     engine_held_version = held_release(paths.BASE_DIR);
 
     // The content scrolls where the screen is too small for it (large

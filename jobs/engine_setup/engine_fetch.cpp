@@ -14,6 +14,7 @@
 #include "engine/sha256.h"
 #include "engine/ytdlp_version.h"
 #include "jobs/engine_setup/engine_place.h"
+#include "jobs/engine_setup/release_key.h"
 #include "jobs/engine_setup/engine_update.h"
 
 namespace vt {
@@ -34,7 +35,7 @@ const std::uint64_t PAGE_LIMIT = 16 * 1024 * 1024;
 HttpOptions options_for(const EngineRelease& release, std::uint64_t limit) {
     HttpOptions o;
     o.max_bytes = limit;
-    o.test_ca_file = release.test_ca_file;
+    o.trust = release.host->trust();
     return o;
 }
 
@@ -78,6 +79,10 @@ std::string lower_ascii(std::string text) {
 }
 
 }  // namespace
+
+std::string OfficialReleaseHost::releases_url() const { return "https://github.com/yt-dlp/yt-dlp/releases/"; }
+
+std::string OfficialReleaseHost::signing_key() const { return std::string(engine_signing_key()); }
 
 ReleaseFile release_file_for(const std::string& os, const std::string& machine) {
     const std::string m = lower_ascii(machine);
@@ -250,11 +255,12 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
     std::string address;
     HttpOptions page = options_for(release, PAGE_LIMIT);
     page.final_url = &address;
-    result.http = http_get(release.releases_url + "latest", page, stop, [](const char*, size_t) { return true; });
+    result.http =
+        http_get(release.host->releases_url() + "latest", page, stop, [](const char*, size_t) { return true; });
     if (!result.http.ok()) return transfer_failed(ReleaseItem::latest);
     result.latest = tag_of_release_address(address);
     if (result.latest.empty()) return failed(FetchFailure::no_tag);
-    const std::string download = release.releases_url + "download/";
+    const std::string download = release.host->releases_url() + "download/";
 
     // The release's lock lines for this system; a release without them locks nothing.
     std::string spec;
@@ -302,7 +308,7 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
         return failed(FetchFailure::signature_missing);
     }
     if (!result.http.ok()) return transfer_failed(ReleaseItem::signature);
-    const std::optional<OpenPgpKey> key = read_public_key(release.signing_key);
+    const std::optional<OpenPgpKey> key = read_public_key(release.host->signing_key());
     if (!key || !key->may_sign) return failed(FetchFailure::key_unusable);
     switch (check_detached_signature(*key, sums, signature)) {
         case SignatureCheck::good: break;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,10 +38,29 @@ struct ReleaseFile {
 // "x86_64", "aarch64"; Windows "AMD64", "ARM64", "x86").
 ReleaseFile release_file_for(const std::string& os, const std::string& machine);
 
+// Where the releases live and what vouches for them.
+class ReleaseHost {
+public:
+    virtual ~ReleaseHost() = default;
+    // ".../releases/": "latest" redirects to "tag/TAG", files are "download/TAG/NAME".
+    virtual std::string releases_url() const = 0;
+    // The key (binary OpenPGP) SHA2-256SUMS.sig must be made with.
+    virtual std::string signing_key() const = 0;
+    // The root the host's certificate must lead to; null: the system's store.
+    virtual const TrustAnchor* trust() const { return nullptr; }
+};
+
+// The engine's own releases, checked with its pinned key (release_key.h)
+// and reached through the system's certificate store.
+class OfficialReleaseHost final : public ReleaseHost {
+public:
+    std::string releases_url() const override;
+    std::string signing_key() const override;
+};
+
 // Where the release lives and how it is checked.
 struct EngineRelease {
-    // ".../releases/": "latest" redirects to "tag/TAG", files are "download/TAG/NAME".
-    std::string releases_url = "https://github.com/yt-dlp/yt-dlp/releases/";
+    std::shared_ptr<const ReleaseHost> host = std::make_shared<OfficialReleaseHost>();
     std::string repository = "yt-dlp/yt-dlp";  // the lockV2 lines' second word
     ReleaseFile file;
     std::string machine;      // what release_file_for() was asked about
@@ -48,11 +68,7 @@ struct EngineRelease {
     // What the lock lines are matched against, as the engine's updater builds
     // it: "<variant> Python <version> (CPython <machine> 64bit) - <platform>".
     std::string system_identifier;
-    // The signing key (binary OpenPGP): the pinned one (release_key.h); tests
-    // set their own.
-    std::string signing_key;
     std::uint64_t max_bytes = 200ull * 1024 * 1024;
-    std::filesystem::path test_ca_file;  // tests only (see HttpOptions)
 };
 
 // The official release for this machine (jobs/engine_setup/engine_release_*.cpp).

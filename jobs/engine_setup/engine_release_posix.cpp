@@ -2,7 +2,6 @@
 #include <sys/utsname.h>
 
 #include "jobs/engine_setup/engine_fetch.h"
-#include "jobs/engine_setup/release_key.h"
 
 namespace vt {
 
@@ -21,7 +20,6 @@ EngineRelease official_release() {
     // "Linux-<release>-<machine>-with-glibc<version>".
     r.system_identifier = r.file.variant + " Python 3.x (CPython " + r.machine + " 64bit) - Linux-" + names.release +
                           "-" + names.machine + "-with-glibc" + gnu_get_libc_version();
-    r.signing_key = std::string(engine_signing_key());
     return r;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "jobs/engine_setup/engine_fetch.h"
-#include "jobs/engine_setup/release_key.h"
 
 namespace vt {
 
@@ -72,7 +71,6 @@ EngineRelease official_release() {
     const bool is64 = r.file.variant != "win_x86_exe";
     r.system_identifier = r.file.variant + " Python 3.x (CPython " + r.machine + (is64 ? " 64bit" : " 32bit") +
                           ") - " + windows_platform();
-    r.signing_key = std::string(engine_signing_key());
     return r;
 }
 

@@ -45,7 +45,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     ASSERT_TRUE(without.context.engine.exe.empty());
     {
         FrameContext context = without.context;
-        context.search_path = "";
+        use_search_path(context, "");
         FrameUnderTest t(context);
         ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text(); }));
         // The next step on Windows: the key that fetches the engine into
