@@ -281,7 +281,7 @@ ffmpeg_release=$(sed -n 's/^#define FFMPEG_VERSION "\(.*\)"$/\1/p' "$ff_prefix/i
     echo "programm\\vintaro-check.exe, das Programm, das jede fertige Datei prüft, enthält FFmpegs Bibliotheken" \
          "(libavformat, libavcodec, libswresample, libavutil) und LAME aus denselben Quellen, statisch gelinkt."
     echo "Sein Quelltext und wie man es mit einem anderen FFmpeg neu baut, stehen in Vintaro-Downloader-quellen.zip" \
-         "im Ordner vintaro-check (vintaro_check.cpp und BAUEN.txt)."
+         "im Ordner vintaro-check (vintaro_check.cpp, check_protocol.h, memory_bound.h, memory_bound_win.cpp und BAUEN.txt)."
     echo "Gebaut mit mingw-w64 ($($host-gcc-posix --version | head -n 1)) auf Debian 12, statisch gelinkt."
     echo "LAME: $(cat "$ff_prefix/licences/lame-configure")"
     echo "FFmpeg: configure ${ffmpeg_configure[*]}"
