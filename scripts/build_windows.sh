@@ -268,8 +268,9 @@ fi
 
 # What the licences ask to be told: which sources, which versions, how they
 # were built, and which programs of the zip hold FFmpeg's libraries. Written
-# on every run (replaced only when its text changes, so that the zip is not
-# packed again for nothing).
+# on every run into the build folder, not the cache that clones of other
+# versions share (replaced only when its text changes, so that the zip is
+# not packed again for nothing).
 ffmpeg_release=$(sed -n 's/^#define FFMPEG_VERSION "\(.*\)"$/\1/p' "$ff_prefix/include/libavutil/ffversion.h")
 {
     echo "FFmpeg und LAME in diesem Paket:"
@@ -285,11 +286,11 @@ ffmpeg_release=$(sed -n 's/^#define FFMPEG_VERSION "\(.*\)"$/\1/p' "$ff_prefix/i
     echo "Gebaut mit mingw-w64 ($($host-gcc-posix --version | head -n 1)) auf Debian 12, statisch gelinkt."
     echo "LAME: $(cat "$ff_prefix/licences/lame-configure")"
     echo "FFmpeg: configure ${ffmpeg_configure[*]}"
-} >"$ff_prefix/licences/QUELLEN.txt.new"
-if cmp -s "$ff_prefix/licences/QUELLEN.txt.new" "$ff_prefix/licences/QUELLEN.txt"; then
-    rm "$ff_prefix/licences/QUELLEN.txt.new"
+} >"$build_dir/QUELLEN.txt.new"
+if cmp -s "$build_dir/QUELLEN.txt.new" "$build_dir/QUELLEN.txt"; then
+    rm "$build_dir/QUELLEN.txt.new"
 else
-    mv "$ff_prefix/licences/QUELLEN.txt.new" "$ff_prefix/licences/QUELLEN.txt"
+    mv "$build_dir/QUELLEN.txt.new" "$build_dir/QUELLEN.txt"
 fi
 
 # nlohmann-json is headers only: Debian's copy, beside the other Windows
