@@ -1253,10 +1253,9 @@ TEST(WindowSites, TodaysLinesNameTheTrueCauseAndKeepOnlyHopefulRowsChecked) {
          "replacing \"https:\" with \"http:\" in the input URL. If you are using a data center IP or VPN/proxy, your "
          "IP may be blocked.",
          "Keine (manuell/kein Login)",
-         // the standalone build Alt+M fetches for this machine can
          "Vimeo sperrt dieses Modul yt-dlp, weil es sich nicht wie ein Browser ausweisen kann (Impersonation); "
-         "Warten hilft dagegen nicht, die eigenständige Ausgabe von yt-dlp kann es. Bitte mit Alt+M das Modul "
-         "yt-dlp aktualisieren.",
+         "Warten hilft dagegen nicht, die eigenständige Ausgabe von yt-dlp kann es. Bitte mit Alt+M das Modul yt-dlp "
+         "aktualisieren.",
          true},
         {"geo restriction, with the engine's advice on the next line",
          "ERROR: [vimeo] 1234: This video is not available from your location due to geo restriction\nYou might "
