@@ -9,7 +9,6 @@
 #include <vector>
 #include <sstream>
 
-#include "base/text.h"
 #include "engine/openpgp.h"
 #include "engine/sha256.h"
 #include "jobs/engine_setup/engine_place.h"
@@ -71,6 +70,11 @@ HttpResult get_text(const EngineRelease& release, const std::string& url, std::u
     });
 }
 
+std::string lower_ascii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string first_word(const std::string& text) {
     const size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string::npos) return {};
@@ -80,7 +84,7 @@ std::string first_word(const std::string& text) {
 }  // namespace
 
 ReleaseFile release_file_for(const std::string& os, const std::string& machine) {
-    const std::string m = lower(machine);
+    const std::string m = lower_ascii(machine);
     if (os == "windows") {
         // yt_dlp/update.py 2026.08.19: on Windows platform.machine() is "AMD64",
         // "ARM64" or "x86"; a 32-bit system gets '_x86' (machine = '_x86' if not
