@@ -30,7 +30,7 @@ add_custom_target(toolkit_catalog ALL DEPENDS ${VT_STAGE_BIN}/de/wxstd-3.2.mo)
 # FFmpeg for the zip, cross-built with its licences and sources by
 # scripts/build_windows.sh: bin/ffmpeg.exe, bin/ffprobe.exe, licences/,
 # sources/.
-set(VT_FFMPEG_FILES bin/ffmpeg.exe bin/ffprobe.exe licences/QUELLEN.txt licences/FFmpeg-COPYING.LGPLv2.1.txt
+set(VT_FFMPEG_FILES bin/ffmpeg.exe bin/ffprobe.exe licences/FFmpeg-COPYING.LGPLv2.1.txt
     licences/FFmpeg-LICENSE.md.txt licences/LAME-COPYING.txt licences/LAME-LICENSE.txt)
 list(TRANSFORM VT_FFMPEG_FILES PREPEND ${VT_WIN_FFMPEG_DIR}/)
 foreach(file ${VT_FFMPEG_FILES})
@@ -39,6 +39,12 @@ foreach(file ${VT_FFMPEG_FILES})
                         "and passes -DVT_WIN_FFMPEG_DIR")
   endif()
 endforeach()
+# QUELLEN.txt, the note on those sources: scripts/build_windows.sh writes it
+# into this build folder.
+set(VT_SOURCES_NOTE ${CMAKE_BINARY_DIR}/QUELLEN.txt)
+if(NOT EXISTS ${VT_SOURCES_NOTE})
+  message(FATAL_ERROR "${VT_SOURCES_NOTE} is missing: scripts/build_windows.sh writes it")
+endif()
 file(GLOB VT_FFMPEG_SOURCES CONFIGURE_DEPENDS ${VT_WIN_FFMPEG_DIR}/sources/*)
 
 # What a Windows user downloads: the program folder with the checker,
@@ -58,13 +64,13 @@ add_custom_command(
           --checker-source ${CMAKE_CURRENT_SOURCE_DIR}/checker/memory_bound_win.cpp
           --checker-source ${CMAKE_CURRENT_SOURCE_DIR}/checker/memory_bound.h
           --checker-source ${CMAKE_CURRENT_SOURCE_DIR}/checker/check_protocol.h
-          --checker-note ${CMAKE_BINARY_DIR}/vintaro-check-bauen.txt
+          --checker-note ${CMAKE_BINARY_DIR}/vintaro-check-bauen.txt --sources-note ${VT_SOURCES_NOTE}
           --ffmpeg-dir ${VT_WIN_FFMPEG_DIR} --sources-out ${VT_SOURCES_ZIP}
           --objdump ${VT_OBJDUMP} --strip ${VT_STRIP}
   DEPENDS vintaro-downloader vintaro-check ${VT_STAGE_BIN}/fertig.wav ${VT_STAGE_BIN}/de/wxstd-3.2.mo
           tools/make_package.py package/LIESMICH.txt checker/vintaro_check.cpp checker/memory_bound_win.cpp
           checker/memory_bound.h checker/check_protocol.h
-          ${CMAKE_BINARY_DIR}/vintaro-check-bauen.txt ${VT_FFMPEG_FILES} ${VT_FFMPEG_SOURCES}
+          ${CMAKE_BINARY_DIR}/vintaro-check-bauen.txt ${VT_SOURCES_NOTE} ${VT_FFMPEG_FILES} ${VT_FFMPEG_SOURCES}
   COMMENT "Packing ${VT_PACKAGE_ZIP} and ${VT_SOURCES_ZIP}")
 add_custom_target(package_zip ALL DEPENDS ${VT_PACKAGE_ZIP} ${VT_SOURCES_ZIP})
 

@@ -403,13 +403,6 @@ bool row_fits(const LineRow& row, const std::string& text_lower) {
 
 }  // namespace
 
-bool line_has_kind(const std::string& text, LineKind kind) {
-    const std::string low = lower(text);
-    for (const LineRow& row : engine_line_rows())
-        if (row.kind == kind && row.when == When::always && row_fits(row, low)) return true;
-    return false;
-}
-
 EngineLine classify_engine_line(const std::string& line, const LineContext& context) {
     EngineLine out;
     out.site = site_of(line, context.link);

@@ -129,11 +129,6 @@ struct EngineLine {
 // decides; no row: unknown.
 EngineLine classify_engine_line(const std::string& line, const LineContext& context);
 
-// Whether one of the rows of `kind` fits `text`, whichever row comes first:
-// for texts that are no failure line (the engine's update answer), read
-// through the same words.
-bool line_has_kind(const std::string& text, LineKind kind);
-
 // The site an engine line speaks of: its extractor ("[twitter] 1: ..."),
 // else the host of `link`.
 Site site_of(const std::string& line, const std::string& link);

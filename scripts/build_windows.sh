@@ -273,8 +273,9 @@ fi
 
 # What the licences ask to be told: which sources, which versions, how they
 # were built, and which programs of the zip hold FFmpeg's libraries. Written
-# on every run (replaced only when its text changes, so that the zip is not
-# packed again for nothing).
+# on every run into the build folder, not the cache that clones of other
+# versions share (replaced only when its text changes, so that the zip is
+# not packed again for nothing).
 ffmpeg_release=$(sed -n 's/^#define FFMPEG_VERSION "\(.*\)"$/\1/p' "$ff_prefix/include/libavutil/ffversion.h")
 {
     echo "FFmpeg und LAME in diesem Paket:"
@@ -286,15 +287,15 @@ ffmpeg_release=$(sed -n 's/^#define FFMPEG_VERSION "\(.*\)"$/\1/p' "$ff_prefix/i
     echo "programm\\vintaro-check.exe, das Programm, das jede fertige Datei prüft, enthält FFmpegs Bibliotheken" \
          "(libavformat, libavcodec, libswresample, libavutil) und LAME aus denselben Quellen, statisch gelinkt."
     echo "Sein Quelltext und wie man es mit einem anderen FFmpeg neu baut, stehen in Vintaro-Downloader-quellen.zip" \
-         "im Ordner vintaro-check (vintaro_check.cpp und BAUEN.txt)."
+         "im Ordner vintaro-check (vintaro_check.cpp, check_protocol.h, memory_bound.h, memory_bound_win.cpp und BAUEN.txt)."
     echo "Gebaut mit mingw-w64 ($($host-gcc-posix --version | head -n 1)) auf Debian 12, statisch gelinkt."
     echo "LAME: $(cat "$ff_prefix/licences/lame-configure")"
     echo "FFmpeg: configure ${ffmpeg_configure[*]}"
-} >"$ff_prefix/licences/QUELLEN.txt.new"
-if cmp -s "$ff_prefix/licences/QUELLEN.txt.new" "$ff_prefix/licences/QUELLEN.txt"; then
-    rm "$ff_prefix/licences/QUELLEN.txt.new"
+} >"$build_dir/QUELLEN.txt.new"
+if cmp -s "$build_dir/QUELLEN.txt.new" "$build_dir/QUELLEN.txt"; then
+    rm "$build_dir/QUELLEN.txt.new"
 else
-    mv "$ff_prefix/licences/QUELLEN.txt.new" "$ff_prefix/licences/QUELLEN.txt"
+    mv "$build_dir/QUELLEN.txt.new" "$build_dir/QUELLEN.txt"
 fi
 
 # nlohmann-json is headers only: Debian's copy, beside the other Windows

@@ -185,6 +185,10 @@ TEST(EngineFetchRules, EveryFailureSaysWhatToDoNext) {
     r.item = ReleaseItem::file;
     r.http.failure = HttpFailure::too_large;
     EXPECT_NE(engine_fetch_outcome_text(r).find("größer als 200 MB"), std::string::npos);
+    // Each transfer is told with its own limit, not the file's.
+    r.item = ReleaseItem::sums;
+    r.max_bytes = 1024 * 1024;
+    EXPECT_NE(engine_fetch_outcome_text(r).find("die Prüfsummenliste ist größer als 1 MB"), std::string::npos);
 
     // Each failed check says which, that nothing changed, and the next step.
     r = base;

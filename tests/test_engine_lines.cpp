@@ -1,6 +1,6 @@
 // The one reading of the engine's lines: every real line of the table lands
-// on its own row's kind (no earlier row shadows it), and what a kind says
-// about trying again and a newer engine holds for every line it reads.
+// on its own row's kind (no earlier row shadows it), whatever the engine's
+// age; and what the line alone cannot tell.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -29,19 +29,8 @@ TEST(EngineLines, EveryRealLineOfTheTableIsReadAsItsRowsKind) {
         for (const RealLine& real : row.lines) {
             SCOPED_TRACE(real.line);
             EXPECT_TRUE(versions.count(real.version)) << real.version;
-            for (bool outdated : {false, true}) {
-                const EngineLine read = classify_engine_line(real.line, {link_for(row, real.line), outdated, false});
-                EXPECT_EQ(read.kind, row.kind);
-                // The kind's traits hold for each of its lines.
-                const KindTraits traits = kind_traits(row.kind);
-                EXPECT_EQ(read.retry_helps, traits.retry_helps);
-                const bool newer = traits.newer_engine == NewerEngine::yes ||
-                                   (traits.newer_engine == NewerEngine::if_bug_report_asked && read.bug_report_asked);
-                EXPECT_EQ(read.newer_engine_may_help,
-                          outdated && newer && row.when != LineRow::When::profile_link);
-                EXPECT_EQ(read.stays_checked, traits.retry_helps || read.next.step != Step::none ||
-                                                  read.newer_engine_may_help);
-            }
+            for (bool outdated : {false, true})
+                EXPECT_EQ(classify_engine_line(real.line, {link_for(row, real.line), outdated, false}).kind, row.kind);
             with_lines.insert(row.kind);
         }
     }

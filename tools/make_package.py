@@ -70,6 +70,8 @@ def main():
     # The checker's source files, each put into vintaro-check/ by its name.
     p.add_argument("--checker-source", required=True, action="append")
     p.add_argument("--checker-note", required=True)
+    # QUELLEN.txt: which sources FFmpeg and LAME were built from, and how.
+    p.add_argument("--sources-note", required=True)
     p.add_argument("--sound", required=True)
     p.add_argument("--catalog", required=True)
     p.add_argument("--readme", required=True)
@@ -85,7 +87,8 @@ def main():
     checker = static_stripped(a.checker, a, tmp)
     ffmpeg = [static_stripped(os.path.join(a.ffmpeg_dir, "bin", exe), a, tmp) for exe in ("ffmpeg.exe", "ffprobe.exe")]
     licences = os.path.join(a.ffmpeg_dir, "licences")
-    licence_texts = sorted(n for n in os.listdir(licences) if n.endswith(".txt"))
+    # A QUELLEN.txt that an older build left among the licences is not ours.
+    licence_texts = sorted(n for n in os.listdir(licences) if n.endswith(".txt") and n != "QUELLEN.txt")
 
     partial = a.out + ".part"
     with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED) as z:
@@ -103,10 +106,8 @@ def main():
         # The licences as their authors wrote them; our own note like
         # LIESMICH.txt.
         for name in licence_texts:
-            if name == "QUELLEN.txt":
-                z.writestr(f"{TOP}/ffmpeg_bin/lizenzen/{name}", readme_bytes(os.path.join(licences, name)))
-            else:
-                z.write(os.path.join(licences, name), f"{TOP}/ffmpeg_bin/lizenzen/{name}")
+            z.write(os.path.join(licences, name), f"{TOP}/ffmpeg_bin/lizenzen/{name}")
+        z.writestr(f"{TOP}/ffmpeg_bin/lizenzen/QUELLEN.txt", readme_bytes(a.sources_note))
     os.replace(partial, a.out)
 
     # The source packages: compressed archives already, stored as they are;
@@ -114,7 +115,7 @@ def main():
     sources = os.path.join(a.ffmpeg_dir, "sources")
     partial = a.sources_out + ".part"
     with zipfile.ZipFile(partial, "w", zipfile.ZIP_STORED) as z:
-        z.writestr("QUELLEN.txt", readme_bytes(os.path.join(licences, "QUELLEN.txt")))
+        z.writestr("QUELLEN.txt", readme_bytes(a.sources_note))
         for source in a.checker_source:
             z.write(source, f"vintaro-check/{os.path.basename(source)}", zipfile.ZIP_DEFLATED)
         z.writestr("vintaro-check/BAUEN.txt", readme_bytes(a.checker_note), zipfile.ZIP_DEFLATED)

@@ -242,9 +242,10 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
         result.failure = failure;
         return result;
     };
-    auto transfer_failed = [&](ReleaseItem item) {
+    auto transfer_failed = [&](ReleaseItem item, std::uint64_t limit) {
         if (result.http.failure == HttpFailure::stopped) return stopped();
         result.item = item;
+        result.max_bytes = limit;
         return failed(FetchFailure::download);
     };
     if (release.file.name.empty()) return failed(FetchFailure::no_release_file);
@@ -257,7 +258,7 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
     page.final_url = &address;
     result.http =
         http_get(release.host->releases_url() + "latest", page, stop, [](const char*, size_t) { return true; });
-    if (!result.http.ok()) return transfer_failed(ReleaseItem::latest);
+    if (!result.http.ok()) return transfer_failed(ReleaseItem::latest, PAGE_LIMIT);
     result.latest = tag_of_release_address(address);
     if (result.latest.empty()) return failed(FetchFailure::no_tag);
     const std::string download = release.host->releases_url() + "download/";
@@ -269,7 +270,7 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
         spec.clear();
         result.http = {};
     } else if (!result.http.ok()) {
-        return transfer_failed(ReleaseItem::spec);
+        return transfer_failed(ReleaseItem::spec, SUMS_LIMIT);
     }
     result.tag = locked_tag(spec, release.repository, release.system_identifier, result.latest);
     if (result.tag.empty()) return failed(FetchFailure::system_refused);
@@ -301,13 +302,13 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
     // would not count.
     std::string sums, signature;
     result.http = get_text(release, at + "SHA2-256SUMS", SUMS_LIMIT, stop, sums);
-    if (!result.http.ok()) return transfer_failed(ReleaseItem::sums);
+    if (!result.http.ok()) return transfer_failed(ReleaseItem::sums, SUMS_LIMIT);
     result.http = get_text(release, at + "SHA2-256SUMS.sig", SUMS_LIMIT, stop, signature);
     if (result.http.failure == HttpFailure::http_status && result.http.status == 404) {
         result.http = {};
         return failed(FetchFailure::signature_missing);
     }
-    if (!result.http.ok()) return transfer_failed(ReleaseItem::signature);
+    if (!result.http.ok()) return transfer_failed(ReleaseItem::signature, SUMS_LIMIT);
     const std::optional<OpenPgpKey> key = read_public_key(release.host->signing_key());
     if (!key || !key->may_sign) return failed(FetchFailure::key_unusable);
     switch (check_detached_signature(*key, sums, signature)) {
@@ -334,7 +335,7 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
             const int percent = static_cast<int>(received * 100 / total);
             if (percent != last_percent) progress(last_percent = percent);
         });
-    if (!result.http.ok()) return transfer_failed(ReleaseItem::file);
+    if (!result.http.ok()) return transfer_failed(ReleaseItem::file, release.max_bytes);
     std::error_code ec;
     std::FILE* file = part.file;
     part.file = nullptr;

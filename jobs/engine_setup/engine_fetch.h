@@ -131,7 +131,7 @@ struct EngineFetchResult {
     bool placed = false;                 // the checked file is in its place
     std::string version;                 // "2026.08.19": the engine's answer afterwards
     std::string system_reason;           // folder_not_writable, place_failed: the system's words
-    std::uint64_t max_bytes = 0;         // the limit that applied
+    std::uint64_t max_bytes = 0;         // the limit that applied (download: to that transfer)
     bool ok() const { return failure == FetchFailure::none; }
 };
 

@@ -45,8 +45,7 @@ std::string download_text(const EngineFetchResult& r) {
                                             "ihr wird nicht gefolgt.") +
                    NOTHING_PLACED + " " + later();
         case HttpFailure::too_large:
-            return NOT_LOADED + what + " ist größer als " +
-                   std::to_string((r.item == ReleaseItem::file ? r.max_bytes : 1024 * 1024) / (1024 * 1024)) +
+            return NOT_LOADED + what + " ist größer als " + std::to_string(r.max_bytes / (1024 * 1024)) +
                    " MB und wurde verworfen." + NOTHING_PLACED + " " + later();
         case HttpFailure::cut_short:
             return NOT_LOADED + std::string("die Übertragung brach vor dem Ende ab.") + NOTHING_PLACED + " " + later();

@@ -3,16 +3,12 @@
 #include <cstdio>
 
 #include "jobs/keys.h"
-#include "jobs/texts/engine_fetch_texts.h"
 
 namespace vt {
 
 std::string engine_update_step() {
     return "Bitte mit " + alt_key(Key::Update) + " das Modul yt-dlp aktualisieren.";
 }
-
-// The one text for a missing engine: Alt+M fetches one wherever it is missing.
-std::string missing_engine_text() { return engine_missing_text(); }
 
 std::string engine_start_failure_text(const std::string& program, const std::error_code& ec) {
     if (ec == std::errc::operation_canceled) return "Das Programm wird beendet.";

@@ -1,7 +1,6 @@
 // The German for what the engine layer reports in types: a failed engine
 // operation (it did not start, it printed too much, it ended without a word,
-// its own line, a bad answer), a missing engine, and the step that renews
-// it. Pure functions.
+// its own line, a bad answer) and the step that renews it. Pure functions.
 #pragma once
 
 #include <string>
@@ -14,10 +13,6 @@ namespace vt {
 
 // "Bitte mit ... das Modul yt-dlp aktualisieren.", with the update key.
 std::string engine_update_step();
-
-// "Fehler: Das Modul yt-dlp ist nicht installiert." and how to get it:
-// engine_missing_text() (jobs/texts/engine_fetch_texts.h), the one wording.
-std::string missing_engine_text();
 
 // The engine at `program` could not be started: its place, the system's
 // reason in German, and how to replace it (the update key loads a fresh yt-dlp into

@@ -289,7 +289,7 @@ TEST_F(Package, HoldsTheProgramItsFilesAndAReadme) {
     for (const char* must : {"Quellpaket ffmpeg, Version ", "Quellpaket lame, Version ", "Vintaro-Downloader-quellen.zip",
                              "FFmpeg: configure ", "--enable-libmp3lame", "LAME: configure ",
                              // the checker holds FFmpeg's libraries, and where its source is
-                             "programm\\vintaro-check.exe", "im Ordner vintaro-check (vintaro_check.cpp und BAUEN.txt)"})
+                             "programm\\vintaro-check.exe", "im Ordner vintaro-check (vintaro_check.cpp, check_protocol.h, memory_bound.h, memory_bound_win.cpp und BAUEN.txt)"})
         EXPECT_NE(sources.find(must), std::string::npos) << must;
     for (const char* never : {"--enable-gpl", "--enable-nonfree"})
         EXPECT_EQ(sources.find(never), std::string::npos) << never;
