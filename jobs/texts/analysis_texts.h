@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "jobs/analysis.h"
+#include "jobs/video_entry.h"
 
 namespace vt {
 
