@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "jobs/keys.h"
-#include "jobs/run/download.h"
+#include "jobs/run/run_result.h"
 #include "jobs/texts/delivery_texts.h"
 #include "jobs/texts/failures.h"
 
