@@ -7,10 +7,6 @@
 
 namespace vt {
 
-std::string engine_update_step() {
-    return "Bitte mit " + alt_key(Key::Update) + " das Modul yt-dlp aktualisieren.";
-}
-
 // The one text for a missing engine: Alt+M fetches one wherever it is missing.
 std::string missing_engine_text() { return engine_missing_text(); }
 

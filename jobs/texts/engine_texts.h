@@ -12,9 +12,6 @@
 
 namespace vt {
 
-// "Bitte mit ... das Modul yt-dlp aktualisieren.", with the update key.
-std::string engine_update_step();
-
 // "Fehler: Das Modul yt-dlp ist nicht installiert." and how to get it:
 // engine_missing_text() (jobs/texts/engine_fetch_texts.h), the one wording.
 std::string missing_engine_text();

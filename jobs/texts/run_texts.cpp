@@ -6,7 +6,8 @@
 #include "jobs/keys.h"
 #include "jobs/run/run_result.h"
 #include "jobs/texts/delivery_texts.h"
-#include "jobs/texts/failures.h"
+#include "jobs/texts/steps.h"
+#include "jobs/texts/system_texts.h"
 
 namespace vt {
 
