@@ -14,28 +14,10 @@
 
 #include "engine/engine.h"
 #include "jobs/engine_options.h"
+#include "jobs/links_summary.h"
+#include "jobs/video_entry.h"
 
 namespace vt {
-
-struct VideoEntry {
-    std::string title;        // empty when missing; clean_title() applied
-    std::string id;           // numeric ids in decimal
-    std::string extractor;    // the engine's extractor key ("HTML5MediaEmbed"); empty when missing
-    double duration = 0;      // whole length in seconds; 0 when missing or not a real length
-    std::string webpage_url;  // the video's own page
-    std::string url;          // another address of the video
-    std::optional<int> playlist_index;  // its place in the analysed page's list (1-based)
-    // Its download link leads to a page of several videos: another entry of
-    // the list has the same link, or it is the analysed link, a list. Such a
-    // video is told apart from the others only by its place in that page's
-    // list (see playlist_item_for).
-    bool shares_link = false;
-    // The link of the field it was found through (one of several, perhaps).
-    std::string source_link;
-    // The password the video's link was analysed with; kept in memory only,
-    // and handed to the engine only through private options.
-    std::string video_password;
-};
 
 // For parsing the engine's answer (parse_probe_output): keeps "entries" and
 // "_type" of the answer and the keys the program reads from an entry (title,
@@ -99,22 +81,6 @@ using FetchResult = std::variant<Listing, AnalysisFailure>;
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
                        const std::string& cookie_file, const FfmpegPlace& ffmpeg,
                        const std::string& video_password = {}, const std::filesystem::path& private_parent = {});
-
-// What an analysis of several links found beyond its videos: how many links
-// there were and gave videos, and each link that failed with the text to
-// show after "Fehler beim Analysieren: ".
-struct LinkFailure {
-    std::string link;  // as given, but without user info
-    std::string why;
-};
-struct LinksSummary {
-    std::size_t links = 0;
-    std::size_t with_videos = 0;
-    std::vector<LinkFailure> failures;
-    // What the engine could not read on its way to complete answers (one
-    // sentence each, each said once), or empty.
-    std::string note;
-};
 
 // The videos of several links, each once, in the order of the links and of
 // their answers: an entry that an earlier link listed already (the same

@@ -18,6 +18,7 @@
 #include "jobs/job_control.h"
 #include "jobs/run/delivery.h"
 #include "jobs/run/progress.h"
+#include "jobs/run/run_result.h"
 #include "jobs/run/work_folder.h"
 
 namespace vt {
@@ -47,21 +48,6 @@ struct RunSink {
     // Optional: a file of the video of list item `position` is now in the
     // target folder, at `file` (called also after the user ended the run).
     std::function<void(int position, const std::filesystem::path& file)> delivered = {};
-};
-
-struct RunResult {
-    int total = 0;
-    int done = 0;        // videos whose file is in the target folder
-    int failed = 0;
-    bool ended = false;  // the user ended the run
-    // List items of videos that failed for good (DRM): the window unchecks
-    // them, as trying again cannot help.
-    std::vector<int> not_retried;
-    // List items of videos that asked for their password (`wrong_password`:
-    // or said the one given was wrong): the window asks for it and runs
-    // them again with it.
-    std::vector<int> need_password;
-    bool wrong_password = false;
 };
 
 // The engine processes of a run: each is a stretch of consecutive videos

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "jobs/analysis.h"
+#include "jobs/video_entry.h"
 
 namespace vt {
 

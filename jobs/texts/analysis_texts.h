@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "jobs/analysis.h"
+#include "jobs/links_summary.h"
+#include "jobs/video_entry.h"
 
 namespace vt {
 

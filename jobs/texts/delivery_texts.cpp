@@ -1,6 +1,7 @@
 #include "jobs/texts/delivery_texts.h"
 
 #include "jobs/keys.h"
+#include "jobs/texts/system_texts.h"
 
 namespace vt {
 

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "jobs/run/file_take.h"
-#include "jobs/texts/failures.h"
+#include "jobs/texts/steps.h"
 
 namespace vt {
 

@@ -6,10 +6,6 @@
 
 namespace vt {
 
-std::string engine_update_step() {
-    return "Bitte mit " + alt_key(Key::Update) + " das Modul yt-dlp aktualisieren.";
-}
-
 std::string engine_start_failure_text(const std::string& program, const std::error_code& ec) {
     if (ec == std::errc::operation_canceled) return "Das Programm wird beendet.";
     return with_system_reason("Das Modul yt-dlp ('" + shown_path(program) + "') konnte nicht gestartet werden.", ec) +

@@ -11,9 +11,6 @@
 
 namespace vt {
 
-// "Bitte mit ... das Modul yt-dlp aktualisieren.", with the update key.
-std::string engine_update_step();
-
 // The engine at `program` could not be started: its place, the system's
 // reason in German, and how to replace it (the update key loads a fresh yt-dlp into
 // the program's folder, which the program then uses).

@@ -7,33 +7,13 @@
 #pragma once
 
 #include <string>
-#include <exception>
-#include <system_error>
 
 #include "jobs/engine_lines.h"
 #include "jobs/texts/links.h"
+#include "jobs/texts/steps.h"
+#include "jobs/texts/system_texts.h"
 
 namespace vt {
-
-// Where FFmpeg goes, as the next step of every FFmpeg text.
-#ifdef _WIN32
-inline constexpr const char* FFMPEG_PLACE_STEP =
-    "Bitte ffmpeg.exe und ffprobe.exe aus dem Ordner 'bin' von FFmpeg in den Ordner 'ffmpeg_bin' neben dem Ordner "
-    "'programm' legen und dort die leere Datei '.ffmpeg_ready' anlegen.";
-#else
-inline constexpr const char* FFMPEG_PLACE_STEP =
-    "Bitte das Paket ffmpeg installieren oder ffmpeg und ffprobe in den Ordner 'ffmpeg_bin' legen und dort die "
-    "leere Datei '.ffmpeg_ready' anlegen.";
-#endif
-
-// The next step for every problem with the target folder, with its key.
-std::string target_folder_step();
-
-// A path as a text names it: a long one (a path beyond what the system
-// allows is thousands of characters) is shortened in the middle to its
-// start and its end around "…", cut between whole letters, so that the
-// reason after it is heard at once. A short path stays whole.
-std::string shown_path(const std::string& path);
 
 // What leads the engine's own text where no German sentence fits.
 inline constexpr const char* ENGINE_TEXT_LEAD = "yt-dlp meldet (englisch): ";
@@ -91,18 +71,5 @@ std::string logged_error_text(const std::string& raw, const std::string& link, b
 // (Firefox, a cookie file), said at once when one of them is chosen. Empty
 // for Firefox, for "Keine" and everywhere but on Windows.
 std::string browser_choice_text(const std::string& browser_label, bool windows = kOnWindows);
-
-// A German sentence for the common system reasons (no rights, not found,
-// disk full, name too long, file in use, read-only medium, a file where a
-// folder should be, not a program), else empty.
-std::string system_reason(const std::error_code& ec);
-
-// What the user is told when an operation threw: a system error's German
-// reason (or its number), never the exception's own English text.
-std::string exception_text(const std::exception& e);
-
-// `sentence` (complete, with its period) followed by the German reason, or
-// by the system's number in parentheses when there is no German one.
-std::string with_system_reason(const std::string& sentence, const std::error_code& ec);
 
 }  // namespace vt

@@ -4,9 +4,10 @@
 #include <unordered_map>
 
 #include "jobs/keys.h"
-#include "jobs/run/download.h"
+#include "jobs/run/run_result.h"
 #include "jobs/texts/delivery_texts.h"
-#include "jobs/texts/failures.h"
+#include "jobs/texts/steps.h"
+#include "jobs/texts/system_texts.h"
 
 namespace vt {
 

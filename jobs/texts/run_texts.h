@@ -13,7 +13,7 @@
 
 namespace vt {
 
-struct RunResult;  // jobs/run/download.h
+struct RunResult;  // jobs/run/run_result.h
 
 // "Bitte zuerst einen Link eintragen." and the key of the link field.
 std::string no_link_text();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vt {
+
+// What an analysis of several links found beyond its videos: how many links
+// there were and gave videos, and each link that failed with the text to
+// show after "Fehler beim Analysieren: ".
+struct LinkFailure {
+    std::string link;  // as given, but without user info
+    std::string why;
+};
+struct LinksSummary {
+    std::size_t links = 0;
+    std::size_t with_videos = 0;
+    std::vector<LinkFailure> failures;
+    // What the engine could not read on its way to complete answers (one
+    // sentence each, each said once), or empty.
+    std::string note;
+};
+
+}  // namespace vt
