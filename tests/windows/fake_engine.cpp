@@ -270,21 +270,6 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!args.empty() && args[0] == "--version") return version();
     if (!args.empty() && args[0] == "--update") return update();
-    if (mode == "ready-hang") {
-        err("bereit");
-        hang();
-    }
-    if (mode == "crash") {
-        out("bereit");
-        std::fflush(stdout);
-        // No debugger and no dialog: the process just dies of it.
-        ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-        // A page nobody may touch (under wine the null page can be mapped).
-        auto* volatile forbidden =
-            static_cast<int*>(::VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_NOACCESS));
-        *forbidden = 1;
-        return 0;
-    }
 
     if (mode.empty()) {
         if (probe) {
