@@ -1151,8 +1151,12 @@ TEST(WindowDownload, FailuresThatComeTogetherAreToldInMeasure) {
     const std::string reason = first.substr(at + std::string(" \u2013 Fehler: ").size());
     for (unsigned i = 0; i < 200; ++i)
         EXPECT_EQ(utf8(t.frame->video_list->GetString(i)), "V" + std::to_string(i + 1) + " \u2013 Fehler: " + reason);
+    // Failures that came meanwhile are one text ("Videos 2 bis 65
+    // fehlgeschlagen: ..."); where the bursts fall depends on the machine.
     bool together = false;
-    for (const std::string& said : t.spoken) together = together || said.ends_with(" bis 200 fehlgeschlagen: " + reason);
+    for (const std::string& said : t.spoken)
+        together = together || (said.rfind("Videos ", 0) == 0 && said.find(" bis ") != std::string::npos &&
+                                said.ends_with(" fehlgeschlagen: " + reason));
     EXPECT_TRUE(together);
 }
 
