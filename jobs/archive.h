@@ -79,12 +79,11 @@ std::vector<ArchiveLine> parse_archive(std::string_view text);
 // that is not absolute, text that is not UTF-8).
 std::string archive_line(const ArchiveLine& line);
 
-// Whether two remembered paths name the same file as the platform compares
-// names: exactly on POSIX, without regard to case on Windows (as Windows
-// itself does, with its own table of letter cases). archive_path_key gives
-// equal keys exactly for such paths, for hashing. Platform files
-// archive_posix.cpp / archive_win.cpp.
-bool same_archive_path(std::string_view a, std::string_view b);
+// The key of a remembered path for hashing: equal exactly for paths that
+// name the same file as the platform compares names: byte for byte on
+// POSIX, without regard to case on Windows (as Windows itself does, with
+// its own table of letter cases). Platform files archive_posix.cpp /
+// archive_win.cpp.
 std::string archive_path_key(std::string_view path);
 
 // read_regular_file() and append_regular_file(): base/files.h.

@@ -9,13 +9,6 @@
 
 namespace vt {
 
-bool same_archive_path(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    const std::wstring wa = utf8_to_wide(a), wb = utf8_to_wide(b);
-    return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
 std::string archive_path_key(std::string_view path) {
     std::wstring w = utf8_to_wide(path);
     if (w.empty()) return std::string(path);

@@ -348,20 +348,31 @@ TEST(Archive, KeepsTheNewestHundredThousandLines) {
     EXPECT_EQ(links_of(newest_lines({{"a", kDir + "1"}, {"b", kDir + "2"}, {"c", kDir + "3"}}, 2)), "b;c;");
 }
 
-TEST(Archive, PathsComparedAsThePlatformDoes) {
+// When the file is shortened, a video remembered twice for one file keeps
+// only its newer line, and "one file" is what the platform's file system
+// says: on Windows names that differ only in the case of their letters
+// ("Ä" and "ä" too) are one file; "ß" is never "SS".
+TEST(Archive, ShorteningKnowsOneFileByItsNameAsThePlatformDoes) {
+    struct Case { std::string older, newer; bool one_file; };
+    const Case cases[] = {
+        {kDir + "a.mp4", kDir + "a.mp4", true},
+        {kDir + "a.mp4", kDir + "b.mp4", false},
 #ifdef _WIN32
-    EXPECT_TRUE(same_archive_path("C:\\Videos\\Älter.mp4", "c:\\videos\\älter.MP4"));
+        {kDir + "Älter.mp4", "c:\\videos\\älter.MP4", true},
 #else
-    EXPECT_FALSE(same_archive_path("/videos/Älter.mp4", "/videos/älter.mp4"));
+        {kDir + "Älter.mp4", kDir + "älter.MP4", false},
 #endif
-    EXPECT_TRUE(same_archive_path(kDir + "a.mp4", kDir + "a.mp4"));
-    EXPECT_FALSE(same_archive_path(kDir + "a.mp4", kDir + "b.mp4"));
-    // The key the archive hashes by says the same.
-    const std::pair<std::string, std::string> pairs[] = {
-        {kDir + "Älter.mp4", kDir + "älter.MP4"}, {kDir + "a.mp4", kDir + "a.mp4"}, {kDir + "a.mp4", kDir + "b.mp4"},
-        {kDir + "Straße.mp4", kDir + "STRASSE.mp4"}};
-    for (const auto& [a, b] : pairs)
-        EXPECT_EQ(archive_path_key(a) == archive_path_key(b), same_archive_path(a, b)) << a << " / " << b;
+        {kDir + "Straße.mp4", kDir + "STRASSE.mp4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.older + " / " + c.newer);
+        const auto kept = newest_lines({{"a", c.older}, {"b", kDir + "b.mp4"}, {"a", c.newer}}, 10);
+        ASSERT_EQ(kept.size(), c.one_file ? 2u : 3u);
+        EXPECT_EQ(kept.back().path, c.newer);
+        if (c.one_file) {
+            EXPECT_EQ(kept.front().link, "b") << "the older line went";
+        }
+    }
 }
 
 TEST(Archive, AnUnwritableFileCostsNothing) {
