@@ -108,10 +108,6 @@ LoadedConfig load_config_file(const fs::path& config_file, const ConfigDefaults&
     }
 }
 
-IniDocument load_config(const fs::path& config_file, const ConfigDefaults& defaults) {
-    return load_config_file(config_file, defaults).doc;
-}
-
 fs::path backup_path(const fs::path& config_file) {
     fs::path bak = config_file;
     bak += ".bak";

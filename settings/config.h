@@ -45,7 +45,6 @@ struct LoadedConfig {
 // hand on Windows); every value of the result is UTF-8.
 // Never throws.
 LoadedConfig load_config_file(const std::filesystem::path& config_file, const ConfigDefaults& defaults);
-IniDocument load_config(const std::filesystem::path& config_file, const ConfigDefaults& defaults);
 
 // The name an unreadable settings file is kept under: "VT-Config.ini.bak".
 std::filesystem::path backup_path(const std::filesystem::path& config_file);

@@ -432,15 +432,15 @@ protected:
 };
 
 TEST_F(SettingsFile, MissingFileGivesDefaults) {
-    EXPECT_TRUE(vt::load_config(file_, defaults_in("/x/downloads")) == defaults());
-    EXPECT_TRUE(vt::load_config(dir_, defaults_in("/x/downloads")) == defaults());  // a folder is no file
+    EXPECT_TRUE(vt::load_config_file(file_, defaults_in("/x/downloads")).doc == defaults());
+    EXPECT_TRUE(vt::load_config_file(dir_, defaults_in("/x/downloads")).doc == defaults());  // a folder is no file
 }
 
 TEST_F(SettingsFile, DefaultsSaveExactText) {
     ASSERT_TRUE(vt::save_config(defaults(), file_));
     EXPECT_EQ(read_bytes(file_), replace_all(kDefaultsText, "\n", vt::platform_eol()));
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});  // no temp file left
-    EXPECT_TRUE(vt::load_config(file_, defaults_in("/elsewhere")) == defaults());
+    EXPECT_TRUE(vt::load_config_file(file_, defaults_in("/elsewhere")).doc == defaults());
 }
 
 TEST_F(SettingsFile, SaveReplacesExistingFile) {
@@ -450,7 +450,7 @@ TEST_F(SettingsFile, SaveReplacesExistingFile) {
     doc.set("extra", "k", "v");
     ASSERT_TRUE(vt::save_config(doc, file_));
     EXPECT_EQ(read_bytes(file_), vt::write_ini(doc, vt::platform_eol()));
-    EXPECT_TRUE(vt::load_config(file_, defaults_in("/x/downloads")) == doc);
+    EXPECT_TRUE(vt::load_config_file(file_, defaults_in("/x/downloads")).doc == doc);
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});
 }
 
@@ -462,7 +462,7 @@ TEST_F(SettingsFile, ValuesSurviveFileByteForByte) {
     vt::IniDocument doc = defaults();
     for (std::size_t i = 0; i < values.size(); ++i) doc.set("values", "v" + std::to_string(i), values[i]);
     ASSERT_TRUE(vt::save_config(doc, file_));
-    const vt::IniDocument back = vt::load_config(file_, defaults_in("/x/downloads"));
+    const vt::IniDocument back = vt::load_config_file(file_, defaults_in("/x/downloads")).doc;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::string* got = back.get("values", "v" + std::to_string(i));
         ASSERT_NE(got, nullptr) << i;
@@ -496,14 +496,14 @@ TEST_F(SettingsFile, ValuesNotUtf8ReadAsWindows1252) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         write_bytes(file_, "[settings]\r\nquality = " + kBest + "\r\noutput_dir = " + r.in + "\r\n");
-        const vt::IniDocument doc = vt::load_config(file_, defaults_in("/x/downloads"));
+        const vt::IniDocument doc = vt::load_config_file(file_, defaults_in("/x/downloads")).doc;
         EXPECT_EQ(*doc.get("settings", "output_dir"), r.expected);
         EXPECT_EQ(*doc.get("settings", "quality"), kBest);
 
         ASSERT_TRUE(vt::save_config(doc, file_));
         const std::string written = read_bytes(file_);
         EXPECT_TRUE(vt::is_valid_utf8(written)) << written;
-        EXPECT_TRUE(vt::load_config(file_, defaults_in("/x/downloads")) == doc);
+        EXPECT_TRUE(vt::load_config_file(file_, defaults_in("/x/downloads")).doc == doc);
     }
 }
 
@@ -518,7 +518,7 @@ TEST_F(SettingsFile, WindowsCrlfFileReadBack) {
                 "notes = first\r\n"
                 "\tsecond\r\n"
                 "\r\n");
-    const vt::IniDocument doc = vt::load_config(file_, defaults_in("/x/downloads"));
+    const vt::IniDocument doc = vt::load_config_file(file_, defaults_in("/x/downloads")).doc;
     EXPECT_EQ(*doc.get("settings", "output_dir"), "C:\\Users\\Ann\\Downloads");
     EXPECT_EQ(*doc.get("settings", "quality"), "720p");
     EXPECT_EQ(*doc.get("settings", "format"), "mp3 (Audio)");
@@ -533,7 +533,7 @@ TEST_F(SettingsFile, NonAsciiFileName) {
     doc.set("settings", "format", "webm");
     ASSERT_TRUE(vt::save_config(doc, file));
     EXPECT_TRUE(fs::is_regular_file(file));
-    EXPECT_TRUE(vt::load_config(file, defaults_in("/x/downloads")) == doc);
+    EXPECT_TRUE(vt::load_config_file(file, defaults_in("/x/downloads")).doc == doc);
 }
 
 TEST_F(SettingsFile, SaveIntoMissingFolderFails) {
@@ -569,7 +569,7 @@ TEST_F(SettingsFile, SaveIntoReadOnlyFolderLeavesOldFile) {
     EXPECT_FALSE(vt::save_config(doc, file_));
     EXPECT_EQ(read_bytes(file_), old_text);
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});
-    EXPECT_EQ(*vt::load_config(file_, defaults_in("/x/downloads")).get("settings", "quality"), "720p");
+    EXPECT_EQ(*vt::load_config_file(file_, defaults_in("/x/downloads")).doc.get("settings", "quality"), "720p");
 }
 
 std::string utf16(const std::u16string& text, bool big_endian) {
