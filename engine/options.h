@@ -1,8 +1,8 @@
 // Engine options: the record of settings handed to the engine for one
 // analysis or one download, in the order they were set. Each setting is a
-// type of its own, named after yt-dlp's own parameter (key()), so an unknown
-// setting or a value of the wrong type does not compile. engine/ytdlp_args
-// turns the record into command-line options.
+// type of its own, so an unknown setting or a value of the wrong type does
+// not compile; the names in quotes below are yt-dlp's own parameters.
+// engine/ytdlp_args turns the record into command-line options.
 #pragma once
 
 #include <string>
@@ -13,54 +13,54 @@ namespace vt {
 
 namespace opt {
 
-struct Quiet { static constexpr const char* key = "quiet"; bool on = true; };
-struct NoWarnings { static constexpr const char* key = "no_warnings"; bool on = true; };
-struct NoPlaylist { static constexpr const char* key = "noplaylist"; bool on = false; };
+struct Quiet { bool on = true; };
+struct NoWarnings { bool on = true; };
+struct NoPlaylist { bool on = false; };
 // Lists give their entries as links, without resolving each one
 // ("extract_flat": "in_playlist").
-struct ExtractFlatInPlaylist { static constexpr const char* key = "extract_flat"; };
+struct ExtractFlatInPlaylist {};
 // The output file: the folder and the name template ("outtmpl").
-struct OutputTemplate { static constexpr const char* key = "outtmpl"; std::string value; };
+struct OutputTemplate { std::string value; };
 // The engine reports its progress while it downloads; the reports reach the
 // caller's callback, which is not part of the options ("progress_hooks").
-struct ProgressReports { static constexpr const char* key = "progress_hooks"; };
+struct ProgressReports {};
 // The engine marks each video it works on with lines of its own (see
 // ytdlp_args.h): its start, its final file once complete and in place, and
 // its end, each naming the link it came from ("forceprint").
-struct VideoMarkers { static constexpr const char* key = "forceprint"; };
+struct VideoMarkers {};
 // One browser key, e.g. "firefox".
-struct CookiesFromBrowser { static constexpr const char* key = "cookiesfrombrowser"; std::string browser; };
-struct CookieFile { static constexpr const char* key = "cookiefile"; std::string path; };
-struct FfmpegLocation { static constexpr const char* key = "ffmpeg_location"; std::string dir; };
-struct Format { static constexpr const char* key = "format"; std::string selector; };
+struct CookiesFromBrowser { std::string browser; };
+struct CookieFile { std::string path; };
+struct FfmpegLocation { std::string dir; };
+struct Format { std::string selector; };
 // The "FFmpegExtractAudio" post-processor ("postprocessors").
 struct ExtractAudio {
-    static constexpr const char* key = "postprocessors";
+   
     std::string codec;    // "mp3"
     std::string quality;  // "192"
 };
-struct MergeOutputFormat { static constexpr const char* key = "merge_output_format"; std::string container; };
+struct MergeOutputFormat { std::string container; };
 // One item (1-based) of a page's list.
-struct PlaylistItems { static constexpr const char* key = "playlist_items"; int item = 1; };
+struct PlaylistItems { int item = 1; };
 // The file name is cut to this many characters.
-struct TrimFileName { static constexpr const char* key = "trim_file_name"; int chars = 0; };
+struct TrimFileName { int chars = 0; };
 // The file's time is when it was written, not the server's Last-modified
 // date (the engine's default since 2025.07.21; older ones need the option).
-struct NoMtime { static constexpr const char* key = "updatetime"; };
+struct NoMtime {};
 // Pieces (fragments) of a streamed video (HLS, DASH) fetched at once.
-struct ConcurrentFragments { static constexpr const char* key = "concurrent_fragment_downloads"; int count = 1; };
+struct ConcurrentFragments { int count = 1; };
 
 // The engine's tags in the final file ("--embed-metadata": title, date,
 // description, artist from the uploader, comment from the page's link),
 // chapters where the site gives them, and the site's picture as cover
 // (converted to PNG first where it is neither JPEG nor PNG).
-struct EmbedMetadata { static constexpr const char* key = "addmetadata"; };
-struct EmbedChapters { static constexpr const char* key = "addchapters"; };
-struct EmbedThumbnail { static constexpr const char* key = "embedthumbnail"; };
+struct EmbedMetadata {};
+struct EmbedChapters {};
+struct EmbedThumbnail {};
 // The title tag made what the list shows of the engine's title: line ends
 // and tabs one blank, control and direction characters and colour sequences
 // dropped, blanks at the ends trimmed (as clean_title() does).
-struct TitleAsListed { static constexpr const char* key = "parse_metadata"; };
+struct TitleAsListed {};
 
 // A failing post-processor (a cover that cannot be converted or embedded)
 // is reported and the video goes on without its work ("ignoreerrors":
@@ -69,14 +69,14 @@ struct TitleAsListed { static constexpr const char* key = "parse_metadata"; };
 // if self.params.get('ignoreerrors') is True: self.report_error(e); return
 // infodict"). The file that then comes is checked as every file is: an
 // unmerged or unconverted one does not count.
-struct PostProcessingErrorsGoOn { static constexpr const char* key = "ignoreerrors"; };
+struct PostProcessingErrorsGoOn {};
 
 // FFmpeg stops at the first damage it meets while it writes the tags
 // ("-xerror" for FFmpegMetadataPP, whose key is "Metadata"): copying the
 // packets of a file cut short would otherwise make a shorter file that
 // looks complete. The tags then fail, and the damaged file stays what the
 // program's check reads.
-struct MetadataStopsAtDamage { static constexpr const char* key = "postprocessor_args"; };
+struct MetadataStopsAtDamage {};
 
 // A file of further options the engine reads (--config-locations): the
 // program's private options file (jobs/private_options.h), for what must not
@@ -84,7 +84,7 @@ struct MetadataStopsAtDamage { static constexpr const char* key = "postprocessor
 // (2023.03.04, 2025.04.30, 2026.08.19) ignores only the portable, home, user
 // and system files, then resolves the command line's own
 // "root.configs[0].load_configs()  # Resolve any aliases using --config-location".
-struct ConfigLocation { static constexpr const char* key = "config_locations"; std::string path; };
+struct ConfigLocation { std::string path; };
 
 }  // namespace opt
 
@@ -100,7 +100,8 @@ using EngineOption = std::variant<opt::Quiet, opt::NoWarnings, opt::NoPlaylist, 
 struct EngineOptions {
     std::vector<EngineOption> items;
 
-    // Setting an option that is already there keeps its position.
+    // Setting an option that is already there replaces it where it stands:
+    // the record holds each setting once, with its last value.
     void set(EngineOption option);
     template <class T>
     const T* get() const {

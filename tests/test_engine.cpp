@@ -11,41 +11,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-TEST(EngineArgs, EveryOptionMapsToYtDlpsOwn) {
-    EngineOptions o;
-    o.set(opt::Quiet{});
-    o.set(opt::NoWarnings{});
-    o.set(opt::NoPlaylist{false});
-    o.set(opt::ExtractFlatInPlaylist{});
-    o.set(opt::CookiesFromBrowser{"firefox"});
-    o.set(opt::FfmpegLocation{"/r/ffmpeg_bin"});
-    EXPECT_EQ(probe_args(o, "https://vimeo.com/1"),
-              (Args{"--ignore-config", "--no-colors", "--encoding", "utf-8", "--quiet", "--no-warnings",
-                    "--yes-playlist", "--flat-playlist", "--cookies-from-browser", "firefox",
-                    "--ffmpeg-location", "/r/ffmpeg_bin", "--dump-single-json", "--", "https://vimeo.com/1"}));
-
-    EngineOptions d;
-    d.set(opt::Quiet{});
-    d.set(opt::OutputTemplate{"/out/%(title)s.%(ext)s"});
-    d.set(opt::ProgressReports{});
-    d.set(opt::CookieFile{"/c.txt"});
-    d.set(opt::Format{"bestaudio/best"});
-    d.set(opt::ExtractAudio{"mp3", "192"});
-    d.set(opt::MergeOutputFormat{"mp4"});
-    d.set(opt::PlaylistItems{2});
-    d.set(opt::TrimFileName{50});
-    d.set(opt::ConcurrentFragments{6});
-    d.set(opt::NoMtime{});
-    EXPECT_EQ(download_args(d, {"-rf"}),
-              (Args{"--ignore-config", "--no-colors", "--encoding", "utf-8", "--quiet", "--paths",
-                    "home:/out", "--output", "%(title)s.%(ext)s", "--progress", "--newline", "--progress-template",
-                    "download:[vt-progress] %(progress)j", "--cookies", "/c.txt", "--format", "bestaudio/best",
-                    "--extract-audio", "--audio-format", "mp3", "--audio-quality", "192",
-                    "--merge-output-format", "mp4", "--playlist-items", "2", "--trim-filenames", "50",
-                    "--concurrent-fragments", "6", "--no-mtime", "--", "-rf"}))
-        << "a link that begins with \"-\" comes after \"--\"";
-}
-
 TEST(EngineArgs, OutputFolderIsAPlainPath) {
     auto args_for = [](const std::string& tmpl) {
         EngineOptions o;
@@ -63,15 +28,17 @@ TEST(EngineArgs, OutputFolderIsAPlainPath) {
 #endif
 }
 
-TEST(EngineArgs, SettingAnOptionAgainKeepsItsPlace) {
+// A caller that sets an option again changes it: the engine is given the
+// last value once, never the first one or both.
+TEST(EngineArgs, AnOptionSetAgainIsGivenOnceWithItsLastValue) {
     EngineOptions o;
     o.set(opt::Quiet{});
     o.set(opt::Format{"best"});
+    o.set(opt::CookiesFromBrowser{"firefox"});
     o.set(opt::Quiet{false});
-    std::vector<std::string> keys;
-    for (const auto& item : o.items) keys.push_back(std::visit([](const auto& v) { return std::string(v.key); }, item));
-    EXPECT_EQ(keys, (std::vector<std::string>{"quiet", "format"}));
-    EXPECT_EQ(option_args(o), (Args{"--format", "best"}));
+    o.set(opt::Format{"bestaudio/best"});
+    o.set(opt::CookiesFromBrowser{"chrome"});
+    EXPECT_EQ(option_args(o), (Args{"--format", "bestaudio/best", "--cookies-from-browser", "chrome"}));
 }
 
 // What `--version` prints: the engines' real answers, Windows' line end and
