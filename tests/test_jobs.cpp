@@ -2,6 +2,7 @@
 // progress arithmetic, fixed paths, start-up and finding the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <random>
@@ -747,25 +748,31 @@ TEST(Progress, ArithmeticAndTexts) {
     }
 }
 
-TEST(Shell, FixedPathsAndTables) {
-    AppPaths p = compute_paths(fs::path("/opt/vintaro/programm/vintaro-downloader"));
-    EXPECT_EQ(p.BASE_DIR, fs::path("/opt/vintaro/programm"));
-    EXPECT_EQ(p.ROOT_DIR, fs::path("/opt/vintaro"));
-    EXPECT_EQ(p.FFMPEG_FLAG, fs::path("/opt/vintaro/ffmpeg_bin/.ffmpeg_ready"));
-    EXPECT_EQ(p.DEFAULT_DOWNLOAD_DIR, fs::path("/opt/vintaro/downloads"));
-    EXPECT_EQ(p.CONFIG_FILE, fs::path("/opt/vintaro/VT-Config.ini"));
-    EXPECT_EQ(p.SOUND_FILE, fs::path("/opt/vintaro/programm/fertig.wav"));
-    // An executable in the file-system root: the root is its own parent.
-    AppPaths r = compute_paths(fs::path("/vintaro-downloader"));
-    EXPECT_EQ(r.BASE_DIR, fs::path("/"));
-    EXPECT_EQ(r.ROOT_DIR, fs::path("/"));
-    EXPECT_EQ(r.CONFIG_FILE, fs::path("/VT-Config.ini"));
-
-    EXPECT_EQ(height_for("1080p"), 1080);
-    EXPECT_EQ(height_for("360p"), 360);
-    EXPECT_FALSE(height_for("Beste verfügbare Qualität"));
-    EXPECT_EQ(browser_key_for("Vivaldi"), "vivaldi");
-    EXPECT_FALSE(browser_key_for("Keine (manuell/kein Login)"));
+// The program's folder as the package lays it out, with what an earlier
+// version left in it: the program takes those very files. (That each
+// choice of the window reaches the engine as meant: EngineChoices.)
+TEST(Shell, TheProgramUsesWhatLiesBesideIt) {
+    test::TempFolder d;
+    const fs::path exe = d.file(fs::path("programm") / "vintaro-downloader", "");
+    const fs::path sound = d.file(fs::path("programm") / "fertig.wav");
+    const fs::path settings = d.file("VT-Config.ini", "[settings]\nquality = 720p\n");
+    d.file(fs::path("ffmpeg_bin") / ".ffmpeg_ready", "");
+    const Startup s = prepare_startup(exe, "");
+    ASSERT_EQ(s.error, "");
+    const AppPaths& p = s.context.paths;
+    EXPECT_TRUE(fs::equivalent(p.CONFIG_FILE, settings));
+    EXPECT_TRUE(fs::equivalent(p.SOUND_FILE, sound));
+    EXPECT_TRUE(fs::equivalent(p.DEFAULT_DOWNLOAD_DIR, d.path / "downloads"));
+    // The shared FFmpeg, once ready, is the one the engine is given.
+    const RunChoices choices{p.DEFAULT_DOWNLOAD_DIR, QUALITIES[0], FORMATS[0], std::nullopt, ""};
+    const auto args = option_args(build_item_opts(choices, std::nullopt, ffmpeg_place(p)));
+    const auto at = std::find(args.begin(), args.end(), "--ffmpeg-location");
+    ASSERT_NE(at, args.end());
+    ASSERT_NE(at + 1, args.end());
+    EXPECT_TRUE(fs::equivalent(u8path_of(at[1]), d.path / "ffmpeg_bin"));
+    // A program in the file system's root keeps its settings there, never
+    // in whatever folder it was started from.
+    EXPECT_EQ(compute_paths(fs::path("/vintaro-downloader")).CONFIG_FILE, fs::path("/VT-Config.ini"));
 }
 
 TEST(Shell, StartupCreatesTheDownloadFolder) {
