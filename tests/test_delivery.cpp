@@ -33,24 +33,6 @@ namespace fs = std::filesystem;
 using test::ended_videos;
 namespace marker = test::marker;
 
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("vt-delivery-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path file(const fs::path& rel, const std::string& text = "x") const {
-        fs::create_directories((path / rel).parent_path());
-        std::ofstream(path / rel, std::ios::binary) << text;
-        return path / rel;
-    }
-};
-
 bool has_own_marker(const fs::path& folder) {
     std::ifstream in(folder / WorkFolder::kMarkerName, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {}) == WorkFolder::kMarkerText;
@@ -419,7 +401,7 @@ TEST(WorkFolder, OneOwnerAndAbandonedFoldersGoWithTheNextRun) {
 // "work_folder_without_locks". The run still gets its folder, a sweep
 // removes nothing it cannot prove dead, and no attempt leaves a folder.
 TEST(WorkFolderWithoutLocks, ARunStillGetsItsFolderAndLeavesNothingBehind) {
-    Scratch s;
+    test::TempFolder s;
     const fs::path target = s.path / "ziel";
     s.file("ziel/Eigenes.mp4", "meins");
     {
@@ -516,7 +498,7 @@ const std::string PICTURE_ONLY =
 // A download run of `count` links through the stand-in engine in `mode`,
 // as the window starts it, with what it tells recorded.
 struct StandInRun {
-    Scratch s;
+    test::TempFolder s;
     fs::path target = s.path / "ziel";
     fs::path log = s.path / "ablauf.log";
     std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
@@ -672,7 +654,7 @@ TEST(ChecksBesideTheEngine, EndingTheRunEndsItsChecks) {
 // fails that file alone and is started again for the next; a picture
 // without sound is "fertig (ohne Ton)".
 TEST(ChecksBesideTheEngine, TheCheckerThatCannotRunAndTheVideoWithoutSound) {
-    Scratch s;
+    test::TempFolder s;
     struct Case { const char* why; std::string script; std::string reason; };
     const Case cases[] = {
         {"greets as the checker", "echo 'vintaro-check 2 FFmpeg 5.1.9'; cat >/dev/null", ""},
@@ -820,7 +802,7 @@ void empty_track(std::string& d, std::size_t stbl, std::size_t end) {
 // umlauts and a line break arrive whole. The checker's memory stays within
 // the bound it set for itself.
 TEST(ChecksBesideTheEngine, TheCheckerJudgesWhatItCounted) {
-    Scratch s;
+    test::TempFolder s;
     const std::vector<std::string> both = picture_and_sound();
     make_media(s.path / "stumm.mp4", PICTURE, {"-t", "2", "-c:v", "mpeg4"});
     make_media(s.path / "Über Ton\nzwei.mp4", both, {"-t", "2", "-c:v", "mpeg4", "-movflags", "+faststart"});
@@ -940,7 +922,7 @@ TEST(ChecksBesideTheEngine, TheCheckerJudgesWhatItCounted) {
 // out of turn or dies is started again for the next file, and one of
 // another protocol version is refused with its reason.
 TEST(ChecksBesideTheEngine, EachAnswerBelongsToItsFile) {
-    Scratch s;
+    test::TempFolder s;
     make_media(s.path / "ganz.mp4", picture_and_sound(), {"-t", "2", "-c:v", "mpeg4"});
     const std::string mp4 = bytes_of(s.path / "ganz.mp4");
     write_bytes(s.path / "kurz.mp4", mp4.substr(0, mp4.size() / 2));

@@ -11,11 +11,11 @@
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <random>
 
 #include "base/utf8.h"
 #include "jobs/engine_setup/engine_fetch.h"
 #include "tests/loopback_release.h"
+#include "tests/temp_folder.h"
 
 namespace vt {
 namespace {
@@ -39,19 +39,6 @@ std::vector<std::string> names_in(const fs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("vt-fetch-" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 class EngineFetch : public ::testing::Test {
 protected:
@@ -99,7 +86,7 @@ TEST_F(EngineFetch, PlacesOnlyASignedFileOfOneTag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Folder folder;
+        test::TempFolder folder;
         // An engine already there is replaced only by a checked file.
         std::ofstream(folder.path / c.release.placed_name) << "the old engine";
         HttpStop stop;
@@ -153,7 +140,7 @@ TEST_F(EngineFetch, AnEngineOfTheTagTakenIsCurrentAndNothingIsFetched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Folder folder;
+        test::TempFolder folder;
         const EngineRelease release = server.release(c.prefix);
         std::ofstream(folder.path / release.placed_name) << "the engine there";
         HttpStop stop;
@@ -175,7 +162,7 @@ TEST_F(EngineFetch, AnEngineOfTheTagTakenIsCurrentAndNothingIsFetched) {
 }
 
 TEST_F(EngineFetch, AFolderThatCannotBeWrittenChangesNothing) {
-    Folder folder;
+    test::TempFolder folder;
     // Root may write anywhere: a folder below a file cannot be written by anyone.
     std::ofstream(folder.path / "eine-datei") << "x";
     const fs::path base = folder.path / "eine-datei" / "programm";
@@ -188,7 +175,7 @@ TEST_F(EngineFetch, AFolderThatCannotBeWrittenChangesNothing) {
 }
 
 TEST_F(EngineFetch, AStopEndsAStalledTransferAtOnceAndLeavesNothing) {
-    Folder folder;
+    test::TempFolder folder;
     HttpStop stop;
     std::promise<void> started;
     bool told = false;
@@ -216,7 +203,7 @@ TEST_F(EngineFetch, AStopEndsAStalledTransferAtOnceAndLeavesNothing) {
 }
 
 TEST_F(EngineFetch, AnOldTemporaryFileIsRemovedByTheNextFetch) {
-    Folder folder;
+    test::TempFolder folder;
     std::ofstream(folder.path / ".yt-dlp-12345.part") << "left by a killed program";
     std::ofstream(folder.path / "notizen.txt") << "the user's";
     HttpStop stop;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 #include "base/utf8.h"
 #include "jobs/run/target_folder.h"
 #include "jobs/texts/failures.h"
 #include "jobs/texts/run_texts.h"
+#include "tests/temp_folder.h"
 
 namespace vt {
 namespace {
@@ -95,8 +95,8 @@ TEST(TargetFolder, OtherSystemsTakeTheNamesAsTheyAre) {
 }
 
 TEST(TargetFolder, AFileIsNoFolder) {
-    std::random_device rd;
-    const fs::path dir = fs::temp_directory_path() / ("vt-target-" + std::to_string(rd()));
+    const test::TempFolder folder;
+    const fs::path& dir = folder.path;
     fs::create_directories(dir / "Filme");
     std::ofstream(dir / "Liste.txt") << "x";
     const std::string file = u8string_of(dir / "Liste.txt");
@@ -104,7 +104,6 @@ TEST(TargetFolder, AFileIsNoFolder) {
               "Der Zielordner '" + file + "' ist eine Datei, kein Ordner. Bitte mit Alt+Z einen anderen wählen.");
     EXPECT_EQ(target_folder_refusal("Filme", dir / "Filme"), "");
     EXPECT_EQ(target_folder_refusal("Neu", dir / "Neu" / "Ordner"), "") << "made when the run starts";
-    fs::remove_all(dir);
 }
 
 // A path longer than the system allows (thousands of characters) is named by

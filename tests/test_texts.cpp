@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -67,9 +66,8 @@ TEST(CookieFile, OnlyANetscapeCookieFileIsHandedOn) {
     };
     for (const Case& c : cases) EXPECT_EQ(looks_like_netscape_cookies(c.head, c.truncated), c.netscape) << c.why;
 
-    std::random_device rd;
-    const fs::path dir = fs::temp_directory_path() / ("vt-cookies-" + std::to_string(rd()));
-    fs::create_directories(dir);
+    const test::TempFolder folder;
+    const fs::path& dir = folder.path;
     std::ofstream(dir / "gut.txt", std::ios::binary) << "# Netscape HTTP Cookie File\n" << line;
     std::ofstream(dir / "kaputt.txt", std::ios::binary) << "\xCB\x9B\xFF\xFE garbage";
     const std::string good = u8string_of(dir / "gut.txt"), bad = u8string_of(dir / "kaputt.txt");
@@ -78,8 +76,6 @@ TEST(CookieFile, OnlyANetscapeCookieFileIsHandedOn) {
     EXPECT_EQ(cookie_file_problem(BrowserCookies{{"firefox"}}, bad), "") << "a browser is used instead";
     EXPECT_EQ(cookie_file_problem(std::nullopt, u8string_of(dir / "fehlt.txt")), "") << "missing: passed over";
     EXPECT_EQ(cookie_file_problem(std::nullopt, ""), "");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 // The copy the engine gets: made in the job's private folder (only the user
