@@ -3,6 +3,7 @@
 #include "jobs/texts/engine_texts.h"
 #include "engine/win_args.h"
 #include "base/utf8.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -441,7 +442,8 @@ TEST(RunProcess, UnstartableProgramGivesTheSystemsCode) {
         << "German only, with the place and the way out";
 
     // Exists but has no execute bit (refused even for root).
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "vt_test_not_executable";
+    const vt::test::TempFolder folder;
+    const std::filesystem::path file = folder.path / "not_executable";
     { std::ofstream(file) << "#!/bin/sh\necho hi\n"; }
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     vt::ProcessResult denied = vt::run_process({file.string()});
@@ -613,9 +615,8 @@ TEST(RunProcess, CallbackExceptionKillsChildAndPropagates) {
 // to the closed pipe would end it): the child ends at once, and so does
 // what the child started.
 TEST(RunProcess, ChildrenEndWhenTheProgramIsKilled) {
-    const std::filesystem::path pids =
-        std::filesystem::temp_directory_path() / ("vt-pids-" + std::to_string(::getpid()));
-    std::filesystem::remove(pids);
+    const vt::test::TempFolder folder;
+    const std::filesystem::path pids = folder.path / "pids";
     const pid_t program = ::fork();
     ASSERT_GE(program, 0);
     if (program == 0) {
@@ -646,6 +647,5 @@ TEST(RunProcess, ChildrenEndWhenTheProgramIsKilled) {
     }
     EXPECT_TRUE(ended) << "still running 3 s after the program was killed";
     if (!ended) ::kill(sleeper, SIGKILL), ::kill(shell, SIGKILL);
-    std::filesystem::remove(pids);
 }
 #endif

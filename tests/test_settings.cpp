@@ -18,6 +18,7 @@
 #include "jobs/tables.h"
 #include "settings/config.h"
 #include "settings/ini.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -399,23 +400,12 @@ std::vector<std::string> listing(const fs::path& dir) {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("vt-settings-test-" + std::to_string(rd()) + std::to_string(rd()));
-        ASSERT_TRUE(fs::create_directory(dir_));
-        file_ = dir_ / "VT-Config.ini";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        for (const fs::path& p : locked_) fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
-    // Makes a folder read-only; true when that really stops creating files
-    // in it (not so for root, nor for a Windows folder attribute).
+    // Makes a folder read-only (the fixture opens it again to remove it);
+    // true when that really stops creating files in it (not so for root,
+    // nor for a Windows folder attribute).
     bool make_read_only(const fs::path& d) {
         fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-        locked_.push_back(d);
         const fs::path probe = d / "probe";
         { std::ofstream out(probe, std::ios::binary); }
         std::error_code ec;
@@ -426,9 +416,9 @@ protected:
         return true;
     }
 
-    fs::path dir_;
-    fs::path file_;
-    std::vector<fs::path> locked_;
+    const vt::test::TempFolder folder_;
+    const fs::path dir_ = folder_.path;
+    const fs::path file_ = dir_ / "VT-Config.ini";
 };
 
 TEST_F(SettingsFile, MissingFileGivesDefaults) {
