@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <thread>
 
@@ -23,11 +22,8 @@ namespace vt::test {
 namespace fs = std::filesystem;
 
 fs::path program_catalog_dir() {
-    static const fs::path dir = [] {
-        std::random_device rd;
-        return fs::temp_directory_path() / ("vt-test-catalogs-" + std::to_string(rd()) + std::to_string(rd()));
-    }();
-    return dir;
+    static const TempFolder dir("vt-test-catalogs-");
+    return dir.path;
 }
 
 static const TempRoot* g_current_root = nullptr;
@@ -35,8 +31,6 @@ static const TempRoot* g_current_root = nullptr;
 const TempRoot& TempRoot::current() { return *g_current_root; }
 
 TempRoot::TempRoot(bool with_engine) {
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("vt-test-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(root / "programm");
     context.paths = compute_paths(root / "programm" / "vintaro-downloader");
     fs::create_directories(context.paths.DEFAULT_DOWNLOAD_DIR);
@@ -76,8 +70,6 @@ TempRoot::TempRoot(bool with_engine) {
 
 TempRoot::~TempRoot() {
     if (g_current_root == this) g_current_root = nullptr;
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 void TempRoot::write_config(const std::string& text) const {

@@ -11,6 +11,7 @@
 
 #include <wx/wx.h>
 
+#include "tests/temp_folder.h"
 #include "ui/main_frame.h"
 
 namespace vt::test {
@@ -23,7 +24,8 @@ namespace vt::test {
 struct TempRoot {
     explicit TempRoot(bool with_engine = true);
     ~TempRoot();
-    std::filesystem::path root;
+    TempFolder folder;  // gone with all in it when the root goes
+    std::filesystem::path root = folder.path;
     FrameContext context;
     const AppPaths& paths() const { return context.paths; }
     static const TempRoot& current();
