@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 #include "engine/locate.h"
 #include "jobs/program_paths.h"
 #include "base/utf8.h"
+#include "tests/temp_folder.h"
 
 namespace vt {
 namespace {
@@ -40,8 +40,8 @@ TEST(WindowsPaths, FixedPathsFromTheExecutable) {
 }
 
 TEST(WindowsPaths, EngineBesideTheProgramThenOnThePath) {
-    std::random_device rd;
-    const fs::path d = fs::temp_directory_path() / ("vt-locate-" + std::to_string(rd()));
+    const test::TempFolder folder;
+    const fs::path& d = folder.path;
     const fs::path programm = d / u8"J\u00fcrgen" / "programm";
     for (const fs::path& sub : {programm, d / "bin1", d / "bin2"}) fs::create_directories(sub);
     std::ofstream(d / "bin1" / "yt-dlp") << "ohne Endung";  // not what Windows runs
@@ -52,7 +52,6 @@ TEST(WindowsPaths, EngineBesideTheProgramThenOnThePath) {
     std::ofstream(programm / "yt-dlp.exe") << "MZ";
     EXPECT_EQ(locate_engine(programm, path_var), programm / "yt-dlp.exe");
     EXPECT_EQ(locate_engine(d / "leer", ";relativ\\bin;;"), fs::path()) << "relative and empty elements";
-    fs::remove_all(d);
 }
 
 }  // namespace

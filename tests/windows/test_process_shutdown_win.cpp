@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <random>
 
 #include "base/utf8.h"
+#include "tests/temp_folder.h"
 #include "tests/windows/fake_engine.h"
 
 namespace vt::test {
@@ -16,9 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ShutdownChildren, EndsTheRunningEngineWithItsChildThenRefuses) {
-    std::random_device rd;
-    fs::path dir = fs::temp_directory_path() / ("vt-shutdown-" + std::to_string(rd()));
-    fs::create_directories(dir);
+    const TempFolder folder;
+    const fs::path& dir = folder.path;
     const std::string exe = u8string_of(fake_engine_exe());
 
     ProcessOptions opts;
@@ -38,7 +37,6 @@ TEST(ShutdownChildren, EndsTheRunningEngineWithItsChildThenRefuses) {
     ProcessResult refused = run_process({exe, "--version"});
     EXPECT_FALSE(refused.end.started());
     EXPECT_EQ(refused.end.start_error, std::errc::operation_canceled);
-    fs::remove_all(dir);
 }
 
 }  // namespace

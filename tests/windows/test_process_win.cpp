@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "tests/temp_folder.h"
 #include "tests/windows/fake_engine.h"
 
 namespace vt::test {
@@ -40,13 +40,6 @@ Outcome run_fake(const std::string& mode, std::vector<std::string> args = {},
     args.insert(args.begin(), u8string_of(fake_engine_exe()));
     r.result = run_process(args, opts);
     return r;
-}
-
-fs::path fresh_dir() {
-    std::random_device rd;
-    fs::path d = fs::temp_directory_path() / ("vt-win-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(d);
-    return d;
 }
 
 TEST(WindowsProcess, EveryArgumentArrivesExactlyAsGiven) {
@@ -88,12 +81,12 @@ TEST(WindowsProcess, EnvironmentLinesAndExitStatus) {
 }
 
 TEST(WindowsProcess, AMissingProgramIsReportedNotStarted) {
-    fs::path dir = fresh_dir();
+    const TempFolder folder;
+    const fs::path& dir = folder.path;
     ProcessResult r = run_process({u8string_of(dir / "fehlt.exe"), "--version"});
     EXPECT_FALSE(r.end.started());
     // ERROR_FILE_NOT_FOUND, as a code: the words are the jobs layer's.
     EXPECT_EQ(r.end.start_error, std::error_code(2, std::system_category())) << r.end.start_error.message();
-    fs::remove_all(dir);
 }
 
 // Every way a child ends reads as its own kind, as on POSIX; both streams'
@@ -115,7 +108,8 @@ TEST(WindowsProcess, EachEndOfAChildReadsAsItsKind) {
         {"an access violation", "crash", false, Kind::crashed, 0, 0xC0000005u},
         {"cannot start", nullptr, false, Kind::not_started, 0, 0},
     };
-    const fs::path dir = fresh_dir();
+    const TempFolder folder;
+    const fs::path& dir = folder.path;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         auto group = std::make_shared<ChildGroup>();
@@ -140,7 +134,6 @@ TEST(WindowsProcess, EachEndOfAChildReadsAsItsKind) {
             EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()}) << "lines arrive here only";
         }
     }
-    fs::remove_all(dir);
 }
 
 // A child that answers each request line (as the file checker does): the
@@ -194,7 +187,8 @@ TEST(WindowsProcess, AnInputPipeCarriesRequestsWhileTheChildRuns) {
 }
 
 TEST(WindowsProcess, ACallbackExceptionEndsTheEngineAndItsChild) {
-    fs::path dir = fresh_dir();
+    const TempFolder folder;
+    const fs::path& dir = folder.path;
     fs::path pidfile = dir / "pids";
     ProcessOptions opts;
     opts.env = {{"VT_FAKE_MODE", "spawn-hang"}, {"VT_FAKE_PIDFILE", u8string_of(pidfile)}};
@@ -206,7 +200,6 @@ TEST(WindowsProcess, ACallbackExceptionEndsTheEngineAndItsChild) {
     ASSERT_TRUE(read_pidfile(pidfile, pids));
     EXPECT_TRUE(process_ends(pids.engine, std::chrono::seconds(5)));
     EXPECT_TRUE(process_ends(pids.child, std::chrono::seconds(5))) << "the job ends the engine's own child too";
-    fs::remove_all(dir);
 }
 
 }  // namespace
