@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 #include "jobs/program_paths.h"
 #include "base/utf8.h"
 
