@@ -25,6 +25,14 @@ endfunction()
 # whose libraries share its folders (jobs/).
 function(vt_layer_header_files target name)
   set(root ${CMAKE_BINARY_DIR}/layers/${name})
+  # A header that left the list leaves the root too (a build folder made
+  # before would hand it out still).
+  file(GLOB_RECURSE present RELATIVE ${root} ${root}/*)
+  foreach(header IN LISTS present)
+    if(NOT header IN_LIST ARGN)
+      file(REMOVE ${root}/${header})
+    endif()
+  endforeach()
   foreach(header IN LISTS ARGN)
     if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
       message(FATAL_ERROR "${header}, a header of ${target}, does not exist: take it out of its list")
