@@ -11,8 +11,8 @@
 
 #include "app/executable_path.h"
 #include "base/utf8.h"
-#include "engine/locate.h"
-#include "engine/process.h"
+#include "engine/ytdlp/locate.h"
+#include "engine/process/process.h"
 #include "jobs/texts/failures.h"
 #include "jobs/program_paths.h"
 

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "base/utf8.h"
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 #include "jobs/texts/run_texts.h"
 
 namespace vt {

@@ -18,7 +18,7 @@
 #include <wx/wx.h>
 
 #include "app/app.h"
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 #include "jobs/analysis.h"
 #include "jobs/run/download.h"
 #include "ui/main_frame.h"

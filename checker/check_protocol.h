@@ -1,5 +1,5 @@
 // What the file checker (vintaro_check.cpp) and the program that starts it
-// (engine/checker_session.cpp) say to each other, in one place both include,
+// (engine/checking/checker_session.cpp) say to each other, in one place both include,
 // and the rule by which the checker calls a file complete.
 //
 // The checker greets with one line naming its protocol version and its

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/engine.h"
+#include "engine/ytdlp/engine.h"
 #include "jobs/engine_options.h"
 #include "jobs/links_summary.h"
 #include "jobs/video_entry.h"

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "base/files.h"
-#include "jobs/analysis.h"
 #include "jobs/program_paths.h"
+#include "jobs/video_entry.h"
 
 namespace vt {
 

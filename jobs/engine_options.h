@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/options.h"
+#include "engine/ytdlp/options.h"
 #include "jobs/program_paths.h"
 
 namespace vt {

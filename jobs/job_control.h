@@ -13,8 +13,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/http.h"
+#include "engine/ytdlp/engine.h"
+#include "engine/net/http.h"
 #include "jobs/run/work_folder.h"
 
 namespace vt {

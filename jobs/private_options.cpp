@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "base/utf8.h"
-#include "engine/ytdlp_args.h"
+#include "engine/ytdlp/ytdlp_args.h"
 #include "jobs/texts/links.h"
 
 namespace vt {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/options.h"
+#include "engine/ytdlp/options.h"
 
 namespace vt {
 

@@ -10,7 +10,7 @@
 #include <wx/evtloop.h>
 
 #include "base/utf8.h"
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 #include "tests/loopback_release.h"
 #include "ui/platform.h"
 #ifdef _WIN32

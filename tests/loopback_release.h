@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "engine/http.h"
+#include "engine/net/http.h"
 #include "jobs/engine_setup/engine_fetch.h"
 
 namespace vt::test {

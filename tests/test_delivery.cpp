@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "base/utf8.h"
-#include "engine/ytdlp_output.h"
+#include "engine/ytdlp/ytdlp_output.h"
 #include "jobs/run/delivery.h"
 #include "jobs/run/download.h"
 #include "jobs/run/file_name.h"
@@ -40,7 +40,7 @@ bool has_own_marker(const fs::path& folder) {
 
 // What yt-dlp 2023.03.04 and 2025.04.30 both printed for a page of two
 // videos, a page of one and a page that is gone, in one process, with the
-// markers of engine/ytdlp_args.cpp (the smuggled part of the links cut).
+// markers of engine/ytdlp/ytdlp_args.cpp (the smuggled part of the links cut).
 // Printed as single fields, the two differed: "NA" against a bare NA.
 TEST(Markers, BothEnginesPrintTheSameAndEachFileGoesToItsLink) {
     const std::string B = "http://127.0.0.1:42335";

@@ -13,7 +13,7 @@
 
 #include "jobs/program_paths.h"
 #include "base/utf8.h"
-#include "engine/process.h"
+#include "engine/process/process.h"
 #include "jobs/analysis.h"
 #include "jobs/archive.h"
 #include "jobs/engine_setup/engine_age.h"

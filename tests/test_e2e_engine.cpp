@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "engine/ytdlp_version.h"
+#include "engine/ytdlp/ytdlp_version.h"
 #include "jobs/engine_setup/engine_update.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "tests/gui_support.h"

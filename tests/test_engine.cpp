@@ -2,9 +2,9 @@
 // engine's output (real lines of yt-dlp 2023.03.04) back into records.
 #include <gtest/gtest.h>
 
-#include "engine/ytdlp_args.h"
-#include "engine/ytdlp_output.h"
-#include "engine/ytdlp_version.h"
+#include "engine/ytdlp/ytdlp_args.h"
+#include "engine/ytdlp/ytdlp_output.h"
+#include "engine/ytdlp/ytdlp_version.h"
 
 namespace vt {
 namespace {

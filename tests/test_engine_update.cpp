@@ -2,8 +2,8 @@
 // texts.
 #include <gtest/gtest.h>
 
-#include "engine/locate.h"
-#include "engine/ytdlp_output.h"
+#include "engine/ytdlp/locate.h"
+#include "engine/ytdlp/ytdlp_output.h"
 #include "jobs/engine_setup/engine_age.h"
 #include "jobs/engine_setup/engine_update.h"
 #include "jobs/texts/engine_texts.h"

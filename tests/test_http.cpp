@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "engine/http.h"
+#include "engine/net/http.h"
 #include "tests/loopback_release.h"
 
 #ifdef _WIN32

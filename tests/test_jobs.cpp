@@ -8,7 +8,7 @@
 #include <random>
 
 #include "app/startup.h"
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 #include "jobs/program_paths.h"
 #include "jobs/tables.h"
 #include "base/utf8.h"
@@ -27,9 +27,9 @@
 #include "base/files.h"
 #include "jobs/run/video_tracker.h"
 #include "tests/tracker_driver.h"
-#include "engine/ytdlp_args.h"
-#include "engine/ytdlp_output.h"
-#include "engine/process.h"
+#include "engine/ytdlp/ytdlp_args.h"
+#include "engine/ytdlp/ytdlp_output.h"
+#include "engine/process/process.h"
 #include "tests/temp_folder.h"
 #ifdef _WIN32
 #include "tests/windows/fake_engine.h"

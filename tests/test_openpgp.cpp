@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "base/utf8.h"
-#include "engine/openpgp.h"
+#include "engine/net/openpgp.h"
 #include "jobs/engine_setup/release_key.h"
 
 namespace vt {

@@ -1,7 +1,7 @@
-#include "engine/process.h"
-#include "engine/process_internal.h"
+#include "engine/process/process.h"
+#include "engine/process/process_internal.h"
 #include "jobs/texts/engine_texts.h"
-#include "engine/win_args.h"
+#include "engine/process/win_args.h"
 #include "base/utf8.h"
 #include "tests/temp_folder.h"
 

@@ -1,5 +1,5 @@
 // shutdown_children() is global and one-way, so it has a binary of its own.
-#include "engine/process.h"
+#include "engine/process/process.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@
 #endif
 
 #include "app/app.h"
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_update_texts.h"
 #include "jobs/engine_setup/engine_update.h"

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "base/utf8.h"
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/texts/engine_texts.h"
 #include "tests/gui_support.h"

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/ytdlp_output.h"
+#include "engine/ytdlp/ytdlp_output.h"
 #include "jobs/run/video_tracker.h"
 
 namespace vt::test {
@@ -60,7 +60,7 @@ inline std::vector<std::string> ended_videos(const std::vector<std::string>& lin
     return drive_tracker(tracker, lines).ended;
 }
 
-// The markers of engine/ytdlp_args.cpp as yt-dlp 2025.04.30 prints them
+// The markers of engine/ytdlp/ytdlp_args.cpp as yt-dlp 2025.04.30 prints them
 // (Python's json.dumps: ", " and ": " between the fields; a field the video
 // lacks left out). A link of one video carries its "original_url":
 //   [vt-start] {"original_url": "http://h/single.html", "webpage_url": "http://h/single.html", "id": "single-1"}

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/ytdlp/engine.h"
 #include "jobs/engine_setup/engine_fetch.h"
 #include "jobs/program_paths.h"
 #include "ui/status_line.h"

@@ -10,7 +10,7 @@
 #include <wx/clipbrd.h>
 
 #include "base/utf8.h"
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 #include "jobs/archive.h"
 #include "jobs/cookie_file.h"
 #include "jobs/engine_setup/engine_age.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/ytdlp_version.h"
+#include "engine/ytdlp/ytdlp_version.h"
 
 namespace vt {
 

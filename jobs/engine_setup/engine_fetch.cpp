@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "base/files.h"
-#include "engine/openpgp.h"
-#include "engine/sha256.h"
-#include "engine/ytdlp_version.h"
+#include "engine/net/openpgp.h"
+#include "engine/net/sha256.h"
+#include "engine/ytdlp/ytdlp_version.h"
 #include "jobs/engine_setup/engine_place.h"
 #include "jobs/engine_setup/release_key.h"
 #include "jobs/engine_setup/engine_update.h"

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/http.h"
+#include "engine/net/http.h"
 #include "jobs/job_control.h"
 
 namespace vt {

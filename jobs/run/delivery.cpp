@@ -5,7 +5,7 @@
 
 #include "base/files.h"
 #include "base/utf8.h"
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 
 namespace vt {
 

@@ -2,7 +2,7 @@
 // engine works in a private folder inside the target folder (see
 // jobs/run/work_folder.h); a final file it names counts only when it lies inside
 // that folder where a video's file must, is complete as the file checker
-// (FFmpeg's libraries, see engine/checker_session.h) reads it,
+// (FFmpeg's libraries, see engine/checking/checker_session.h) reads it,
 // and is then moved into the target folder under the title the user heard,
 // never replacing a file already there.
 #pragma once
@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/checker_session.h"
-#include "engine/process.h"
+#include "engine/checking/checker_session.h"
+#include "engine/process/process.h"
 #include "jobs/engine_options.h"
 #include "jobs/texts/delivery_texts.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/checker_session.h"
+#include "engine/checking/checker_session.h"
 #include "jobs/analysis.h"
 #include "jobs/engine_options.h"
 #include "jobs/job_control.h"

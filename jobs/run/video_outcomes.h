@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/ytdlp/engine.h"
 #include "jobs/analysis.h"
 #include "jobs/texts/failures.h"
 

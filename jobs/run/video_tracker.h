@@ -1,6 +1,6 @@
 // Which video of an engine process each line of its output belongs to, when
 // one process downloads several links (see the markers in
-// engine/ytdlp_args.h). Pure: fed with the markers and error lines in the
+// engine/ytdlp/ytdlp_args.h). Pure: fed with the markers and error lines in the
 // order the engine printed them, it tells which videos have ended, with
 // their final file or their error lines.
 #pragma once

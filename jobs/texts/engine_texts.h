@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/engine.h"
+#include "engine/ytdlp/engine.h"
 #include "jobs/texts/failures.h"
 
 namespace vt {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/openpgp.h"
+#include "engine/net/openpgp.h"
 #include "jobs/engine_setup/release_key.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,11 +9,13 @@ src=$(cd "$here/../.." && pwd)
 out=$1 seconds=${2:-60}
 # The layers' include roots as the CMake build makes them: the settings code
 # sees base/ and settings/; jobs/ only for the choice tables of the harness
-# and the pinned key; engine/ for the signature check.
-for layer in base settings engine jobs; do
+# and the pinned key; engine/net/ for the signature check.
+for layer in base settings jobs; do
     mkdir -p "$out/layers/$layer"
     ln -sfn "$src/$layer" "$out/layers/$layer/$layer"
 done
+mkdir -p "$out/layers/engine_net/engine"
+ln -sfn "$src/engine/net" "$out/layers/engine_net/engine/net"
 flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
 # shellcheck disable=SC2086
 clang++ $flags -I"$out/layers/base" -I"$out/layers/settings" -I"$out/layers/jobs" \
@@ -21,8 +23,8 @@ clang++ $flags -I"$out/layers/base" -I"$out/layers/settings" -I"$out/layers/jobs
     "$src/settings/ini.cpp" "$src/settings/config.cpp" "$here/fuzz_settings.cpp" \
     -o "$out/fuzz_settings"
 # shellcheck disable=SC2086
-clang++ $flags -I"$out/layers/engine" -I"$out/layers/jobs" \
-    "$src/engine/openpgp.cpp" "$src/engine/openpgp_openssl.cpp" "$here/fuzz_openpgp.cpp" -lcrypto \
+clang++ $flags -I"$out/layers/engine_net" -I"$out/layers/jobs" \
+    "$src/engine/net/openpgp.cpp" "$src/engine/net/openpgp_openssl.cpp" "$here/fuzz_openpgp.cpp" -lcrypto \
     -o "$out/fuzz_openpgp"
 
 # A run that finds nothing exits 0; a crash, hang (-timeout) or abort fails.

@@ -35,7 +35,7 @@
 // the program's checker reads as complete. Standard output is in text mode,
 // so lines end in CR LF as yt-dlp's do.
 #include "base/utf8.h"
-#include "engine/process.h"
+#include "engine/process/process.h"
 #include "base/windows_api.h"
 #include "tests/windows/tiny_mp4.h"
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "engine/ytdlp_args.h"
+#include "engine/ytdlp/ytdlp_args.h"
 #include "jobs/run/delivery.h"
 #include "jobs/engine_options.h"
 #include "jobs/program_paths.h"

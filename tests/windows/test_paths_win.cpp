@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 #include "jobs/program_paths.h"
 #include "base/utf8.h"
 #include "tests/temp_folder.h"

@@ -1,6 +1,6 @@
 // shutdown_children() is global and one-way, so it has a binary of its own:
 // on Windows it ends the engine's whole job, its own children included.
-#include "engine/process.h"
+#include "engine/process/process.h"
 
 #include <gtest/gtest.h>
 

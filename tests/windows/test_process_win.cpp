@@ -1,6 +1,6 @@
 // CreateProcessW, the command line, the environment block, pipes and the
 // Job Object, against the stand-in engine.
-#include "engine/process.h"
+#include "engine/process/process.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 #include "jobs/texts/engine_texts.h"
 #include "app/executable_path.h"
 #include "jobs/keys.h"

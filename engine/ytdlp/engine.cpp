@@ -1,7 +1,7 @@
-#include "engine/engine.h"
+#include "engine/ytdlp/engine.h"
 
 #include "base/utf8.h"
-#include "engine/ytdlp_args.h"
+#include "engine/ytdlp/ytdlp_args.h"
 
 namespace vt {
 

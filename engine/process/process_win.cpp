@@ -5,8 +5,8 @@
 #include "base/windows_api.h"
 
 #include "base/utf8.h"
-#include "engine/process_internal.h"
-#include "engine/win_args.h"
+#include "engine/process/process_internal.h"
+#include "engine/process/win_args.h"
 
 #include <algorithm>
 #include <atomic>

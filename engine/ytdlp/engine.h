@@ -15,10 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/failure.h"
-#include "engine/options.h"
-#include "engine/process.h"
-#include "engine/ytdlp_output.h"
+#include "engine/ytdlp/failure.h"
+#include "engine/ytdlp/options.h"
+#include "engine/process/process.h"
+#include "engine/ytdlp/ytdlp_output.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "engine/openpgp.h"
+#include "engine/net/openpgp.h"
 
 #include <algorithm>
 

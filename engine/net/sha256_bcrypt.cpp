@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/sha256.h"
+#include "engine/net/sha256.h"
 
 namespace vt {
 

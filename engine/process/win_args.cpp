@@ -1,4 +1,4 @@
-#include "engine/win_args.h"
+#include "engine/process/win_args.h"
 
 namespace vt {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/options.h"
+#include "engine/ytdlp/options.h"
 
 namespace vt {
 

@@ -1,6 +1,6 @@
 // One HTTPS download at a time through the platform's own HTTP library
-// (libcurl on Linux, WinHTTP on Windows; engine/http_curl.cpp and
-// engine/http_winhttp.cpp): the system's certificates and proxy settings,
+// (libcurl on Linux, WinHTTP on Windows; engine/net/http_curl.cpp and
+// engine/net/http_winhttp.cpp): the system's certificates and proxy settings,
 // redirects followed only to https, timeouts and a size limit, and a stop
 // that ends the transfer at once from any thread. Typed results only; what
 // the user reads about them is made in the jobs layer.

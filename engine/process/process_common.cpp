@@ -1,7 +1,7 @@
 // Platform-neutral part of the child-process layer: run_process() itself,
 // the registry of running children that shutdown_children() ends, and line
 // splitting. The platform calls sit in detail::Child.
-#include "engine/process_internal.h"
+#include "engine/process/process_internal.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/ytdlp_args.h"
+#include "engine/ytdlp/ytdlp_args.h"
 
 #include "base/utf8.h"
 

@@ -25,7 +25,7 @@
 #include <thread>
 
 #include "checker/check_protocol.h"
-#include "engine/process.h"
+#include "engine/process/process.h"
 
 namespace vt {
 

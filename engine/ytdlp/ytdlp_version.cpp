@@ -1,4 +1,4 @@
-#include "engine/ytdlp_version.h"
+#include "engine/ytdlp/ytdlp_version.h"
 
 #include <chrono>
 

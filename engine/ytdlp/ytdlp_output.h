@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/failure.h"
+#include "engine/ytdlp/failure.h"
 
 namespace vt {
 

@@ -6,7 +6,7 @@
 // headers of both the old and the new format are read; everything else (other
 // versions, algorithms, partial lengths, an unknown critical subpacket) is
 // refused. The digest and the RSA check come from the platform's crypto
-// library (engine/openpgp_openssl.cpp, engine/openpgp_bcrypt.cpp).
+// library (engine/net/openpgp_openssl.cpp, engine/net/openpgp_bcrypt.cpp).
 #pragma once
 
 #include <array>
@@ -44,7 +44,7 @@ enum class SignatureCheck {
 // Checks `signature` (binary, as `gpg --detach-sign` writes it) over `data`.
 SignatureCheck check_detached_signature(const OpenPgpKey& key, std::string_view data, std::string_view signature);
 
-// The platform's half (engine/openpgp_openssl.cpp, engine/openpgp_bcrypt.cpp).
+// The platform's half (engine/net/openpgp_openssl.cpp, engine/net/openpgp_bcrypt.cpp).
 enum class DigestKind { sha1, sha256, sha512 };
 // The digest of the pieces in order; empty when the library failed.
 Bytes digest_of(DigestKind kind, const std::vector<std::string_view>& pieces);

@@ -1,8 +1,8 @@
-#include "engine/ytdlp_output.h"
+#include "engine/ytdlp/ytdlp_output.h"
 
 #include "base/text.h"
 #include "base/utf8.h"
-#include "engine/ytdlp_args.h"
+#include "engine/ytdlp/ytdlp_args.h"
 
 namespace vt {
 
@@ -80,7 +80,7 @@ std::string string_member(const nlohmann::json& j, const char* key) {
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// A marker's JSON: the object the markers print (see engine/ytdlp_args.h).
+// A marker's JSON: the object the markers print (see engine/ytdlp/ytdlp_args.h).
 bool read_marker(const nlohmann::json& j, EngineEvent::Kind kind, EngineEvent& e) {
     if (!j.is_object()) return false;
     if (kind == EngineEvent::Kind::FinalFile) {

@@ -1,4 +1,4 @@
-// The digests and the RSA check of engine/openpgp.cpp with OpenSSL's
+// The digests and the RSA check of engine/net/openpgp.cpp with OpenSSL's
 // libcrypto (3.0: the key is built from its numbers through OSSL_PARAM).
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "engine/openpgp.h"
+#include "engine/net/openpgp.h"
 
 namespace vt {
 

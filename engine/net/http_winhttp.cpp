@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "engine/http.h"
+#include "engine/net/http.h"
 
 namespace vt {
 

@@ -1,8 +1,8 @@
-// The digests and the RSA check of engine/openpgp.cpp with Windows' BCrypt.
+// The digests and the RSA check of engine/net/openpgp.cpp with Windows' BCrypt.
 #include <windows.h>
 #include <bcrypt.h>
 
-#include "engine/openpgp.h"
+#include "engine/net/openpgp.h"
 
 namespace vt {
 

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "engine/http.h"
+#include "engine/net/http.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "engine/checker_session.h"
+#include "engine/checking/checker_session.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include <openssl/evp.h>
 
-#include "engine/sha256.h"
+#include "engine/net/sha256.h"
 
 namespace vt {
 

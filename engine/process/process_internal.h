@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/process.h"
+#include "engine/process/process.h"
 
 namespace vt::detail {
 

@@ -1,7 +1,7 @@
 // POSIX child processes: fork and exec into a new process group (on Linux
 // behind a guard that ends the group when the program dies), both output
 // pipes read together with poll() on the calling thread.
-#include "engine/process_internal.h"
+#include "engine/process/process_internal.h"
 
 #include <atomic>
 #include <cerrno>

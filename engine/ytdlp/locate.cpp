@@ -1,4 +1,4 @@
-#include "engine/locate.h"
+#include "engine/ytdlp/locate.h"
 
 #include <system_error>
 
