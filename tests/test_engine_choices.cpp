@@ -11,9 +11,9 @@
 #include <map>
 
 #include "base/utf8.h"
-#include "engine/engine.h"
-#include "engine/locate.h"
-#include "engine/ytdlp_args.h"
+#include "engine/ytdlp/engine.h"
+#include "engine/ytdlp/locate.h"
+#include "engine/ytdlp/ytdlp_args.h"
 #include "jobs/engine_options.h"
 #include "jobs/tables.h"
 #include "tests/temp_folder.h"
