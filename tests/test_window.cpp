@@ -45,12 +45,12 @@
 #include "jobs/texts/failures.h"
 #include "jobs/engine_setup/engine_fetch.h"
 #include "jobs/keys.h"
+#include "tests/fixtures/fake_engine.h"
 #include "tests/gui_support.h"
 #include "ui/platform.h"
 #include "ui/sound.h"
 #ifdef _WIN32
 #include "base/windows_api.h"
-#include "tests/windows/fake_engine.h"
 #endif
 
 namespace vt::test {
@@ -453,7 +453,7 @@ TEST(WindowEngine, MissingEngineIsReportedAndFoundWhenItArrives) {
 
 #ifndef _WIN32  // Windows: tests/windows/test_window_win.cpp, with yt-dlp.exe
     const fs::path beside = root.paths().BASE_DIR / "yt-dlp";
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh", beside);
+    fs::copy_file(fake_engine_exe(), beside);
     fs::permissions(beside, fs::perms::owner_all);
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
@@ -663,17 +663,13 @@ long peak_memory_kb() {
     return 0;
 }
 
-// The newest TempRoot's context with a stand-in engine (tests/fixtures, or
-// its Windows build) and `env` for its children. The stand-in reads its mode
-// at each start from a file (set_fake_mode), so that a test can change it
-// between the jobs of one window.
+// The newest TempRoot's context with the stand-in engine and `env` for its
+// children. The stand-in reads its mode at each start from a file
+// (set_fake_mode), so that a test can change it between the jobs of one
+// window.
 FrameContext fake_engine_context(std::map<std::string, std::string> env = {}) {
     FrameContext c = TempRoot::current().context;
-#ifdef _WIN32
     c.engine.exe = fake_engine_exe();
-#else
-    c.engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
-#endif
     c.engine.env = std::move(env);
     c.engine.env["VT_FAKE_MODE_FILE"] = u8string_of(TempRoot::current().root / "fake-mode");
     return c;
