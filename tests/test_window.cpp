@@ -1187,7 +1187,6 @@ TEST(WindowDownload, EachRunsOutcomesAreItsOwn) {
 }
 #endif
 
-#ifndef _WIN32
 std::vector<std::string> row_labels(const FrameUnderTest& t) {
     std::vector<std::string> v;
     for (unsigned i = 0; i < t.frame->video_list->GetCount(); ++i) v.push_back(utf8(t.frame->video_list->GetString(i)));
@@ -1454,7 +1453,6 @@ TEST(WindowAnalysis, EscapeDuringTheSecondLinkEndsAtOnce) {
     EXPECT_EQ(t.status(), "Analyse abgebrochen.");
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
 }
-#endif
 
 #ifndef _WIN32
 // The sites' login walls and a browser whose cookies cannot be read, as the
