@@ -21,7 +21,7 @@ BENCH = os.path.join(BUILD, "bench", "vt_bench")
 MINIMAL = os.path.join(BUILD, "bench", "vt_minimal_frame")
 MEDIA = os.path.join(BUILD, "bench-media")
 STATE = os.path.join(BUILD, "bench-server")
-FAKE = os.path.join(SRC, "tests", "fixtures", "fake_yt_dlp.sh")
+FAKE = os.path.join(BUILD, "tests", "vt_fake_engine")
 YTDLP = shutil.which("yt-dlp")
 
 

@@ -22,6 +22,7 @@
 #include "jobs/run/video_tracker.h"
 #include "jobs/run/work_folder.h"
 #include "jobs/texts/run_texts.h"
+#include "tests/fixtures/fake_engine.h"
 #include "tests/tracker_driver.h"
 #include "tests/temp_folder.h"
 
@@ -512,7 +513,7 @@ struct StandInRun {
         fs::create_directories(target);
         env["VT_FAKE_MODE"] = mode;
         env["VT_FAKE_LOG"] = log.string();
-        job.engine.exe = fs::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
+        job.engine.exe = vt::test::fake_engine_exe();
         job.engine.env = env;
         job.engine.group = std::make_shared<ChildGroup>();
         job.ended = ended;

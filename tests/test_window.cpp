@@ -45,12 +45,12 @@
 #include "jobs/texts/failures.h"
 #include "jobs/engine_setup/engine_fetch.h"
 #include "jobs/keys.h"
+#include "tests/fixtures/fake_engine.h"
 #include "tests/gui_support.h"
 #include "ui/platform.h"
 #include "ui/sound.h"
 #ifdef _WIN32
 #include "base/windows_api.h"
-#include "tests/windows/fake_engine.h"
 #endif
 
 namespace vt::test {
@@ -453,7 +453,7 @@ TEST(WindowEngine, MissingEngineIsReportedAndFoundWhenItArrives) {
 
 #ifndef _WIN32  // Windows: tests/windows/test_window_win.cpp, with yt-dlp.exe
     const fs::path beside = root.paths().BASE_DIR / "yt-dlp";
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh", beside);
+    fs::copy_file(fake_engine_exe(), beside);
     fs::permissions(beside, fs::perms::owner_all);
     t.click(t.frame->weiter_btn);
     ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
@@ -663,17 +663,13 @@ long peak_memory_kb() {
     return 0;
 }
 
-// The newest TempRoot's context with a stand-in engine (tests/fixtures, or
-// its Windows build) and `env` for its children. The stand-in reads its mode
-// at each start from a file (set_fake_mode), so that a test can change it
-// between the jobs of one window.
+// The newest TempRoot's context with the stand-in engine and `env` for its
+// children. The stand-in reads its mode at each start from a file
+// (set_fake_mode), so that a test can change it between the jobs of one
+// window.
 FrameContext fake_engine_context(std::map<std::string, std::string> env = {}) {
     FrameContext c = TempRoot::current().context;
-#ifdef _WIN32
     c.engine.exe = fake_engine_exe();
-#else
-    c.engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
-#endif
     c.engine.env = std::move(env);
     c.engine.env["VT_FAKE_MODE_FILE"] = u8string_of(TempRoot::current().root / "fake-mode");
     return c;
@@ -1068,8 +1064,6 @@ TEST(WindowHostileEngine, MarkersThatLieMoveNothingFromOutside) {
 // or nothing: never a link, never a changed or private file.
 TEST(WindowHostileEngine, WhatWasCheckedIsWhatLands) {
     TempRoot root;
-    const char* tmp = std::getenv("TMPDIR");
-    const fs::path media = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vt-fake-media-" + std::to_string(::getuid()) + ".mp4");
     auto bytes = [](const fs::path& f) {
         std::ifstream in(f, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -1106,7 +1100,8 @@ TEST(WindowHostileEngine, WhatWasCheckedIsWhatLands) {
             EXPECT_EQ(names, (std::vector<std::string>{"B.mp4", "C.mp4"}));
         } else if (fs::exists(out / "A.mp4")) {
             EXPECT_EQ(label, "A \u2013 fertig");
-            EXPECT_EQ(bytes(out / "A.mp4"), bytes(media)) << "the file as it was checked";
+            // The stand-in writes the same video for each link.
+            EXPECT_EQ(bytes(out / "A.mp4"), bytes(out / "B.mp4")) << "the file as it was checked";
         } else {
             EXPECT_EQ(label.rfind("A \u2013 Fehler: ", 0), 0u) << label;
         }
@@ -1192,7 +1187,6 @@ TEST(WindowDownload, EachRunsOutcomesAreItsOwn) {
 }
 #endif
 
-#ifndef _WIN32
 std::vector<std::string> row_labels(const FrameUnderTest& t) {
     std::vector<std::string> v;
     for (unsigned i = 0; i < t.frame->video_list->GetCount(); ++i) v.push_back(utf8(t.frame->video_list->GetString(i)));
@@ -1459,7 +1453,6 @@ TEST(WindowAnalysis, EscapeDuringTheSecondLinkEndsAtOnce) {
     EXPECT_EQ(t.status(), "Analyse abgebrochen.");
     EXPECT_EQ(t.frame->video_list->GetCount(), 0u);
 }
-#endif
 
 #ifndef _WIN32
 // The sites' login walls and a browser whose cookies cannot be read, as the

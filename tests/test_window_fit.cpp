@@ -27,6 +27,7 @@
 #include "base/utf8.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/texts/failures.h"
+#include "tests/fixtures/fake_engine.h"
 #include "tests/gui_support.h"
 #include "ui/layout.h"
 #include "ui/platform.h"
@@ -393,7 +394,7 @@ TEST(WindowFit, TheLongestStatusTextsAreShownWhole) {
 TEST(WindowFit, EachOutcomeIsInViewNothingOverlaps) {
     TempRoot root;
     FrameContext context = root.context;
-    context.engine.exe = std::filesystem::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
+    context.engine.exe = fake_engine_exe();
     context.engine.env["VT_FAKE_MODE"] = "long-titles";
     FrameUnderTest t(context);
     MainFrame* f = t.frame;

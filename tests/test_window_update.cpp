@@ -15,23 +15,15 @@
 #include "engine/ytdlp/locate.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/texts/engine_texts.h"
+#include "tests/fixtures/fake_engine.h"
 #include "tests/gui_support.h"
-#ifdef _WIN32
-#include "tests/windows/fake_engine.h"
-#endif
 
 namespace vt::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fake_engine() {
-#ifdef _WIN32
-    return fake_engine_exe();
-#else
-    return fs::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
-#endif
-}
+fs::path fake_engine() { return fake_engine_exe(); }
 
 void press_escape(FrameUnderTest& t) {
     wxKeyEvent ev(wxEVT_CHAR_HOOK);

@@ -115,7 +115,7 @@ def keyboard_only_run(stage_bin):
     """The whole job from the keyboard: Alt+L, the link, Alt+W, Space on a
     list item, Alt+D; the result is in the status line. Then Enter and
     Escape, and Alt+M."""
-    fake = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures", "fake_yt_dlp.sh")
+    fake = os.environ["VT_FAKE_ENGINE"]  # the stand-in engine as the build made it
     p = Program(stage_bin, settings="[settings]\noutput_dir = {ROOT}/downloads\n", folders=["downloads"],
                 engine=fake, env={"VT_FAKE_MODE": "no-newline-list",
                                   # The release host only through a proxy where nothing listens.

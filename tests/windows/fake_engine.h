@@ -1,8 +1,9 @@
 // Shared by the Windows tests: the stand-in engine built beside them, and
-// waiting for a process to end.
+// waiting for a process to end (and for the pair spawn-hang starts).
 #pragma once
 
 #include "base/windows_api.h"
+#include "tests/fixtures/fake_engine.h"
 
 #include <chrono>
 #include <filesystem>
@@ -11,13 +12,6 @@
 #include <thread>
 
 namespace vt::test {
-
-// vt_fake_engine.exe, from the folder of the running test program.
-inline std::filesystem::path fake_engine_exe() {
-    wchar_t self[MAX_PATH];
-    DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return std::filesystem::path(std::wstring(self, n)).parent_path() / L"vt_fake_engine.exe";
-}
 
 // True once the process is gone (or never existed) within the timeout.
 inline bool process_ends(DWORD pid, std::chrono::milliseconds timeout) {

@@ -488,6 +488,11 @@ TEST_F(Package, EveryStatusTextOfARunIsHeardOnceInOrder) {
     HWND download = button_labelled(frame, L"&Download starten");
     ASSERT_TRUE(weiter && download);
     ASSERT_TRUE(eventually([&] { return ::IsWindowEnabled(weiter) != FALSE; }));
+    // The stand-in answers "--version" with 2023.03.04: the note on the
+    // engine's age comes over "Bereit." once, before any job has begun.
+    ASSERT_TRUE(eventually([&] { return !listener.heard().empty(); })) << "no note on the engine's age";
+    const std::string age_note = listener.heard().front();
+    EXPECT_EQ(age_note.rfind("Bereit. Hinweis: Das Modul yt-dlp ist vom 04.03.2023", 0), 0u) << age_note;
     press(weiter);
     const std::string found = "3 Video(s) gefunden und ausgewaehlt. Auswahl kann mit Leertaste geaendert werden.";
     ASSERT_TRUE(eventually([&] { return listener.heard(found) && ::IsWindowEnabled(download); }))
@@ -501,6 +506,7 @@ TEST_F(Package, EveryStatusTextOfARunIsHeardOnceInOrder) {
     listener.stop();
 
     const std::vector<std::string> expected = {
+        age_note,
         "Analysiere Link, bitte warten...",
         found,
         "Lade 1 von 3: Erstes Video",
