@@ -26,7 +26,8 @@ struct AnalysisSink {
     // `summary`: the links and those that failed (one link that fails is
     // `failed` instead), and what the engine could not read on its way.
     std::function<void(std::vector<VideoEntry> entries, std::vector<bool> known, LinksSummary summary)> listed;
-    std::function<void(const std::string& message)> failed;
+    // The one link, or the cookie file before it, failed.
+    std::function<void(const AnalysisFailure& failure)> failed;
     std::function<void()> ended;  // the user ended the analysis
     // Link `index` (0-based) of `count` is being read; only for several.
     std::function<void(std::size_t index, std::size_t count)> reading;

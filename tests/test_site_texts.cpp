@@ -384,7 +384,7 @@ TEST(Links, ALinkWithoutSchemeIsCompletedAndTextThatIsNoLinkIsRefused) {
         const auto got = complete_link(c.typed);
         if (c.link.empty()) {
             ASSERT_TRUE(std::holds_alternative<LinkRefused>(got));
-            EXPECT_EQ(std::get<LinkRefused>(got).text, refused);
+            EXPECT_EQ(link_refused_text(std::get<LinkRefused>(got)).str(), refused);
         } else {
             ASSERT_TRUE(std::holds_alternative<std::string>(got));
             EXPECT_EQ(std::get<std::string>(got), c.link);
@@ -408,7 +408,7 @@ TEST(Links, APasteLongerThanAnyLinkIsRefusedNotCut) {
     for (const std::string& pasted : {at_limit + "a", std::string(65534, 'x'), head + std::string(100000, ' ') + "b"}) {
         const auto got = complete_link(pasted);
         ASSERT_TRUE(std::holds_alternative<LinkRefused>(got));
-        EXPECT_EQ(std::get<LinkRefused>(got).text, too_long);
+        EXPECT_EQ(link_refused_text(std::get<LinkRefused>(got)).str(), too_long);
     }
 }
 
@@ -435,7 +435,7 @@ TEST(Links, SeveralLinksInOneField) {
         const auto got = complete_links(c.typed);
         if (!c.refusal.empty()) {
             ASSERT_TRUE(std::holds_alternative<LinkRefused>(got));
-            EXPECT_EQ(std::get<LinkRefused>(got).text, c.refusal);
+            EXPECT_EQ(link_refused_text(std::get<LinkRefused>(got)).str(), c.refusal);
         } else {
             ASSERT_TRUE(std::holds_alternative<Links>(got));
             EXPECT_EQ(std::get<Links>(got), c.links);
@@ -444,8 +444,8 @@ TEST(Links, SeveralLinksInOneField) {
     // A refused piece is named without its user info and cut when long.
     const auto refused = complete_links("https://vimeo.com/1 name:geheim@" + std::string(200, 'a'));
     ASSERT_TRUE(std::holds_alternative<LinkRefused>(refused));
-    EXPECT_EQ(std::get<LinkRefused>(refused).text.find("geheim"), std::string::npos);
-    EXPECT_LT(std::get<LinkRefused>(refused).text.size(), 250u);
+    EXPECT_EQ(link_refused_text(std::get<LinkRefused>(refused)).str().find("geheim"), std::string::npos);
+    EXPECT_LT(link_refused_text(std::get<LinkRefused>(refused)).str().size(), 250u);
 }
 
 TEST(Links, UserInfoIsTakenOut) {

@@ -360,7 +360,7 @@ void MainFrame::on_close(wxCloseEvent& event) {
 void MainFrame::on_weiter(wxCommandEvent&) {
     const auto completed = complete_links(utf8_text(url_ctrl->GetValue()));
     if (const auto* refused = std::get_if<LinkRefused>(&completed)) {
-        set_status(important_text(refused->text));
+        set_status(important_text(link_refused_text(*refused).str()));
         return;
     }
     std::vector<std::string> links = std::get<std::vector<std::string>>(completed);
@@ -398,7 +398,9 @@ void MainFrame::on_weiter(wxCommandEvent&) {
                 _populate_list(std::move(found->entries), std::move(found->known), found->summary);
             });
         },
-        [ui = queue, this](const std::string& message) { ui->post([this, message] { _on_fetch_error(message); }); },
+        [ui = queue, this](const AnalysisFailure& failure) {
+            ui->post([this, text = analysis_failed_text(failure)] { _on_fetch_error(text.str()); });
+        },
         [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); },
         [status = status_line](std::size_t index, std::size_t count) {
             status->post(message_text(reading_link_text(index, count)));
@@ -517,11 +519,10 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     update_btn->Enable();
     if (!video_entries.empty()) download_btn->Enable();
     if (summary.links > 1) {
-        std::string text = links_found_text(summary, video_entries.size(), known_count);
-        if (!summary.note.empty()) text += " " + summary.note;
+        std::string text = links_found_text(summary, video_entries.size(), known_count).str();
         set_status(summary.failures.empty() ? message_text(std::move(text)) : important_text(std::move(text)));
     } else if (!video_entries.empty()) {
-        set_status(found_status_with_note(video_entries.size(), known_count, summary.note));
+        set_status(found_status_with_note(video_entries.size(), known_count, summary.logged).str());
     } else {
         set_status(no_videos_found_text());
     }
@@ -532,7 +533,7 @@ void MainFrame::_on_fetch_error(const std::string& message) {
     job_running = false;
     weiter_btn->Enable();
     update_btn->Enable();
-    set_status(important_text(analysis_failed_text(message)));
+    set_status(important_text(message));
     _focus_after_job(false);
 }
 

@@ -1,9 +1,9 @@
 #include "jobs/texts/system_texts.h"
 
 #include <initializer_list>
-#include <new>
 
 #include "base/utf8.h"
+#include "jobs/texts/german.h"
 
 namespace vt {
 
@@ -51,12 +51,16 @@ std::string system_reason(const std::error_code& ec) {
     return {};
 }
 
-std::string exception_text(const std::exception& e) {
-    if (const auto* system = dynamic_cast<const std::system_error*>(&e))
-        return with_system_reason("Ein Schritt des Programms schlug fehl.", system->code());
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return "Der Arbeitsspeicher reicht nicht aus.";
-    return "Ein unerwarteter Fehler ist aufgetreten.";
+UserText fault_text(const Fault& fault) {
+    switch (fault.kind) {
+        case Fault::Kind::system: return german(with_system_reason("Ein Schritt des Programms schlug fehl.", fault.code));
+        case Fault::Kind::out_of_memory: return german("Der Arbeitsspeicher reicht nicht aus.");
+        case Fault::Kind::other: break;
+    }
+    return german("Ein unerwarteter Fehler ist aufgetreten.");
 }
+
+std::string exception_text(const std::exception& e) { return fault_text(fault_of(e)).str(); }
 
 std::string with_system_reason(const std::string& sentence, const std::error_code& ec) {
     if (!ec) return sentence;

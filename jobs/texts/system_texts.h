@@ -7,6 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "base/fault.h"
+#include "base/user_text.h"
+
 namespace vt {
 
 // A path as a text names it: a long one (a path beyond what the system
@@ -26,6 +29,8 @@ std::string with_system_reason(const std::string& sentence, const std::error_cod
 
 // What the user is told when an operation threw: a system error's German
 // reason (or its number), never the exception's own English text.
+UserText fault_text(const Fault& fault);
+// fault_text() of the exception's fault.
 std::string exception_text(const std::exception& e);
 
 }  // namespace vt
