@@ -96,7 +96,7 @@ MainFrame::MainFrame(const FrameContext& context)
     fit_to_screen(this, panel);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
     // "&Weiter" stays usable: the engine is looked for again at every job.
-    if (!jobs.engine_available()) set_status(important_text(engine_missing_text()));
+    if (!jobs.engine_available()) set_status(important_text(engine_missing_text().str()));
     Show();
     // In the background: the window is usable at once.
     if (jobs.engine_available()) _ask_engine_version();
@@ -323,7 +323,7 @@ bool MainFrame::_find_engine() {
         if (!had_engine) _ask_engine_version();  // one put in place since: how old is it?
         return true;
     }
-    set_status(important_text(engine_missing_text()));
+    set_status(important_text(engine_missing_text().str()));
     return false;
 }
 
@@ -736,11 +736,11 @@ void MainFrame::on_update(wxCommandEvent&) {
 }
 
 void MainFrame::_start_engine_fetch() {
-    set_status(engine_fetch_start_text());
+    set_status(engine_fetch_start_text().str());
     status_line->set_gauge(0);
     // Every percentage moves the gauge; the status road speaks the quarters.
     auto progress = [status = status_line, position = -++engine_fetches](int percent) {
-        StatusText text(engine_fetch_progress_text(percent), StatusKind::progress);
+        StatusText text(engine_fetch_progress_text(percent).str(), StatusKind::progress);
         text.position = position;
         text.percent = percent;
         text.gauge = percent;
@@ -768,7 +768,7 @@ void MainFrame::_on_engine_fetched(const EngineFetchResult& result) {
         if (!result.version.empty()) _set_engine_version(result.version);
         else _ask_engine_version();
     }
-    _set_important_status(engine_fetch_outcome_text(result));
+    _set_important_status(engine_fetch_outcome_text(result).str());
 }
 
 }  // namespace vt

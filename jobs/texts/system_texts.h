@@ -23,6 +23,9 @@ std::string shown_path(const std::string& path);
 // folder should be, not a program), else empty.
 std::string system_reason(const std::error_code& ec);
 
+// Whether the system refused access (no rights).
+bool is_access_denied(const std::error_code& ec);
+
 // `sentence` (complete, with its period) followed by the German reason, or
 // by the system's number in parentheses when there is no German one.
 std::string with_system_reason(const std::string& sentence, const std::error_code& ec);
