@@ -365,6 +365,28 @@ TEST(AnalysisTexts, EveryFailureIsToldInGermanAsAFailedAnalysis) {
         }
 }
 
+// Several links: what was found, then each failed link, then what the
+// engine went past on its way, each sentence once, without user info.
+TEST(AnalysisTexts, SeveralLinksTellTheirFailuresThenWhatTheEngineWentPastOnce) {
+    const std::string a = "https://name:geheim@vimeo.com/1", b = "https://vimeo.com/2";
+    const std::string keyring = "ERROR: kwallet-query command not found. KWallet and kwallet-query must be installed";
+    const std::string secret = "ERROR: secretstorage not available as the `secretstorage` module is not installed.";
+    LinksSummary summary;
+    summary.links = 3;
+    summary.with_videos = 2;
+    AnalysisFailure none;
+    none.problem = AnalysisProblem::no_information;
+    summary.failures.push_back({"https://vimeo.com/3", none});
+    summary.logged = {{keyring, a}, {keyring, b}, {secret, b}};
+    const std::string went_past = logged_error_text(keyring, b);
+    ASSERT_EQ(logged_error_text(secret, b), went_past) << "two lines of one kind";
+    EXPECT_EQ(links_found_text(summary, 4, 0).str(),
+              "2 von 3 Links ergaben Videos: " + found_status(4) + " Link https://vimeo.com/3: Fehler beim Analysieren: " +
+                  no_information_text() + " " + went_past);
+    EXPECT_EQ(found_status_with_note(4, 0, summary.logged).str(), found_status(4) + " " + went_past);
+    EXPECT_EQ(found_status_with_note(4, 0, {}).str(), found_status(4));
+}
+
 TEST(SiteTexts, OnWindowsTheWayThroughIsFirefox) {
     EXPECT_EQ(failure_sentence("ERROR: [twitter] 1234: This video is only available for registered users" + kCookiesHint,
                                kTweet, /*windows=*/true),

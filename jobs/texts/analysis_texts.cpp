@@ -1,5 +1,6 @@
 #include "jobs/texts/analysis_texts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/utf8.h"
@@ -51,10 +52,13 @@ std::string found_status_with_known(std::size_t count, std::size_t known) {
 }
 
 UserText logged_lines_text(const std::vector<LoggedLine>& logged) {
+    std::vector<std::string> said;
     std::string text;
     for (const LoggedLine& l : logged) {
-        const std::string sentence = without_user_info_of(logged_error_text(l.line, l.link), l.link);
-        if (text.find(sentence) == std::string::npos) text += (text.empty() ? "" : " ") + sentence;
+        std::string sentence = without_user_info_of(logged_error_text(l.line, l.link), l.link);
+        if (std::find(said.begin(), said.end(), sentence) != said.end()) continue;
+        text += (text.empty() ? "" : " ") + sentence;
+        said.push_back(std::move(sentence));
     }
     return german(std::move(text));
 }
