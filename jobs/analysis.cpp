@@ -191,7 +191,8 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
             failure.program = u8string_of(engine.exe);
             if (r.failure == EngineFailure::engine_error) {
                 failure.engine_line = std::move(r.engine_text);
-                failure.line = classify_engine_line(failure.engine_line, {url, engine.outdated, kOnWindows, cookies_given});
+                failure.line =
+                    classify_engine_line(failure.engine_line, {url, engine.outdated, kOnWindows, cookies_given});
                 failure.password = password_ask_of(failure.line.kind);
             }
             return failed(AnalysisProblem::engine);

@@ -112,8 +112,8 @@ void download_job(const Job& job, const RunRequest& request, const std::filesyst
     sink.finished(result, delivered);
 }
 
-void version_job(const Engine& engine, const std::function<void(const std::string& answer)>& answered) {
-    answered(ask_engine_version(engine));
+void version_job(const Engine& engine, const VersionAnswer& answered) {
+    answered(read_engine_version(ask_engine_version(engine)));
 }
 
 void engine_fetch_job(const Job& job, const EngineRelease& release, const std::filesystem::path& base_dir,

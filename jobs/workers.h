@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ytdlp_version.h"
 #include "jobs/analysis.h"
 #include "jobs/run/download.h"
 #include "jobs/engine_setup/engine_fetch.h"
@@ -60,8 +61,10 @@ struct DownloadSink {
 void download_job(const Job& job, const RunRequest& request, const std::filesystem::path& archive,
                   const DownloadSink& sink);
 
-// The engine's answer to "--version".
-void version_job(const Engine& engine, const std::function<void(const std::string& answer)>& answered);
+// The engine's version, as it answers "--version"; nothing when it does not
+// answer with one.
+using VersionAnswer = std::function<void(const std::optional<EngineVersion>& version)>;
+void version_job(const Engine& engine, const VersionAnswer& answered);
 
 // The engine fetched or renewed in `base_dir` (run_engine_fetch());
 // `progress` gets the file's percentage as it arrives.

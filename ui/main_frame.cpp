@@ -695,8 +695,8 @@ void MainFrame::_set_important_status(const std::string& text) { set_status(impo
 
 void MainFrame::_ask_engine_version() {
     const unsigned question = ++version_question;
-    std::thread(version_job, jobs.start_query(), [ui = queue, this, question](const std::string& answer) {
-        ui->post([this, answer, question] { _on_engine_version(answer, question); });
+    std::thread(version_job, jobs.start_query(), [ui = queue, this, question](const std::optional<EngineVersion>& v) {
+        ui->post([this, answer = v ? v->text : std::string(), question] { _on_engine_version(answer, question); });
     }).detach();
 }
 

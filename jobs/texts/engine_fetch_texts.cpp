@@ -52,8 +52,8 @@ std::string download_text(const EngineFetchResult& r) {
         case HttpFailure::cut_short:
             return NOT_LOADED + std::string("die Übertragung brach vor dem Ende ab.") + NOTHING_PLACED + " " + later();
         case HttpFailure::write_failed: {
-            const std::string problem =
-                NOT_LOADED + std::string("die Datei konnte nicht in den Ordner '") + u8string_of(r.folder) + "' geschrieben werden";
+            const std::string problem = NOT_LOADED + std::string("die Datei konnte nicht in den Ordner '") +
+                                        u8string_of(r.folder) + "' geschrieben werden";
             // Without the system's word the likeliest cause is asked, not told.
             if (!r.system_error) return problem + " (ist der Datenträger voll?). " + again();
             return with_system_reason(problem + ".", r.system_error) + " " + again();

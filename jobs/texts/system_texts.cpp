@@ -63,7 +63,8 @@ std::string system_reason(const std::error_code& ec) {
 
 UserText fault_text(const Fault& fault) {
     switch (fault.kind) {
-        case Fault::Kind::system: return german(with_system_reason("Ein Schritt des Programms schlug fehl.", fault.code));
+        case Fault::Kind::system:
+            return german(with_system_reason("Ein Schritt des Programms schlug fehl.", fault.code));
         case Fault::Kind::out_of_memory: return german("Der Arbeitsspeicher reicht nicht aus.");
         case Fault::Kind::other: break;
     }
