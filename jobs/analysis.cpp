@@ -6,9 +6,7 @@
 #include <unordered_set>
 
 #include "jobs/engine_lines.h"
-#include "jobs/texts/analysis_texts.h"
-#include "jobs/texts/engine_texts.h"
-#include "jobs/texts/links.h"
+#include "jobs/links.h"
 #include "jobs/private_options.h"
 
 #include "base/utf8.h"
@@ -145,18 +143,32 @@ std::optional<int> playlist_item_for(const VideoEntry& e) {
     return e.playlist_index;
 }
 
-PasswordAsk password_ask(const std::string& engine_text) {
-    // Read as every engine line is (jobs/engine_lines.h).
-    switch (classify_engine_line(engine_text, {}).kind) {
+namespace {
+
+PasswordAsk password_ask_of(LineKind kind) {
+    switch (kind) {
         case LineKind::vimeo_password: return PasswordAsk::needed;
         case LineKind::vimeo_wrong_password: return PasswordAsk::wrong;
         default: return PasswordAsk::none;
     }
 }
 
+}  // namespace
+
+PasswordAsk password_ask(const std::string& engine_text) {
+    // Read as every engine line is (jobs/engine_lines.h).
+    return password_ask_of(classify_engine_line(engine_text, {}).kind);
+}
+
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
                        const std::string& cookie_file, const FfmpegPlace& ffmpeg, const std::string& video_password,
                        const std::filesystem::path& private_parent) {
+    AnalysisFailure failure;
+    failure.link = url;
+    const auto failed = [&failure](AnalysisProblem problem) {
+        failure.problem = problem;
+        return failure;
+    };
     try {
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
         opts.set(opt::ExtractFlatInPlaylist{});
@@ -166,28 +178,35 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
             const std::filesystem::path parent =
                 private_parent.empty() ? std::filesystem::temp_directory_path() : private_parent;
             secret = PrivateOptions::create(parent, {url}, video_password);
-            if (!secret) return AnalysisFailure{private_options_failure_text()};
+            if (!secret) return failed(AnalysisProblem::private_folder);
             opts.set(secret->option());
             link = secret->links_on_command_line().empty() ? std::string() : url;
         }
         const bool cookies_given = opts.get<opt::CookiesFromBrowser>() || opts.get<opt::CookieFile>();
         EngineResult r = engine.probe(link, opts, is_entry_member);
         secret.reset();  // the engine has ended: its files go now
-        if (!r.ok)
-            return AnalysisFailure{
-                without_user_info_of(
-                    engine_failure(r, u8string_of(engine.exe), url, engine.outdated, kOnWindows, cookies_given).text, url),
-                password_ask(r.engine_text)};
-        if (!r.info) return AnalysisFailure{no_information_text()};
-        Listing listing{entries_from_answer(*r.info, url), {}};
+        if (!r.ok) {
+            failure.engine_failure = r.failure;
+            failure.end = r.end;
+            failure.program = u8string_of(engine.exe);
+            if (r.failure == EngineFailure::engine_error) {
+                failure.engine_line = std::move(r.engine_text);
+                failure.line =
+                    classify_engine_line(failure.engine_line, {url, engine.outdated, kOnWindows, cookies_given});
+                failure.password = password_ask_of(failure.line.kind);
+            }
+            return failed(AnalysisProblem::engine);
+        }
+        if (!r.info) return failed(AnalysisProblem::no_information);
+        Listing listing{entries_from_answer(*r.info, url), std::move(r.logged_error)};
         for (VideoEntry& e : listing.entries) {
             e.source_link = url;
             e.video_password = video_password;
         }
-        if (!r.logged_error.empty()) listing.note = without_user_info_of(logged_error_text(r.logged_error, url), url);
         return listing;
     } catch (const std::exception& e) {
-        return AnalysisFailure{exception_text(e)};
+        failure.fault = fault_of(e);
+        return failed(AnalysisProblem::thrown);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/ytdlp/engine.h"
 #include "jobs/engine_options.h"
+#include "jobs/analysis_failure.h"
 #include "jobs/links_summary.h"
 #include "jobs/video_entry.h"
 
@@ -52,26 +53,15 @@ std::string download_link(const VideoEntry& e, const std::string& source_url);
 // the engine would fetch every video of the page for each of them.
 std::optional<int> playlist_item_for(const VideoEntry& e);
 
-// The videos found, and what the engine could not read on its way (its
-// answer complete nonetheless): the sentence that says so, or empty.
+// The videos found, and the line the engine logged and went on from (its
+// answer complete nonetheless), or empty.
 struct Listing {
     std::vector<VideoEntry> entries;
-    std::string note;
+    std::string logged_error;
 };
 
-// What the engine said of a video's password (vimeo.py, all versions): it
-// needs one ("This video is protected by a password, use the
-// --video-password option", also "This album is ..."), or the one given is
-// wrong ("Wrong password", 2023.03.04 "Wrong password: HTTP Error ...").
-enum class PasswordAsk { none, needed, wrong };
+// The password ask of an engine line (classify_engine_line()).
 PasswordAsk password_ask(const std::string& engine_text);
-
-// The text to show after "Fehler beim Analysieren: ", and whether a
-// password would help.
-struct AnalysisFailure {
-    std::string text;
-    PasswordAsk password = PasswordAsk::none;
-};
 
 // The analysis job: the engine's answer for `url` as entries, or why there
 // is none. A `video_password`, and a link with user info, reach the engine

@@ -10,7 +10,7 @@
 #include <thread>
 #include <unordered_set>
 
-#include "jobs/texts/links.h"
+#include "jobs/links.h"
 #include "base/files.h"
 #include "base/utf8.h"
 

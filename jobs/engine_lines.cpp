@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "base/text.h"
-#include "jobs/texts/links.h"
+#include "jobs/links.h"
 
 namespace vt {
 

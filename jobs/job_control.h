@@ -39,12 +39,12 @@ private:
 
 // What a job's thread gets: the engine bound to the job's child group, the
 // flag that tells it the user ended the job, where its work folder is made,
-// and the stop of its transfer, if it has one (ending the job stops it).
+// and the stop of its transfers (ending the job stops it; never null).
 struct Job {
     Engine engine;
     std::shared_ptr<const std::atomic<bool>> ended;
     std::shared_ptr<WorkFolders> work_folders = std::make_shared<WorkFolders>();
-    std::shared_ptr<HttpStop> http_stop;
+    std::shared_ptr<HttpStop> http_stop = std::make_shared<HttpStop>();
     // Where the job's folders that only the user may enter are made (the
     // copy of the cookie file): the system's temporary folder for the user.
     std::filesystem::path private_parent;

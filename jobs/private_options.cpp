@@ -7,7 +7,7 @@
 
 #include "base/utf8.h"
 #include "engine/ytdlp/ytdlp_args.h"
-#include "jobs/texts/links.h"
+#include "jobs/links.h"
 
 namespace vt {
 

@@ -8,7 +8,7 @@
 #include "jobs/archive.h"
 #include "jobs/cookie_file.h"
 #include "jobs/engine_setup/engine_age.h"
-#include "jobs/texts/links.h"
+#include "jobs/links.h"
 
 namespace vt {
 
@@ -36,8 +36,11 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
     // far longer; an archive that does not answer in time is left unused.
     ArchiveLookup remembered(archive);
     std::variant<CookieCopy, std::string> copied = copy_cookie_file(job, browser_cookies, cookie_file);
-    if (const auto* refusal = std::get_if<std::string>(&copied)) {
-        sink.failed(*refusal);
+    if (auto* refusal = std::get_if<std::string>(&copied)) {
+        AnalysisFailure failure;
+        failure.problem = AnalysisProblem::cookie_file;
+        failure.cookie_refusal = std::move(*refusal);
+        sink.failed(failure);
         return;
     }
     // One copy of the cookie file for every link of this analysis; it goes
@@ -72,13 +75,12 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
         }
         if (auto* found = std::get_if<Listing>(&r)) {
             if (!found->entries.empty()) ++summary.with_videos;
-            if (!found->note.empty() && summary.note.find(found->note) == std::string::npos)
-                summary.note += (summary.note.empty() ? "" : " ") + found->note;
+            if (!found->logged_error.empty()) summary.logged.push_back({found->logged_error, links[i]});
             add_new_entries(entries, std::move(found->entries));
         } else if (links.size() == 1) {
-            return sink.failed(std::get<AnalysisFailure>(r).text);
+            return sink.failed(std::get<AnalysisFailure>(r));
         } else {
-            summary.failures.push_back({without_user_info(links[i]), std::get<AnalysisFailure>(r).text});
+            summary.failures.push_back({without_user_info(links[i]), std::get<AnalysisFailure>(std::move(r))});
         }
     }
     std::vector<bool> known = remembered.known(entries, [&job] { return job.was_ended(); });
@@ -110,8 +112,8 @@ void download_job(const Job& job, const RunRequest& request, const std::filesyst
     sink.finished(result, delivered);
 }
 
-void version_job(const Engine& engine, const std::function<void(const std::string& answer)>& answered) {
-    answered(ask_engine_version(engine));
+void version_job(const Engine& engine, const VersionAnswer& answered) {
+    answered(read_engine_version(ask_engine_version(engine)));
 }
 
 void engine_fetch_job(const Job& job, const EngineRelease& release, const std::filesystem::path& base_dir,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ytdlp/ytdlp_version.h"
 #include "jobs/analysis.h"
 #include "jobs/run/download.h"
 #include "jobs/engine_setup/engine_fetch.h"
@@ -26,7 +27,8 @@ struct AnalysisSink {
     // `summary`: the links and those that failed (one link that fails is
     // `failed` instead), and what the engine could not read on its way.
     std::function<void(std::vector<VideoEntry> entries, std::vector<bool> known, LinksSummary summary)> listed;
-    std::function<void(const std::string& message)> failed;
+    // The one link, or the cookie file before it, failed.
+    std::function<void(const AnalysisFailure& failure)> failed;
     std::function<void()> ended;  // the user ended the analysis
     // Link `index` (0-based) of `count` is being read; only for several.
     std::function<void(std::size_t index, std::size_t count)> reading;
@@ -59,8 +61,10 @@ struct DownloadSink {
 void download_job(const Job& job, const RunRequest& request, const std::filesystem::path& archive,
                   const DownloadSink& sink);
 
-// The engine's answer to "--version".
-void version_job(const Engine& engine, const std::function<void(const std::string& answer)>& answered);
+// The engine's version, as it answers "--version"; nothing when it does not
+// answer with one.
+using VersionAnswer = std::function<void(const std::optional<EngineVersion>& version)>;
+void version_job(const Engine& engine, const VersionAnswer& answered);
 
 // The engine fetched or renewed in `base_dir` (run_engine_fetch());
 // `progress` gets the file's percentage as it arrives.

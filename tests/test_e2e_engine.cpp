@@ -50,7 +50,7 @@ TEST(EndToEndEngine, UpdatingDebiansEngineWithoutNetwork) {
     offline.folder = root.paths().BASE_DIR;
     offline.failure = FetchFailure::download;
     offline.http.failure = HttpFailure::no_connection;
-    EXPECT_EQ(t.statuses, (std::vector<std::string>{engine_fetch_start_text(), engine_fetch_outcome_text(offline)}));
+    EXPECT_EQ(t.statuses, (std::vector<std::string>{engine_fetch_start_text().str(), engine_fetch_outcome_text(offline).str()}));
     EXPECT_FALSE(std::filesystem::exists(root.paths().BASE_DIR / "yt-dlp"));
 }
 

@@ -14,6 +14,9 @@
 
 #include "base/utf8.h"
 #include "jobs/engine_setup/engine_fetch.h"
+#include "jobs/job_control.h"
+#include "jobs/texts/engine_fetch_texts.h"
+#include "jobs/texts/system_texts.h"
 #include "tests/loopback_release.h"
 #include "tests/temp_folder.h"
 
@@ -170,17 +173,24 @@ TEST_F(EngineFetch, AFolderThatCannotBeWrittenChangesNothing) {
     const EngineFetchResult r = fetch_engine(server.release("ok"), base, stop, {});
     EXPECT_EQ(r.failure, FetchFailure::folder_not_writable);
     EXPECT_EQ(r.folder, base);
-    EXPECT_FALSE(r.system_reason.empty());
     EXPECT_EQ(names_in(folder.path), std::vector<std::string>{"eine-datei"});
+    // The text names the system's cause in German: here not a lack of rights.
+    ASSERT_TRUE(r.system_error);
+    const std::string text = engine_fetch_outcome_text(r).str();
+    EXPECT_NE(text.find(system_reason(r.system_error)), std::string::npos) << text;
+    EXPECT_FALSE(system_reason(r.system_error).empty()) << r.system_error.value();
+    EXPECT_EQ(text.find("darf dort nicht schreiben"), std::string::npos) << text;
 }
 
-TEST_F(EngineFetch, AStopEndsAStalledTransferAtOnceAndLeavesNothing) {
+// The window's road: ending the job stops the transfer of its fetch.
+TEST_F(EngineFetch, EndingTheJobEndsAStalledTransferAtOnceAndLeavesNothing) {
     test::TempFolder folder;
-    HttpStop stop;
+    JobControl jobs(Engine{});
+    const Job job = jobs.start_job();
     std::promise<void> started;
     bool told = false;
     auto fetch = std::async(std::launch::async, [&] {
-        return fetch_engine(server.release("stall"), folder.path, stop, [&](int percent) {
+        return run_engine_fetch(job, server.release("stall"), folder.path, [&](int percent) {
             if (percent > 0 && !told) {
                 told = true;
                 started.set_value();
@@ -191,14 +201,14 @@ TEST_F(EngineFetch, AStopEndsAStalledTransferAtOnceAndLeavesNothing) {
     // the transfer itself would give up only after a minute.
     ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_FALSE(names_in(folder.path).empty()) << "the temporary file is being written";
-    stop.stop();
+    jobs.end_job();
     ASSERT_EQ(fetch.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "the stop did not end it";
     const EngineFetchResult r = fetch.get();
     EXPECT_EQ(r.failure, FetchFailure::stopped);
     EXPECT_TRUE(names_in(folder.path).empty());
 
     // A stopped job starts no transfer at all.
-    EXPECT_EQ(fetch_engine(server.release("ok"), folder.path, stop, {}).failure, FetchFailure::stopped);
+    EXPECT_EQ(fetch_engine(server.release("ok"), folder.path, *job.http_stop, {}).failure, FetchFailure::stopped);
     EXPECT_TRUE(names_in(folder.path).empty());
 }
 

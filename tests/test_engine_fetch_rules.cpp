@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <system_error>
 
 #include "jobs/engine_setup/engine_fetch.h"
 #include "jobs/engine_setup/release_key.h"
@@ -153,7 +154,7 @@ TEST(EngineFetchRules, EveryFailureSaysWhatToDoNext) {
                            FetchFailure::place_failed, FetchFailure::no_version}) {
         EngineFetchResult r = base;
         r.failure = f;
-        EXPECT_NE(engine_fetch_outcome_text(r).find(key), std::string::npos) << engine_fetch_outcome_text(r);
+        EXPECT_NE(engine_fetch_outcome_text(r).str().find(key), std::string::npos) << engine_fetch_outcome_text(r).str();
     }
     for (HttpFailure h : {HttpFailure::not_https, HttpFailure::redirect_not_https, HttpFailure::no_connection,
                           HttpFailure::tls, HttpFailure::timeout, HttpFailure::http_status, HttpFailure::too_large,
@@ -161,39 +162,39 @@ TEST(EngineFetchRules, EveryFailureSaysWhatToDoNext) {
         EngineFetchResult r = base;
         r.failure = FetchFailure::download;
         r.http.failure = h;
-        EXPECT_NE(engine_fetch_outcome_text(r).find(key), std::string::npos) << engine_fetch_outcome_text(r);
+        EXPECT_NE(engine_fetch_outcome_text(r).str().find(key), std::string::npos) << engine_fetch_outcome_text(r).str();
     }
 
     EngineFetchResult r = base;
     r.failure = FetchFailure::folder_not_writable;
-    EXPECT_EQ(engine_fetch_outcome_text(r),
+    EXPECT_EQ(engine_fetch_outcome_text(r).str(),
               "Das Modul kann nicht in den Ordner '/opt/Vintaro Downloader/programm' gelegt werden: Das Programm "
               "darf dort nicht schreiben. Bitte den Ordner des Programms an einen Ort verschieben, an dem es "
               "schreiben darf (zum Beispiel unter Dokumente). Danach " + key + " erneut drücken.");
     r = base;
     r.failure = FetchFailure::download;
     r.http.failure = HttpFailure::http_status;
-    EXPECT_EQ(engine_fetch_outcome_text(r),
+    EXPECT_EQ(engine_fetch_outcome_text(r).str(),
               "Das Modul yt-dlp konnte nicht geladen werden: der Server meldet für die Datei den Fehler 404. Es "
               "wurde nichts verändert. Bitte später mit " + key + " erneut versuchen.");
     r.item = ReleaseItem::signature;
-    EXPECT_NE(engine_fetch_outcome_text(r).find("für die Signatur der Prüfsummenliste den Fehler 404"),
+    EXPECT_NE(engine_fetch_outcome_text(r).str().find("für die Signatur der Prüfsummenliste den Fehler 404"),
               std::string::npos);
     r.item = ReleaseItem::latest;
-    EXPECT_NE(engine_fetch_outcome_text(r).find("für die Frage nach der neuesten Version den Fehler 404"),
+    EXPECT_NE(engine_fetch_outcome_text(r).str().find("für die Frage nach der neuesten Version den Fehler 404"),
               std::string::npos);
     r.item = ReleaseItem::file;
     r.http.failure = HttpFailure::too_large;
-    EXPECT_NE(engine_fetch_outcome_text(r).find("größer als 200 MB"), std::string::npos);
+    EXPECT_NE(engine_fetch_outcome_text(r).str().find("größer als 200 MB"), std::string::npos);
     // Each transfer is told with its own limit, not the file's.
     r.item = ReleaseItem::sums;
     r.max_bytes = 1024 * 1024;
-    EXPECT_NE(engine_fetch_outcome_text(r).find("die Prüfsummenliste ist größer als 1 MB"), std::string::npos);
+    EXPECT_NE(engine_fetch_outcome_text(r).str().find("die Prüfsummenliste ist größer als 1 MB"), std::string::npos);
 
     // Each failed check says which, that nothing changed, and the next step.
     r = base;
     r.failure = FetchFailure::signature_other_key;
-    EXPECT_EQ(engine_fetch_outcome_text(r),
+    EXPECT_EQ(engine_fetch_outcome_text(r).str(),
               "Das Modul yt-dlp konnte nicht geladen werden: die Prüfsummenliste ist nicht mit dem Schlüssel des "
               "Herstellers signiert. Es wurde nichts verändert. Bitte später mit " + key +
                   " erneut versuchen. Bleibt der Fehler, die Datei bitte nicht von Hand ersetzen.");
@@ -203,14 +204,14 @@ TEST(EngineFetchRules, EveryFailureSaysWhatToDoNext) {
     r.version = "2026.08.19";
     r.tag = r.latest = "2026.08.19";
     const std::string checked = " Signatur und Prüfsumme des Herstellers stimmen.";
-    EXPECT_EQ(engine_fetch_outcome_text(r), "Modul geladen: yt-dlp 2026.08.19." + checked);
+    EXPECT_EQ(engine_fetch_outcome_text(r).str(), "Modul geladen: yt-dlp 2026.08.19." + checked);
     r.before = "2025.04.30";
-    EXPECT_EQ(engine_fetch_outcome_text(r), "Modul aktualisiert: yt-dlp 2025.04.30 \u2192 2026.08.19." + checked);
+    EXPECT_EQ(engine_fetch_outcome_text(r).str(), "Modul aktualisiert: yt-dlp 2025.04.30 \u2192 2026.08.19." + checked);
     r.current = true;
-    EXPECT_EQ(engine_fetch_outcome_text(r), "Das Modul ist aktuell: yt-dlp 2026.08.19.");
+    EXPECT_EQ(engine_fetch_outcome_text(r).str(), "Das Modul ist aktuell: yt-dlp 2026.08.19.");
     r.held = true;
     r.version = r.tag = "2025.10.22";
-    EXPECT_EQ(engine_fetch_outcome_text(r),
+    EXPECT_EQ(engine_fetch_outcome_text(r).str(),
               "Das Modul ist aktuell: yt-dlp 2025.10.22. Neuere Versionen (die neueste ist 2026.08.19) gibt der "
               "Hersteller für dieses System nicht frei, weil sie auf diesem Betriebssystem nicht laufen; erst ein "
               "neueres Betriebssystem bekommt sie. Bis dahin bleibt 2025.10.22 die passende Version.");
@@ -218,16 +219,59 @@ TEST(EngineFetchRules, EveryFailureSaysWhatToDoNext) {
     r.version = "2026.08.19";
     r.file_name = "yt-dlp_x86.exe";
     r.passes_walls = false;
-    EXPECT_NE(engine_fetch_outcome_text(r).find("kann die Sperre von Vimeo nicht passieren"), std::string::npos);
+    EXPECT_NE(engine_fetch_outcome_text(r).str().find("kann die Sperre von Vimeo nicht passieren"), std::string::npos);
     r = base;
     r.failure = FetchFailure::no_release_file;
     r.machine = "armv7l";
-    EXPECT_EQ(engine_fetch_outcome_text(r),
+    EXPECT_EQ(engine_fetch_outcome_text(r).str(),
               "Für diesen Rechner (armv7l) gibt der Hersteller keine fertige Datei des Moduls yt-dlp heraus. Bitte "
               "die Datei 'yt-dlp' (braucht Python 3.10 oder neuer) von https://github.com/yt-dlp/yt-dlp/releases "
               "laden, als 'yt-dlp' in den Ordner '/opt/Vintaro Downloader/programm' legen und mit 'chmod 755' "
               "ausführbar machen.");
-    EXPECT_NE(engine_missing_text().find(key), std::string::npos);
+    EXPECT_NE(engine_missing_text().str().find(key), std::string::npos);
+}
+
+// What the system reported is told as its German reason, or as its number
+// where there is none, never in the system's own (English) words; and the
+// cause told is the one reported.
+TEST(EngineFetchRules, TheSystemsReasonIsToldInGermanNeverInItsOwnWords) {
+    using std::errc;
+    const std::error_code other = std::make_error_code(errc::io_error);  // no German reason
+    const std::string number = "(Systemfehler " + std::to_string(other.value()) + ")";
+    struct Case {
+        FetchFailure failure;
+        HttpFailure http;
+        std::error_code reported;
+        std::string told;
+    };
+    const Case cases[] = {
+        {FetchFailure::folder_not_writable, HttpFailure::none, std::make_error_code(errc::permission_denied),
+         "gelegt werden: Das Programm darf dort nicht schreiben. Bitte den Ordner des Programms"},
+        {FetchFailure::folder_not_writable, HttpFailure::none, std::make_error_code(errc::no_space_on_device),
+         "gelegt werden. Auf dem Datenträger ist kein Platz mehr. Bitte den Ordner des Programms"},
+        {FetchFailure::folder_not_writable, HttpFailure::none, other, "gelegt werden. " + number},
+        {FetchFailure::place_failed, HttpFailure::none, std::make_error_code(errc::text_file_busy),
+         "abgelegt werden. Die Datei wird gerade von einem anderen Programm benutzt."},
+        {FetchFailure::place_failed, HttpFailure::none, other, "abgelegt werden. " + number},
+        {FetchFailure::download, HttpFailure::write_failed, std::make_error_code(errc::no_space_on_device),
+         "geschrieben werden. Auf dem Datenträger ist kein Platz mehr."},
+        {FetchFailure::download, HttpFailure::write_failed, {}, "geschrieben werden (ist der Datenträger voll?)."},
+    };
+    for (const Case& c : cases) {
+        EngineFetchResult r;
+        r.folder = "/opt/Vintaro Downloader/programm";
+        r.engine = r.folder / "yt-dlp";
+        r.failure = c.failure;
+        r.http.failure = c.http;
+        r.system_error = c.reported;
+        const std::string text = engine_fetch_outcome_text(r).str();
+        SCOPED_TRACE(text);
+        EXPECT_NE(text.find(c.told), std::string::npos);
+        if (c.reported) {
+            EXPECT_EQ(text.find(c.reported.message()), std::string::npos);
+        }
+        EXPECT_NE(text.find(alt_key(Key::Update)), std::string::npos);
+    }
 }
 
 }  // namespace

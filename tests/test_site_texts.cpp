@@ -286,6 +286,107 @@ TEST(SiteTexts, AnExceptionBecomesGerman) {
     EXPECT_EQ(exception_text(std::bad_alloc()), "Der Arbeitsspeicher reicht nicht aus.");
 }
 
+// An analysis that failed is told as one, in German, for every way it can
+// fail: the system's and the engine's English never shows except where the
+// engine's own words are quoted after their lead, and the link's password
+// nowhere.
+TEST(AnalysisTexts, EveryFailureIsToldInGermanAsAFailedAnalysis) {
+    const std::string lead = "Fehler beim Analysieren: ";
+    const std::string link = "https://name:geheim@vimeo.com/1234";
+    const auto failure = [&link](AnalysisProblem problem) {
+        AnalysisFailure f;
+        f.problem = problem;
+        f.link = link;
+        f.program = "/opt/Vintaro Downloader/yt-dlp";
+        return f;
+    };
+    const auto engine = [&failure](EngineFailure how, ChildEnd end = ChildEnd::exit(1)) {
+        AnalysisFailure f = failure(AnalysisProblem::engine);
+        f.engine_failure = how;
+        f.end = end;
+        return f;
+    };
+    const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
+    const std::error_code denied = std::make_error_code(std::errc::permission_denied);
+    ChildEnd not_started;
+    not_started.start_error = missing;
+    ChildEnd crashed;
+    crashed.kind = ChildEnd::Kind::crashed;
+    crashed.crash_code = 11;
+    AnalysisFailure threw = failure(AnalysisProblem::thrown);
+    threw.fault = fault_of(std::filesystem::filesystem_error("cannot open", "/tmp/x", denied));
+    AnalysisFailure cookies = failure(AnalysisProblem::cookie_file);
+    cookies.cookie_refusal = "Die Cookie-Datei ist zu groß.";
+    struct Case {
+        AnalysisFailure failure;
+        std::string told;     // a part of what follows the lead
+        std::string english;  // what must not show
+    };
+    const Case cases[] = {
+        {engine(EngineFailure::not_started, not_started), "konnte nicht gestartet werden", missing.message()},
+        {engine(EngineFailure::exited, not_started), "konnte nicht gestartet werden", missing.message()},
+        {engine(EngineFailure::exited, crashed), "yt-dlp ist abgestürzt", {}},
+        {engine(EngineFailure::exited, ChildEnd::exit(2)), "mit dem Fehlercode 2 beendet", {}},
+        {engine(EngineFailure::too_large), "zu groß", {}},
+        {engine(EngineFailure::empty_answer), "war leer", {}},
+        {engine(EngineFailure::invalid_answer), "kein gültiges JSON", {}},
+        {engine(EngineFailure::unexpected_answer), "unerwartetes Format", {}},
+        {failure(AnalysisProblem::no_information), "Keine Informationen zu diesem Link gefunden.", {}},
+        {failure(AnalysisProblem::private_folder), "Der private Ordner", {}},
+        {cookies, "Die Cookie-Datei ist zu groß.", {}},
+        {threw, "Ein Schritt des Programms schlug fehl. Das System verweigert den Zugriff.", denied.message()},
+        {failure(AnalysisProblem::thrown), "Ein unerwarteter Fehler ist aufgetreten.", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = analysis_failed_text(c.failure).str();
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(text.starts_with(lead));
+        EXPECT_NE(text.find(c.told), std::string::npos);
+        if (!c.english.empty()) {
+            EXPECT_EQ(text.find(c.english), std::string::npos);
+        }
+    }
+    // Every real line of the engine, read as the analysis reads it: its
+    // German sentence in place of its words, or its words after their lead.
+    for (const LineRow& row : engine_line_rows())
+        for (const RealLine& real : row.lines) {
+            AnalysisFailure f = engine(EngineFailure::engine_error);
+            f.engine_line = real.line;
+            f.line = classify_engine_line(real.line, {link, false, false});
+            const std::string text = analysis_failed_text(f).str();
+            SCOPED_TRACE(text);
+            EXPECT_TRUE(text.starts_with(lead));
+            EXPECT_EQ(text.find("geheim"), std::string::npos);
+            const std::string words = clean_engine_text(real.line, link);
+            if (line_sentence(f.line, link, kOnWindows).empty())
+                EXPECT_NE(text.find(ENGINE_TEXT_LEAD), std::string::npos);
+            else
+                EXPECT_EQ(text.find(words.substr(0, 40)), std::string::npos) << words;
+        }
+}
+
+// Several links: what was found, then each failed link, then what the
+// engine went past on its way, each sentence once, without user info.
+TEST(AnalysisTexts, SeveralLinksTellTheirFailuresThenWhatTheEngineWentPastOnce) {
+    const std::string a = "https://name:geheim@vimeo.com/1", b = "https://vimeo.com/2";
+    const std::string keyring = "ERROR: kwallet-query command not found. KWallet and kwallet-query must be installed";
+    const std::string secret = "ERROR: secretstorage not available as the `secretstorage` module is not installed.";
+    LinksSummary summary;
+    summary.links = 3;
+    summary.with_videos = 2;
+    AnalysisFailure none;
+    none.problem = AnalysisProblem::no_information;
+    summary.failures.push_back({"https://vimeo.com/3", none});
+    summary.logged = {{keyring, a}, {keyring, b}, {secret, b}};
+    const std::string went_past = logged_error_text(keyring, b);
+    ASSERT_EQ(logged_error_text(secret, b), went_past) << "two lines of one kind";
+    EXPECT_EQ(links_found_text(summary, 4, 0).str(),
+              "2 von 3 Links ergaben Videos: " + found_status(4) + " Link https://vimeo.com/3: Fehler beim Analysieren: " +
+                  no_information_text() + " " + went_past);
+    EXPECT_EQ(found_status_with_note(4, 0, summary.logged).str(), found_status(4) + " " + went_past);
+    EXPECT_EQ(found_status_with_note(4, 0, {}).str(), found_status(4));
+}
+
 TEST(SiteTexts, OnWindowsTheWayThroughIsFirefox) {
     EXPECT_EQ(failure_sentence("ERROR: [twitter] 1234: This video is only available for registered users" + kCookiesHint,
                                kTweet, /*windows=*/true),
@@ -384,7 +485,7 @@ TEST(Links, ALinkWithoutSchemeIsCompletedAndTextThatIsNoLinkIsRefused) {
         const auto got = complete_link(c.typed);
         if (c.link.empty()) {
             ASSERT_TRUE(std::holds_alternative<LinkRefused>(got));
-            EXPECT_EQ(std::get<LinkRefused>(got).text, refused);
+            EXPECT_EQ(link_refused_text(std::get<LinkRefused>(got)).str(), refused);
         } else {
             ASSERT_TRUE(std::holds_alternative<std::string>(got));
             EXPECT_EQ(std::get<std::string>(got), c.link);
@@ -408,7 +509,7 @@ TEST(Links, APasteLongerThanAnyLinkIsRefusedNotCut) {
     for (const std::string& pasted : {at_limit + "a", std::string(65534, 'x'), head + std::string(100000, ' ') + "b"}) {
         const auto got = complete_link(pasted);
         ASSERT_TRUE(std::holds_alternative<LinkRefused>(got));
-        EXPECT_EQ(std::get<LinkRefused>(got).text, too_long);
+        EXPECT_EQ(link_refused_text(std::get<LinkRefused>(got)).str(), too_long);
     }
 }
 
@@ -435,7 +536,7 @@ TEST(Links, SeveralLinksInOneField) {
         const auto got = complete_links(c.typed);
         if (!c.refusal.empty()) {
             ASSERT_TRUE(std::holds_alternative<LinkRefused>(got));
-            EXPECT_EQ(std::get<LinkRefused>(got).text, c.refusal);
+            EXPECT_EQ(link_refused_text(std::get<LinkRefused>(got)).str(), c.refusal);
         } else {
             ASSERT_TRUE(std::holds_alternative<Links>(got));
             EXPECT_EQ(std::get<Links>(got), c.links);
@@ -444,8 +545,8 @@ TEST(Links, SeveralLinksInOneField) {
     // A refused piece is named without its user info and cut when long.
     const auto refused = complete_links("https://vimeo.com/1 name:geheim@" + std::string(200, 'a'));
     ASSERT_TRUE(std::holds_alternative<LinkRefused>(refused));
-    EXPECT_EQ(std::get<LinkRefused>(refused).text.find("geheim"), std::string::npos);
-    EXPECT_LT(std::get<LinkRefused>(refused).text.size(), 250u);
+    EXPECT_EQ(link_refused_text(std::get<LinkRefused>(refused)).str().find("geheim"), std::string::npos);
+    EXPECT_LT(link_refused_text(std::get<LinkRefused>(refused)).str().size(), 250u);
 }
 
 TEST(Links, UserInfoIsTakenOut) {

@@ -442,13 +442,13 @@ TEST(WindowEngine, MissingEngineIsReportedAndFoundWhenItArrives) {
     FrameUnderTest t(context);
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
     EXPECT_EQ(t.status(), "Bereit.") << "replaced only once the event loop runs";
-    ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text(); }));
+    ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text().str(); }));
     EXPECT_EQ(t.status().rfind("Fehler: Das Modul yt-dlp ist nicht installiert. ", 0), 0u);
 
     t.frame->url_ctrl->SetValue("http://127.0.0.1:9/liste");
     t.statuses.clear();
     t.click(t.frame->weiter_btn);
-    ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{engine_missing_text()}; }));
+    ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{engine_missing_text().str()}; }));
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
 
 #ifndef _WIN32  // Windows: tests/windows/test_window_win.cpp, with yt-dlp.exe

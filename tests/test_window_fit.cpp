@@ -354,7 +354,7 @@ TEST(WindowFit, TheLongestStatusTextsAreShownWhole) {
     ASSERT_NE(failure.text.find("Alt+M"), std::string::npos) << failure.text;
     auto* area = dynamic_cast<wxScrolledWindow*>(f->status_label->GetParent());
     ASSERT_NE(area, nullptr);
-    for (const std::string& text : {"Fehler bei '" + title + "': " + failure.text, engine_missing_text()}) {
+    for (const std::string& text : {"Fehler bei '" + title + "': " + failure.text, engine_missing_text().str()}) {
         SCOPED_TRACE(text);
         f->set_status(text);
         ASSERT_TRUE(wait_until([&] { return t.status() == text; })) << t.status();

@@ -77,7 +77,7 @@ std::vector<std::string> press_update(FrameUnderTest& t) {
     std::vector<std::string> texts;
     for (const StatusText& s : t.given) {
         if (s.kind == StatusKind::progress) {
-            EXPECT_EQ(s.text, engine_fetch_progress_text(int(s.percent)));
+            EXPECT_EQ(s.text, engine_fetch_progress_text(int(s.percent)).str());
             continue;
         }
         // The version the window asked for at its start may still come.
@@ -135,10 +135,10 @@ TEST(WindowUpdate, TheButtonFetchesAndRenewsTheSignedEngine) {
         FrameUnderTest t(context);
         MainFrame* f = t.frame;
         if (!c.on_path) {
-            ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text(); })) << t.status();
+            ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text().str(); })) << t.status();
         }
         // Fetched beside the program; the system's engine stays as it is.
-        EXPECT_EQ(press_update(t), (std::vector<std::string>{engine_fetch_start_text(),
+        EXPECT_EQ(press_update(t), (std::vector<std::string>{engine_fetch_start_text().str(),
                                                              std::string("Modul geladen: yt-dlp 2026.08.19.") + CHECKED}));
         EXPECT_EQ(t.given.back().kind, StatusKind::important);
         EXPECT_EQ(f->gauge->GetValue(), 100) << "the file came whole";
@@ -156,7 +156,7 @@ TEST(WindowUpdate, TheButtonFetchesAndRenewsTheSignedEngine) {
         // Pressed again: it is of the latest release, and nothing is fetched.
         const std::string fetched = read_all(placed);
         EXPECT_EQ(press_update(t),
-                  (std::vector<std::string>{engine_fetch_start_text(), "Das Modul ist aktuell: yt-dlp 2026.08.19."}));
+                  (std::vector<std::string>{engine_fetch_start_text().str(), "Das Modul ist aktuell: yt-dlp 2026.08.19."}));
         EXPECT_EQ(read_all(placed), fetched);
     }
 
@@ -168,7 +168,7 @@ TEST(WindowUpdate, TheButtonFetchesAndRenewsTheSignedEngine) {
         use_release(context, release);
         FrameUnderTest t(context);
         EXPECT_EQ(press_update(t),
-                  (std::vector<std::string>{engine_fetch_start_text(),
+                  (std::vector<std::string>{engine_fetch_start_text().str(),
                                             std::string("Modul aktualisiert: yt-dlp 2025.04.30 \u2192 2026.08.19.") +
                                                 CHECKED}));
     }
@@ -214,7 +214,7 @@ TEST(WindowUpdate, AFailedCheckChangesNothing) {
     const std::string engine = read_all(engine_beside_program(root));
     FrameUnderTest t(context);
     EXPECT_EQ(press_update(t),
-              (std::vector<std::string>{engine_fetch_start_text(),
+              (std::vector<std::string>{engine_fetch_start_text().str(),
                                         "Das Modul yt-dlp konnte nicht geladen werden: die Prüfsummenliste ist nicht "
                                         "mit dem Schlüssel des Herstellers signiert. Es wurde nichts verändert. Bitte "
                                         "später mit Alt+M erneut versuchen. Bleibt der Fehler, die Datei bitte nicht "

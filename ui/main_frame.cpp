@@ -96,7 +96,7 @@ MainFrame::MainFrame(const FrameContext& context)
     fit_to_screen(this, panel);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
     // "&Weiter" stays usable: the engine is looked for again at every job.
-    if (!jobs.engine_available()) set_status(important_text(engine_missing_text()));
+    if (!jobs.engine_available()) set_status(important_text(engine_missing_text().str()));
     Show();
     // In the background: the window is usable at once.
     if (jobs.engine_available()) _ask_engine_version();
@@ -323,7 +323,7 @@ bool MainFrame::_find_engine() {
         if (!had_engine) _ask_engine_version();  // one put in place since: how old is it?
         return true;
     }
-    set_status(important_text(engine_missing_text()));
+    set_status(important_text(engine_missing_text().str()));
     return false;
 }
 
@@ -360,7 +360,7 @@ void MainFrame::on_close(wxCloseEvent& event) {
 void MainFrame::on_weiter(wxCommandEvent&) {
     const auto completed = complete_links(utf8_text(url_ctrl->GetValue()));
     if (const auto* refused = std::get_if<LinkRefused>(&completed)) {
-        set_status(important_text(refused->text));
+        set_status(important_text(link_refused_text(*refused).str()));
         return;
     }
     std::vector<std::string> links = std::get<std::vector<std::string>>(completed);
@@ -398,7 +398,9 @@ void MainFrame::on_weiter(wxCommandEvent&) {
                 _populate_list(std::move(found->entries), std::move(found->known), found->summary);
             });
         },
-        [ui = queue, this](const std::string& message) { ui->post([this, message] { _on_fetch_error(message); }); },
+        [ui = queue, this](const AnalysisFailure& failure) {
+            ui->post([this, text = analysis_failed_text(failure)] { _on_fetch_error(text.str()); });
+        },
         [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); },
         [status = status_line](std::size_t index, std::size_t count) {
             status->post(message_text(reading_link_text(index, count)));
@@ -517,11 +519,10 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     update_btn->Enable();
     if (!video_entries.empty()) download_btn->Enable();
     if (summary.links > 1) {
-        std::string text = links_found_text(summary, video_entries.size(), known_count);
-        if (!summary.note.empty()) text += " " + summary.note;
+        std::string text = links_found_text(summary, video_entries.size(), known_count).str();
         set_status(summary.failures.empty() ? message_text(std::move(text)) : important_text(std::move(text)));
     } else if (!video_entries.empty()) {
-        set_status(found_status_with_note(video_entries.size(), known_count, summary.note));
+        set_status(found_status_with_note(video_entries.size(), known_count, summary.logged).str());
     } else {
         set_status(no_videos_found_text());
     }
@@ -532,7 +533,7 @@ void MainFrame::_on_fetch_error(const std::string& message) {
     job_running = false;
     weiter_btn->Enable();
     update_btn->Enable();
-    set_status(important_text(analysis_failed_text(message)));
+    set_status(important_text(message));
     _focus_after_job(false);
 }
 
@@ -694,8 +695,8 @@ void MainFrame::_set_important_status(const std::string& text) { set_status(impo
 
 void MainFrame::_ask_engine_version() {
     const unsigned question = ++version_question;
-    std::thread(version_job, jobs.start_query(), [ui = queue, this, question](const std::string& answer) {
-        ui->post([this, answer, question] { _on_engine_version(answer, question); });
+    std::thread(version_job, jobs.start_query(), [ui = queue, this, question](const std::optional<EngineVersion>& v) {
+        ui->post([this, answer = v ? v->text : std::string(), question] { _on_engine_version(answer, question); });
     }).detach();
 }
 
@@ -735,11 +736,11 @@ void MainFrame::on_update(wxCommandEvent&) {
 }
 
 void MainFrame::_start_engine_fetch() {
-    set_status(engine_fetch_start_text());
+    set_status(engine_fetch_start_text().str());
     status_line->set_gauge(0);
     // Every percentage moves the gauge; the status road speaks the quarters.
     auto progress = [status = status_line, position = -++engine_fetches](int percent) {
-        StatusText text(engine_fetch_progress_text(percent), StatusKind::progress);
+        StatusText text(engine_fetch_progress_text(percent).str(), StatusKind::progress);
         text.position = position;
         text.percent = percent;
         text.gauge = percent;
@@ -767,7 +768,7 @@ void MainFrame::_on_engine_fetched(const EngineFetchResult& result) {
         if (!result.version.empty()) _set_engine_version(result.version);
         else _ask_engine_version();
     }
-    _set_important_status(engine_fetch_outcome_text(result));
+    _set_important_status(engine_fetch_outcome_text(result).str());
 }
 
 }  // namespace vt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -292,7 +293,7 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
         if (part.file) {
             part.path = candidate;
         } else if (ec != std::errc::file_exists) {
-            result.system_reason = ec.message();
+            result.system_error = ec;
             return failed(FetchFailure::folder_not_writable);
         }
     }
@@ -328,7 +329,9 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
         at + release.file.name, options_for(release, release.max_bytes), stop,
         [&](const char* data, size_t n) {
             digest.update(data, n);
-            return std::fwrite(data, 1, n, part.file) == n;
+            if (std::fwrite(data, 1, n, part.file) == n) return true;
+            result.system_error = std::error_code(errno, std::generic_category());
+            return false;
         },
         [&](std::uint64_t received, std::uint64_t total) {
             if (!progress || total == 0) return;
@@ -341,13 +344,14 @@ EngineFetchResult fetch_engine(const EngineRelease& release, const fs::path& bas
     part.file = nullptr;
     if (!flush_and_close(file, ec)) {
         result.item = ReleaseItem::file;
-        result.http = {HttpFailure::write_failed, result.http.status, ec.message()};
+        result.http = {HttpFailure::write_failed, result.http.status, {}};
+        result.system_error = ec;
         return failed(FetchFailure::download);
     }
     if (digest.hex_digest() != *expected) return failed(FetchFailure::checksum_mismatch);
     if (stop.stopped()) return stopped();
     if (!make_runnable(part.path, ec) || !replace_file(part.path, result.engine, ec)) {
-        result.system_reason = ec.message();
+        result.system_error = ec;
         return failed(FetchFailure::place_failed);
     }
     part.placed = result.placed = true;
@@ -391,9 +395,7 @@ EngineFetchResult run_engine_fetch(const Job& job, const EngineRelease& release,
         result.failure = FetchFailure::stopped;
         return result;
     }
-    HttpStop unstoppable;  // a job without a transfer stop (tests of the parts)
-    EngineFetchResult result =
-        fetch_engine(release, base_dir, job.http_stop ? *job.http_stop : unstoppable, progress, current);
+    EngineFetchResult result = fetch_engine(release, base_dir, *job.http_stop, progress, current);
     if (result.ok() || result.placed) note_held_release(base_dir, result);
     if (!result.ok() || result.current) return result;
     Engine fetched = job.engine;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "engine/net/http.h"
 #include "jobs/job_control.h"
@@ -130,7 +131,10 @@ struct EngineFetchResult {
     std::string before;                  // the version of the engine it replaced, when there was one
     bool placed = false;                 // the checked file is in its place
     std::string version;                 // "2026.08.19": the engine's answer afterwards
-    std::string system_reason;           // folder_not_writable, place_failed: the system's words
+    // folder_not_writable, place_failed, and a download whose file could not
+    // be written (HttpFailure::write_failed): what the system reported, when
+    // it said.
+    std::error_code system_error;
     std::uint64_t max_bytes = 0;         // the limit that applied (download: to that transfer)
     bool ok() const { return failure == FetchFailure::none; }
 };

@@ -1,9 +1,14 @@
 #include "jobs/texts/analysis_texts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/utf8.h"
 #include "jobs/keys.h"
+#include "jobs/links.h"
+#include "jobs/texts/engine_texts.h"
+#include "jobs/texts/german.h"
+#include "jobs/texts/system_texts.h"
 #include "jobs/texts/run_texts.h"
 
 namespace vt {
@@ -46,14 +51,40 @@ std::string found_status_with_known(std::size_t count, std::size_t known) {
            " wählt alle aus.";
 }
 
-std::string found_status_with_note(std::size_t count, std::size_t known, const std::string& note) {
-    const std::string found = found_status_with_known(count, known);
-    return note.empty() ? found : found + " " + note;
+UserText logged_lines_text(const std::vector<LoggedLine>& logged) {
+    std::vector<std::string> said;
+    std::string text;
+    for (const LoggedLine& l : logged) {
+        std::string sentence = without_user_info_of(logged_error_text(l.line, l.link), l.link);
+        if (std::find(said.begin(), said.end(), sentence) != said.end()) continue;
+        text += (text.empty() ? "" : " ") + sentence;
+        said.push_back(std::move(sentence));
+    }
+    return german(std::move(text));
+}
+
+UserText found_status_with_note(std::size_t count, std::size_t known, const std::vector<LoggedLine>& logged) {
+    return joined(german(found_status_with_known(count, known)), logged_lines_text(logged));
 }
 
 std::string no_information_text() { return "Keine Informationen zu diesem Link gefunden. " + check_link_step(); }
 
-std::string analysis_failed_text(const std::string& why) { return "Fehler beim Analysieren: " + why; }
+UserText analysis_failure_reason(const AnalysisFailure& f) {
+    switch (f.problem) {
+        case AnalysisProblem::engine:
+            return german(without_user_info_of(
+                engine_failure(f.engine_failure, f.end, f.line, f.engine_line, f.program, f.link).text, f.link));
+        case AnalysisProblem::no_information: return german(no_information_text());
+        case AnalysisProblem::private_folder: return german(private_options_failure_text());
+        case AnalysisProblem::cookie_file: return german(f.cookie_refusal);
+        case AnalysisProblem::thrown: return fault_text(f.fault);
+    }
+    return german("Ein unerwarteter Fehler ist aufgetreten.");
+}
+
+UserText analysis_failed_text(const AnalysisFailure& failure) {
+    return german("Fehler beim Analysieren: " + analysis_failure_reason(failure).str());
+}
 
 std::string private_options_failure_text() {
     return "Der private Ordner für Passwort oder Zugangsdaten des Links ließ sich nicht anlegen; der Link wurde "
@@ -69,15 +100,15 @@ std::string reading_link_text(std::size_t index, std::size_t count) {
     return "Analysiere Link " + std::to_string(index + 1) + " von " + std::to_string(count) + ", bitte warten...";
 }
 
-std::string links_found_text(const LinksSummary& summary, std::size_t count, std::size_t known) {
+UserText links_found_text(const LinksSummary& summary, std::size_t count, std::size_t known) {
     std::string text;
     if (count == 0)
         text = "Keiner der " + std::to_string(summary.links) + " Links ergab Videos.";
     else
         text = std::to_string(summary.with_videos) + " von " + std::to_string(summary.links) +
                " Links ergaben Videos: " + found_status_with_known(count, known);
-    for (const LinkFailure& f : summary.failures) text += " Link " + f.link + ": " + analysis_failed_text(f.why);
-    return text;
+    for (const LinkFailure& f : summary.failures) text += " Link " + f.link + ": " + analysis_failed_text(f.why).str();
+    return joined(german(std::move(text)), logged_lines_text(summary.logged));
 }
 
 }  // namespace vt

@@ -6,6 +6,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "base/user_text.h"
+#include "jobs/analysis_failure.h"
 
 #include "jobs/links_summary.h"
 #include "jobs/video_entry.h"
@@ -34,24 +38,32 @@ std::string found_status_with_known(std::size_t count, std::size_t known);
 // "{label} – schon geladen", see row_label).
 inline constexpr const char* KNOWN_REASON = "schon geladen";
 
-// found_status_with_known(), then `note` (what the engine could not read on
-// its way, a sentence of logged_error_text()), if any.
-std::string found_status_with_note(std::size_t count, std::size_t known, const std::string& note);
+// What the engine could not read on its way to complete answers: the
+// logged_error_text() of each line, each sentence said once; empty for none.
+UserText logged_lines_text(const std::vector<LoggedLine>& logged);
+
+// found_status_with_known(), then logged_lines_text(`logged`), if any.
+UserText found_status_with_note(std::size_t count, std::size_t known, const std::vector<LoggedLine>& logged);
 
 // The engine answered, but with nothing that describes a video.
 std::string no_information_text();
 
-// "Fehler beim Analysieren: {why}", where `why` is a failure text of
-// fetch_info().
-std::string analysis_failed_text(const std::string& why);
+// Why an analysis failed (the text after "Fehler beim Analysieren: "): the
+// engine's failure as engine_failure() words it, without the user info of
+// the link; our sentence for the rest.
+UserText analysis_failure_reason(const AnalysisFailure& failure);
+
+// "Fehler beim Analysieren: {why}" with analysis_failure_reason().
+UserText analysis_failed_text(const AnalysisFailure& failure);
 
 // "Analysiere Link {i} von {n}, bitte warten..." (`index` 0-based).
 std::string reading_link_text(std::size_t index, std::size_t count);
 
 // The end of an analysis of several links: "{k} von {n} Links ergaben
 // Videos: " and found_status_with_known(), or "Keiner der {n} Links ergab
-// Videos.", then each failed link with its reason.
-std::string links_found_text(const LinksSummary& summary, std::size_t count, std::size_t known);
+// Videos.", then each failed link with its reason, then
+// logged_lines_text() of what the engine could not read on its way.
+UserText links_found_text(const LinksSummary& summary, std::size_t count, std::size_t known);
 
 // The private folder for a password or a link's user info could not be
 // made: nothing was handed to the engine.

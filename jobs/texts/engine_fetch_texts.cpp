@@ -2,6 +2,8 @@
 
 #include "base/utf8.h"
 #include "jobs/keys.h"
+#include "jobs/texts/german.h"
+#include "jobs/texts/system_texts.h"
 
 namespace vt {
 
@@ -49,9 +51,13 @@ std::string download_text(const EngineFetchResult& r) {
                    " MB und wurde verworfen." + NOTHING_PLACED + " " + later();
         case HttpFailure::cut_short:
             return NOT_LOADED + std::string("die Übertragung brach vor dem Ende ab.") + NOTHING_PLACED + " " + later();
-        case HttpFailure::write_failed:
-            return NOT_LOADED + std::string("die Datei konnte nicht in den Ordner '") + u8string_of(r.folder) +
-                   "' geschrieben werden (ist der Datenträger voll?). " + again();
+        case HttpFailure::write_failed: {
+            const std::string problem = NOT_LOADED + std::string("die Datei konnte nicht in den Ordner '") +
+                                        u8string_of(r.folder) + "' geschrieben werden";
+            // Without the system's word the likeliest cause is asked, not told.
+            if (!r.system_error) return problem + " (ist der Datenträger voll?). " + again();
+            return with_system_reason(problem + ".", r.system_error) + " " + again();
+        }
         case HttpFailure::stopped:
         case HttpFailure::none: break;
     }
@@ -77,17 +83,8 @@ std::string walls_text(const EngineFetchResult& r) {
            ") kann die Sperre von Vimeo nicht passieren; Vimeo-Videos laden nur mit einem 64-Bit-Windows sicher.";
 }
 
-}  // namespace
 
-std::string engine_fetch_start_text() {
-    return "Modul yt-dlp: neueste Version wird beim Hersteller erfragt, bitte warten...";
-}
-
-std::string engine_fetch_progress_text(int percent) {
-    return "Modul yt-dlp wird geladen: " + std::to_string(percent) + " %";
-}
-
-std::string engine_fetch_outcome_text(const EngineFetchResult& r) {
+std::string outcome_text(const EngineFetchResult& r) {
     const std::string folder = u8string_of(r.folder);
     switch (r.failure) {
         case FetchFailure::none: {
@@ -113,11 +110,18 @@ std::string engine_fetch_outcome_text(const EngineFetchResult& r) {
             return NOT_LOADED + std::string("der Hersteller gibt laut seiner Freigabeliste für dieses System keine "
                                             "Version frei (das Betriebssystem ist zu alt).") +
                    NOTHING_PLACED + " Erst ein neueres Betriebssystem bekommt das Modul wieder.";
-        case FetchFailure::folder_not_writable:
-            return "Das Modul kann nicht in den Ordner '" + folder +
-                   "' gelegt werden: Das Programm darf dort nicht schreiben. Bitte den Ordner des Programms an "
-                   "einen Ort verschieben, an dem es schreiben darf (zum Beispiel unter Dokumente). " +
+        case FetchFailure::folder_not_writable: {
+            const std::string problem = "Das Modul kann nicht in den Ordner '" + folder + "' gelegt werden";
+            // Eight names taken in a row say nothing of a cause: the folder
+            // is then treated as one the program may not write.
+            const std::string why = !r.system_error || is_access_denied(r.system_error)
+                                        ? problem + ": Das Programm darf dort nicht schreiben."
+                                        : with_system_reason(problem + ".", r.system_error);
+            return why +
+                   " Bitte den Ordner des Programms an einen Ort verschieben, an dem es schreiben darf (zum "
+                   "Beispiel unter Dokumente). " +
                    again();
+        }
         case FetchFailure::signature_missing:
             return check_text("zur Prüfsummenliste fehlt die Signatur des Herstellers (SHA2-256SUMS.sig).");
         case FetchFailure::signature_damaged:
@@ -136,9 +140,10 @@ std::string engine_fetch_outcome_text(const EngineFetchResult& r) {
             return check_text("die geladene Datei stimmt nicht mit ihrer Zeile in der signierten Prüfsummenliste "
                               "überein und wurde verworfen.");
         case FetchFailure::place_failed:
-            return NOT_LOADED + std::string("die geprüfte Datei konnte nicht als '") + u8string_of(r.engine) +
-                   "' abgelegt werden (" + r.system_reason + "). Bitte prüfen, ob die Datei gerade benutzt wird. " +
-                   again();
+            return with_system_reason(NOT_LOADED + std::string("die geprüfte Datei konnte nicht als '") +
+                                          u8string_of(r.engine) + "' abgelegt werden.",
+                                      r.system_error) +
+                   " Bitte prüfen, ob die Datei gerade benutzt wird. " + again();
         case FetchFailure::no_version:
             return "Das Modul wurde als '" + u8string_of(r.engine) +
                    "' abgelegt, antwortet aber nicht auf die Frage nach seiner Version. Bitte die Datei löschen. " +
@@ -151,9 +156,21 @@ std::string engine_fetch_outcome_text(const EngineFetchResult& r) {
     return NOT_LOADED + std::string("unbekannter Fehler.");
 }
 
-std::string engine_missing_text() {
-    return "Fehler: Das Modul yt-dlp ist nicht installiert. Mit " + alt_key(Key::Update) +
-           " wird es aus dem Internet in den Ordner des Programms geladen.";
+}  // namespace
+
+UserText engine_fetch_start_text() {
+    return german("Modul yt-dlp: neueste Version wird beim Hersteller erfragt, bitte warten...");
+}
+
+UserText engine_fetch_progress_text(int percent) {
+    return german("Modul yt-dlp wird geladen: " + std::to_string(percent) + " %");
+}
+
+UserText engine_fetch_outcome_text(const EngineFetchResult& result) { return german(outcome_text(result)); }
+
+UserText engine_missing_text() {
+    return german("Fehler: Das Modul yt-dlp ist nicht installiert. Mit " + alt_key(Key::Update) +
+                  " wird es aus dem Internet in den Ordner des Programms geladen.");
 }
 
 }  // namespace vt

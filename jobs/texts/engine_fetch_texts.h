@@ -5,17 +5,20 @@
 
 #include <string>
 
+#include "base/user_text.h"
+
 #include "jobs/engine_setup/engine_fetch.h"
 
 namespace vt {
 
 // The job's first text.
-std::string engine_fetch_start_text();
+UserText engine_fetch_start_text();
 // The file's progress at a quarter: "Modul yt-dlp wird geladen: 25 %".
-std::string engine_fetch_progress_text(int percent);
-// The job's last text, for every outcome.
-std::string engine_fetch_outcome_text(const EngineFetchResult& result);
+UserText engine_fetch_progress_text(int percent);
+// The job's last text, for every outcome; a system's reason in German (or
+// its number), never its own words.
+UserText engine_fetch_outcome_text(const EngineFetchResult& result);
 // No engine anywhere: what the update key (Key::Update) then does.
-std::string engine_missing_text();
+UserText engine_missing_text();
 
 }  // namespace vt

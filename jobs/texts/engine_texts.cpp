@@ -25,18 +25,26 @@ std::string engine_crash_text(const ChildEnd& end) {
 
 FailureText engine_failure(const EngineResult& r, const std::string& program, const std::string& link,
                            bool engine_outdated, bool windows, bool cookies_given) {
-    switch (r.failure) {
-        case EngineFailure::engine_error: return engine_line_failure(r.engine_text, link, engine_outdated, windows, cookies_given);
+    EngineLine line;
+    if (r.failure == EngineFailure::engine_error)
+        line = classify_engine_line(r.engine_text, {link, engine_outdated, windows, cookies_given});
+    return engine_failure(r.failure, r.end, line, r.engine_text, program, link, windows);
+}
+
+FailureText engine_failure(EngineFailure failure, const ChildEnd& end, const EngineLine& line, const std::string& raw,
+                           const std::string& program, const std::string& link, bool windows) {
+    switch (failure) {
+        case EngineFailure::engine_error: return line_failure(line, raw, link, windows);
         case EngineFailure::too_large: return {"Die Antwort von yt-dlp ist zu groß. " + engine_update_step()};
-        case EngineFailure::not_started: return {engine_start_failure_text(program, r.end.start_error)};
+        case EngineFailure::not_started: return {engine_start_failure_text(program, end.start_error)};
         case EngineFailure::exited:
-            switch (r.end.kind) {
+            switch (end.kind) {
                 case ChildEnd::Kind::ended: return {"yt-dlp wurde beendet."};
-                case ChildEnd::Kind::crashed: return {engine_crash_text(r.end) + " " + engine_update_step()};
-                case ChildEnd::Kind::not_started: return {engine_start_failure_text(program, r.end.start_error)};
+                case ChildEnd::Kind::crashed: return {engine_crash_text(end) + " " + engine_update_step()};
+                case ChildEnd::Kind::not_started: return {engine_start_failure_text(program, end.start_error)};
                 case ChildEnd::Kind::exited: break;
             }
-            return {"yt-dlp wurde mit dem Fehlercode " + std::to_string(r.end.exit_code) + " beendet. " +
+            return {"yt-dlp wurde mit dem Fehlercode " + std::to_string(end.exit_code) + " beendet. " +
                     engine_update_step()};
         case EngineFailure::empty_answer: return {"Die Antwort von yt-dlp war leer. " + engine_update_step()};
         case EngineFailure::invalid_answer:

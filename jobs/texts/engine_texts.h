@@ -25,5 +25,9 @@ std::string engine_crash_text(const ChildEnd& end);
 // rest. `program` is the engine's file, for a start that failed.
 FailureText engine_failure(const EngineResult& result, const std::string& program, const std::string& link,
                            bool engine_outdated, bool windows = kOnWindows, bool cookies_given = false);
+// ... with the engine's line read already: `line` is `raw` read
+// (engine_error only).
+FailureText engine_failure(EngineFailure failure, const ChildEnd& end, const EngineLine& line, const std::string& raw,
+                           const std::string& program, const std::string& link, bool windows = kOnWindows);
 
 }  // namespace vt

@@ -182,7 +182,7 @@ std::string cause_text(const EngineLine& l, const std::string& link) {
         case LineKind::facebook_unparsed:
             return "Facebook hat die Seite nicht so geliefert, dass das Modul das Video findet; meist fehlt die "
                    "Anmeldung.";
-        case LineKind::not_a_link: return not_a_link_text();
+        case LineKind::not_a_link: return not_a_link_text().str();
         case LineKind::unsupported_link: return "Dieser Link wird nicht unterstützt.";
         case LineKind::format_unavailable: return "Das Video ist in der gewählten Qualität nicht verfügbar.";
         case LineKind::no_connection: return "Keine Verbindung zum Server.";
@@ -321,7 +321,10 @@ std::string line_text(const EngineLine& line, const std::string& raw, const std:
 
 FailureText engine_line_failure(const std::string& raw, const std::string& link, bool engine_outdated,
                                 bool windows, bool cookies_given) {
-    const EngineLine line = classify_engine_line(raw, {link, engine_outdated, windows, cookies_given});
+    return line_failure(classify_engine_line(raw, {link, engine_outdated, windows, cookies_given}), raw, link, windows);
+}
+
+FailureText line_failure(const EngineLine& line, const std::string& raw, const std::string& link, bool windows) {
     std::string text = line_text(line, raw, link, windows);
     if (line.newer_engine_may_help) text = with_age_hint(std::move(text));
     return {std::move(text), line.stays_checked};

@@ -59,6 +59,9 @@ std::string with_engine_age_hint(const std::string& shown, const std::string& ra
 // The text says that a newer engine may help where the line's kind says so.
 FailureText engine_line_failure(const std::string& raw, const std::string& link, bool engine_outdated,
                                 bool windows = kOnWindows, bool cookies_given = false);
+// ... for a line already read (`raw` is its text).
+FailureText line_failure(const EngineLine& line, const std::string& raw, const std::string& link,
+                         bool windows = kOnWindows);
 
 // What the engine could not read while its answer still came (the line it
 // logged and went on from): the German sentence of the line's kind (a keyring

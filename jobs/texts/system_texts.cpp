@@ -1,9 +1,9 @@
 #include "jobs/texts/system_texts.h"
 
 #include <initializer_list>
-#include <new>
 
 #include "base/utf8.h"
+#include "jobs/texts/german.h"
 
 namespace vt {
 
@@ -17,46 +17,61 @@ std::string shown_path(const std::string& path) {
     return path.substr(0, start) + "…" + path.substr(end);
 }
 
+namespace {
+
+bool is(const std::error_code& ec, std::initializer_list<std::errc> kinds, std::initializer_list<int> windows_codes) {
+    for (std::errc k : kinds)
+        if (ec == k) return true;
+#ifdef _WIN32
+    // Not every runtime maps Windows' own codes to the portable ones.
+    if (ec.category() == std::system_category())
+        for (int code : windows_codes)
+            if (ec.value() == code) return true;
+#else
+    (void)windows_codes;
+#endif
+    return false;
+}
+
+}  // namespace
+
+bool is_access_denied(const std::error_code& ec) {
+    // Windows: ERROR_ACCESS_DENIED 5
+    return is(ec, {std::errc::permission_denied, std::errc::operation_not_permitted}, {5});
+}
+
 std::string system_reason(const std::error_code& ec) {
     using std::errc;
-    const auto is = [&ec](std::initializer_list<errc> kinds, std::initializer_list<int> windows_codes) {
-        for (errc k : kinds)
-            if (ec == k) return true;
-#ifdef _WIN32
-        // Not every runtime maps Windows' own codes to the portable ones.
-        if (ec.category() == std::system_category())
-            for (int code : windows_codes)
-                if (ec.value() == code) return true;
-#else
-        (void)windows_codes;
-#endif
-        return false;
-    };
     if (!ec) return {};
     // Windows: ERROR_ACCESS_DENIED 5, ERROR_FILE_NOT_FOUND 2, ERROR_PATH_NOT_FOUND 3, ERROR_HANDLE_DISK_FULL 39,
     // ERROR_DISK_FULL 112, ERROR_FILENAME_EXCED_RANGE 206, ERROR_SHARING_VIOLATION 32, ERROR_LOCK_VIOLATION 33,
     // ERROR_WRITE_PROTECT 19, ERROR_DIRECTORY 267, ERROR_FILE_EXISTS 80, ERROR_ALREADY_EXISTS 183.
-    if (is({errc::permission_denied, errc::operation_not_permitted}, {5}))
+    if (is_access_denied(ec))
         return "Das System verweigert den Zugriff.";
-    if (is({errc::no_such_file_or_directory}, {2, 3})) return "Der Ordner oder die Datei ist nicht vorhanden.";
-    if (is({errc::no_space_on_device, errc::file_too_large}, {39, 112})) return "Auf dem Datenträger ist kein Platz mehr.";
-    if (is({errc::filename_too_long}, {206})) return "Der Name oder Pfad ist zu lang.";
-    if (is({errc::device_or_resource_busy, errc::text_file_busy}, {32, 33}))
+    if (is(ec, {errc::no_such_file_or_directory}, {2, 3})) return "Der Ordner oder die Datei ist nicht vorhanden.";
+    if (is(ec, {errc::no_space_on_device, errc::file_too_large}, {39, 112})) return "Auf dem Datenträger ist kein Platz mehr.";
+    if (is(ec, {errc::filename_too_long}, {206})) return "Der Name oder Pfad ist zu lang.";
+    if (is(ec, {errc::device_or_resource_busy, errc::text_file_busy}, {32, 33}))
         return "Die Datei wird gerade von einem anderen Programm benutzt.";
-    if (is({errc::read_only_file_system}, {19})) return "Der Datenträger ist schreibgeschützt.";
-    if (is({errc::not_a_directory}, {267})) return "Ein Teil des Pfades ist eine Datei, kein Ordner.";
-    if (is({errc::file_exists}, {80, 183})) return "Dort liegt schon eine Datei dieses Namens.";
+    if (is(ec, {errc::read_only_file_system}, {19})) return "Der Datenträger ist schreibgeschützt.";
+    if (is(ec, {errc::not_a_directory}, {267})) return "Ein Teil des Pfades ist eine Datei, kein Ordner.";
+    if (is(ec, {errc::file_exists}, {80, 183})) return "Dort liegt schon eine Datei dieses Namens.";
     // ERROR_BAD_EXE_FORMAT 193
-    if (is({errc::executable_format_error}, {193})) return "Die Datei ist kein Programm, das dieses System starten kann.";
+    if (is(ec, {errc::executable_format_error}, {193})) return "Die Datei ist kein Programm, das dieses System starten kann.";
     return {};
 }
 
-std::string exception_text(const std::exception& e) {
-    if (const auto* system = dynamic_cast<const std::system_error*>(&e))
-        return with_system_reason("Ein Schritt des Programms schlug fehl.", system->code());
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return "Der Arbeitsspeicher reicht nicht aus.";
-    return "Ein unerwarteter Fehler ist aufgetreten.";
+UserText fault_text(const Fault& fault) {
+    switch (fault.kind) {
+        case Fault::Kind::system:
+            return german(with_system_reason("Ein Schritt des Programms schlug fehl.", fault.code));
+        case Fault::Kind::out_of_memory: return german("Der Arbeitsspeicher reicht nicht aus.");
+        case Fault::Kind::other: break;
+    }
+    return german("Ein unerwarteter Fehler ist aufgetreten.");
 }
+
+std::string exception_text(const std::exception& e) { return fault_text(fault_of(e)).str(); }
 
 std::string with_system_reason(const std::string& sentence, const std::error_code& ec) {
     if (!ec) return sentence;

@@ -7,6 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "base/fault.h"
+#include "base/user_text.h"
+
 namespace vt {
 
 // A path as a text names it: a long one (a path beyond what the system
@@ -20,12 +23,17 @@ std::string shown_path(const std::string& path);
 // folder should be, not a program), else empty.
 std::string system_reason(const std::error_code& ec);
 
+// Whether the system refused access (no rights).
+bool is_access_denied(const std::error_code& ec);
+
 // `sentence` (complete, with its period) followed by the German reason, or
 // by the system's number in parentheses when there is no German one.
 std::string with_system_reason(const std::string& sentence, const std::error_code& ec);
 
 // What the user is told when an operation threw: a system error's German
 // reason (or its number), never the exception's own English text.
+UserText fault_text(const Fault& fault);
+// fault_text() of the exception's fault.
 std::string exception_text(const std::exception& e);
 
 }  // namespace vt

@@ -47,7 +47,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
         FrameContext context = without.context;
         use_search_path(context, "");
         FrameUnderTest t(context);
-        ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text(); }));
+        ASSERT_TRUE(wait_until([&] { return t.status() == engine_missing_text().str(); }));
         // The next step on Windows: the key that fetches the engine into
         // the folder the program runs from, where it is looked for.
         EXPECT_NE(t.status().find(alt_key(Key::Update) + " wird es aus dem Internet in den Ordner des Programms"),
@@ -57,7 +57,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
         t.frame->url_ctrl->SetValue("https://vimeo.com/liste");
         t.statuses.clear();
         t.click(t.frame->weiter_btn);
-        ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{engine_missing_text()}; }));
+        ASSERT_TRUE(wait_until([&] { return t.statuses == std::vector<std::string>{engine_missing_text().str()}; }));
         fs::copy_file(fake_engine_exe(), root.root / "programm" / "yt-dlp.exe");
         t.click(t.frame->weiter_btn);
         ASSERT_TRUE(wait_until([&] { return t.frame->download_btn->IsEnabled(); })) << t.status();
