@@ -2,6 +2,7 @@
 // temporary program root, waiting for outcomes with a timeout, clicks.
 #pragma once
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include <wx/wx.h>
 
+#include "jobs/keys.h"
 #include "ui/main_frame.h"
 
 namespace vt::test {
@@ -64,6 +66,9 @@ private:
 bool process_running_with(const char* what, const std::string& needle);
 
 std::string utf8(const wxString& s);
+// The key that, pressed with Alt, is `key` (its letter in lower case, as
+// the keyboard gives it).
+inline int mnemonic_key(Key key) { return std::tolower(static_cast<unsigned char>(key_letter(key))); }
 
 // The loopback release server's release of case `prefix` ("ok", "stall", ...;
 // tests/fixtures/release_server.py, started by CTest), checked with the

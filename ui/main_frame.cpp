@@ -15,6 +15,7 @@
 #include "jobs/cookie_file.h"
 #include "jobs/engine_setup/engine_age.h"
 #include "jobs/engine_setup/engine_fetch.h"
+#include "jobs/keys.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/run/delivery.h"
 #include "jobs/tables.h"
@@ -38,6 +39,8 @@ namespace fs = std::filesystem;
 
 static wxString wx_text(const std::string& utf8) { return wxString::FromUTF8(sanitize_utf8(utf8)); }
 static std::string utf8_text(const wxString& s) { return s.utf8_string(); }
+// The label of the control that `key` reaches.
+static wxString label_of(Key key) { return wxString::FromUTF8(key_label(key)); }
 
 MainFrame::MainFrame(const FrameContext& context)
     : wxFrame(nullptr, wxID_ANY, "Vintaro-Downloader", wxDefaultPosition, wxSize(720, 640)),
@@ -127,7 +130,7 @@ static const int LABEL_FLAGS = wxALL | wxALIGN_CENTER_VERTICAL;
 void MainFrame::_build_link_group(wxPanel* panel, wxBoxSizer* main_column) {
     auto* link_box = make_group(panel, "Video- oder Profil-Link");
     auto* link_sizer = new wxStaticBoxSizer(link_box, wxHORIZONTAL);
-    wxStaticText* link_label = make_label(link_box, "&Link (Facebook, Twitter/X, Vimeo):");
+    wxStaticText* link_label = make_label(link_box, label_of(Key::Link));
     link_sizer->Add(link_label, 0, LABEL_FLAGS, 5);
     url_ctrl = new wxTextCtrl(link_box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                               wxDefaultValidator, "Link-Eingabefeld");
@@ -138,7 +141,7 @@ void MainFrame::_build_link_group(wxPanel* panel, wxBoxSizer* main_column) {
                                    "Link eines einzelnen Videos von Facebook, Twitter/X oder Vimeo, oder einer "
                                    "Vimeo-Seite mit mehreren Videos (Kanal, Album, Gruppe)."));
     link_sizer->Add(url_ctrl, 1, wxALL | wxEXPAND, 5);
-    weiter_btn = new wxButton(link_box, wxID_ANY, "&Weiter");
+    weiter_btn = new wxButton(link_box, wxID_ANY, label_of(Key::Weiter));
     link_sizer->Add(weiter_btn, 0, wxALL, 5);
     main_column->Add(link_sizer, 0, wxALL | wxEXPAND, 8);
 }
@@ -151,9 +154,9 @@ void MainFrame::_build_list_group(wxPanel* panel, wxBoxSizer* main_column) {
     tune_check_list(video_list);
     list_sizer->Add(video_list, 1, wxALL | wxEXPAND, 5);
     auto* select_row = new wxBoxSizer(wxHORIZONTAL);
-    select_all_btn = new wxButton(list_box, wxID_ANY, wxString::FromUTF8("&Alle auswählen"));
+    select_all_btn = new wxButton(list_box, wxID_ANY, label_of(Key::SelectAll));
     select_row->Add(select_all_btn, 0, wxALL, 5);
-    select_none_btn = new wxButton(list_box, wxID_ANY, wxString::FromUTF8("&Keine auswählen"));
+    select_none_btn = new wxButton(list_box, wxID_ANY, label_of(Key::SelectNone));
     select_row->Add(select_none_btn, 0, wxALL, 5);
     list_sizer->Add(select_row, 0);
     main_column->Add(list_sizer, 1, wxALL | wxEXPAND, 8);
@@ -165,9 +168,9 @@ void MainFrame::_build_options_group(wxPanel* panel, wxBoxSizer* main_column) {
     auto* inner = new wxBoxSizer(wxVERTICAL);
     // Each row: the label first, then its control, both under the group box.
     wxStaticText* row_label = nullptr;
-    auto labelled_row = [&](const char* label) {
+    auto labelled_row = [&](Key key) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row_label = make_label(opt_box, wxString::FromUTF8(label));
+        row_label = make_label(opt_box, label_of(key));
         row->Add(row_label, 0, LABEL_FLAGS, 5);
         inner->Add(row, 0, wxEXPAND);
         return row;
@@ -192,28 +195,28 @@ void MainFrame::_build_options_group(wxPanel* panel, wxBoxSizer* main_column) {
         describe_control(control, hints.back()->GetLabelText());
     };
 
-    auto* row = labelled_row("&Qualität:");
+    auto* row = labelled_row(Key::Quality);
     quality_choice = make_choice(QUALITIES, "Qualitätsauswahl");
     add_control(row, quality_choice, wxALL);
 
-    row = labelled_row("&Format:");
+    row = labelled_row(Key::Format);
     format_choice = make_choice(FORMATS, "Formatauswahl");
     add_control(row, format_choice, wxALL);
 
-    row = labelled_row("&Zielordner:");
+    row = labelled_row(Key::TargetFolder);
     output_picker = new wxDirPickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "output_dir")),
                                         wxString::FromUTF8("Zielordner wählen"), wxDefaultPosition, wxDefaultSize,
                                         wxDIRP_DEFAULT_STYLE, wxDefaultValidator, "Zielordner-Auswahl");
     add_control(row, output_picker, wxALL | wxEXPAND);
 
-    row = labelled_row("Cookies aus &Browser übernehmen (für private/eingeloggte Inhalte):");
+    row = labelled_row(Key::Browser);
     browser_choice = make_choice(BROWSERS, "Browser-Cookie-Auswahl");
     add_control(row, browser_choice, wxALL);
     add_hint(browser_choice, "Hinweis: Der gewählte Browser sollte beim Download geschlossen sein, sonst kann die "
              "Cookie-Datenbank gesperrt sein. Wird hier ein Browser gewählt, hat das Vorrang vor der "
              "Cookie-Datei unten.");
 
-    row = labelled_row("&Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert):");
+    row = labelled_row(Key::CookieFile);
     cookie_picker = new wxFilePickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "cookie_file")),
                                          wxString::FromUTF8("Cookie-Datei wählen"),
                                          "Cookie-Dateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*", wxDefaultPosition,
@@ -237,10 +240,10 @@ void MainFrame::_build_options_group(wxPanel* panel, wxBoxSizer* main_column) {
 void MainFrame::_build_run_rows(wxPanel* panel, wxBoxSizer* main_column) {
     // The status line is the status bar's (ui/status_area.h).
     auto* download_row = new wxBoxSizer(wxHORIZONTAL);
-    download_btn = new wxButton(panel, wxID_ANY, "&Download starten");
+    download_btn = new wxButton(panel, wxID_ANY, label_of(Key::Download));
     download_btn->Disable();
     download_row->Add(download_btn, 0, wxALL, 5);
-    update_btn = new wxButton(panel, wxID_ANY, "&Modul aktualisieren");
+    update_btn = new wxButton(panel, wxID_ANY, label_of(Key::Update));
     download_row->Add(update_btn, 0, wxALL, 5);
     // The progress beside the buttons: a row of its own would take the
     // list's height.
