@@ -464,37 +464,36 @@ void MainFrame::_end_job_by_escape() {
 
 // ---- Keyboard focus around jobs ------------------------------------------------
 
-wxWindow* MainFrame::_job_focus_place() const {
-    if (video_list->GetCount() > 0) return video_list;
-    return url_ctrl;
-}
-
 // The control of this window that has the focus, else nullptr.
-static wxWindow* focus_in(wxWindow* frame) {
+static wxWindow* focus_in(const wxWindow* frame) {
     wxWindow* focus = wxWindow::FindFocus();
     return focus && (focus == frame || frame->IsDescendant(focus)) ? focus : nullptr;
 }
 
-void MainFrame::_keep_focus_for_job() {
+FocusState MainFrame::_focus_state() const {
     wxWindow* focus = focus_in(this);
-    // GTK moves the focus nowhere when the control that has it is
-    // disabled, and keys then reach no control.
-    if (focus && focus != weiter_btn && focus != download_btn && focus != update_btn && focus != this) return;
-    wxWindow* place = _job_focus_place();
-    place->SetFocus();
-    if (place == video_list && video_list->GetSelection() == wxNOT_FOUND) video_list->SetSelection(0);
+    FocusState state;
+    if (!focus || focus == this) state.on = FocusOn::none;
+    else if (focus == url_ctrl) state.on = FocusOn::link_field;
+    else if (focus == video_list) state.on = FocusOn::list;
+    else if (focus == weiter_btn || focus == download_btn || focus == update_btn) state.on = FocusOn::job_button;
+    else state.on = FocusOn::other;
+    state.enabled = focus && focus->IsEnabled();
+    state.list_has_rows = video_list->GetCount() > 0;
+    state.list_has_selection = video_list->GetSelection() != wxNOT_FOUND;
+    return state;
 }
 
-void MainFrame::_focus_after_job(bool found_videos) {
-    wxWindow* focus = focus_in(this);
-    const bool nowhere = !focus || focus == this || !focus->IsEnabled();
-    if (found_videos && (nowhere || focus == url_ctrl)) {
-        video_list->SetFocus();
-        if (video_list->GetSelection() == wxNOT_FOUND) video_list->SetSelection(0);
-    } else if (nowhere) {
-        _job_focus_place()->SetFocus();
-    }
+void MainFrame::_move_focus(const FocusMove& move) {
+    if (move.to == FocusTo::link_field) url_ctrl->SetFocus();
+    if (move.to != FocusTo::list) return;
+    video_list->SetFocus();
+    if (move.select_first_row && video_list->GetCount() > 0) video_list->SetSelection(0);
 }
+
+void MainFrame::_keep_focus_for_job() { _move_focus(focus_for_job(_focus_state())); }
+
+void MainFrame::_focus_after_job(bool found_videos) { _move_focus(focus_after_job(_focus_state(), found_videos)); }
 
 void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const LinksSummary& summary) {
     job_running = false;

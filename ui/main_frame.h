@@ -26,6 +26,7 @@
 #include "jobs/job_control.h"
 #include "jobs/program_paths.h"
 #include "settings/ini.h"
+#include "ui/focus_policy.h"
 #include "ui/frame_context.h"
 #include "ui/status_area.h"
 #include "ui/status_line.h"
@@ -133,15 +134,13 @@ private:
     // Shows every row's text again for the list's present width.
     void _fit_rows();
 
-    // Keyboard focus while a job runs and after it. A job disables the
-    // buttons that start jobs; a focus on one of them (or on no control)
-    // first moves to the list where it holds rows, else to the link field,
-    // so that a screen reader always has a control to speak and Escape
-    // reaches the window.
-    wxWindow* _job_focus_place() const;
+    // Keyboard focus while a job runs and after it, as ui/focus_policy.h
+    // decides it: a control has the focus at every moment, so that a screen
+    // reader always has one to speak and Escape reaches the window.
+    FocusState _focus_state() const;
+    void _move_focus(const FocusMove& move);
     void _keep_focus_for_job();
-    // After a job: an analysis with results moves the focus from the link
-    // field to the list; a focus on no control returns as above.
+    // `found_videos`: the analysis put rows into the list.
     void _focus_after_job(bool found_videos);
     // Escape: ends the running job, if any.
     void _end_job_by_escape();
