@@ -44,7 +44,7 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
 void pump(std::chrono::milliseconds how_long = std::chrono::milliseconds(50));
 
 // A window that records every status text given to its status line, through
-// the context's status observer.
+// the context's status watcher.
 struct FrameUnderTest {
     explicit FrameUnderTest(FrameContext context = TempRoot::current().context);
     ~FrameUnderTest();  // closes the window if it is still open
@@ -57,6 +57,7 @@ struct FrameUnderTest {
     void close();                // as the user does: close event, then destruction
     bool closed() const;
 private:
+    struct Watcher;
     wxWeakRef<MainFrame> weak_;
     std::string shown_;  // the newest text the line has shown
 };

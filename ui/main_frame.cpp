@@ -61,7 +61,7 @@ MainFrame::MainFrame(const FrameContext& context)
     panel->SetScrollRate(FromDIP(10), FromDIP(10));
     auto* main_column = new wxBoxSizer(wxVERTICAL);
     _build_controls(panel, main_column);
-    _start_status_line(context.status_observer);
+    _start_status_line(context.status_watcher);
     _restore_choices();
     _show_relevant_hint();
 
@@ -272,7 +272,7 @@ void MainFrame::_show_relevant_hint() {
     browser_hint->GetParent()->GetParent()->SendSizeEvent();
 }
 
-void MainFrame::_start_status_line(const StatusObserver& observer) {
+void MainFrame::_start_status_line(std::shared_ptr<StatusWatcher> watcher) {
     status_area = std::make_unique<StatusArea>(this, "Bereit.");
     status_bar = status_area->bar();
     status_label = status_area->line();
@@ -294,7 +294,7 @@ void MainFrame::_start_status_line(const StatusObserver& observer) {
             .count();
     };
     out.failures_together = failures_together_text;
-    status_line = std::make_shared<StatusLine>(std::move(out), status_pacing(), observer);
+    status_line = std::make_shared<StatusLine>(std::move(out), status_pacing(), std::move(watcher));
     line_pacer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { status_line->wake(); });
 }
 

@@ -92,7 +92,7 @@ private:
     void _build_list_group(wxPanel* panel, wxBoxSizer* main_column);
     void _build_options_group(wxPanel* panel, wxBoxSizer* main_column);
     void _build_run_rows(wxPanel* panel, wxBoxSizer* main_column);
-    void _start_status_line(const StatusObserver& observer);
+    void _start_status_line(std::shared_ptr<StatusWatcher> watcher);
     void _restore_choices();
     void _show_relevant_hint();
     BrowserCookies _get_cookies_from_browser() const;
