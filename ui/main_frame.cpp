@@ -47,9 +47,11 @@ MainFrame::MainFrame(const FrameContext& context)
       paths(context.paths),
       jobs(context.engine, context.private_parent),
       queue(UiQueue::create()) {
-    LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, {paths.DEFAULT_DOWNLOAD_DIR, QUALITIES[0], FORMATS[0], BROWSERS[0]});
-    cfg = std::move(loaded.doc);
-    keep_config_as_backup = loaded.keep_as_backup;
+    settings = load_config(paths.CONFIG_FILE, {.output_dir = u8string_of(paths.DEFAULT_DOWNLOAD_DIR),
+                                               .quality = QUALITIES[0],
+                                               .format = FORMATS[0],
+                                               .cookie_file = "",
+                                               .cookie_browser = BROWSERS[0]});
     engine_search_path = context.surroundings->search_path();
     engine_release = context.surroundings->engine_release();
     engine_held_version = held_release(paths.BASE_DIR);
@@ -204,7 +206,7 @@ void MainFrame::_build_options_group(wxPanel* panel, wxBoxSizer* main_column) {
     add_control(row, format_choice, wxALL);
 
     row = labelled_row(Key::TargetFolder);
-    output_picker = new wxDirPickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "output_dir")),
+    output_picker = new wxDirPickerCtrl(opt_box, wxID_ANY, wx_text(settings.choices.output_dir),
                                         wxString::FromUTF8("Zielordner wählen"), wxDefaultPosition, wxDefaultSize,
                                         wxDIRP_DEFAULT_STYLE, wxDefaultValidator, "Zielordner-Auswahl");
     add_control(row, output_picker, wxALL | wxEXPAND);
@@ -217,7 +219,7 @@ void MainFrame::_build_options_group(wxPanel* panel, wxBoxSizer* main_column) {
              "Cookie-Datei unten.");
 
     row = labelled_row(Key::CookieFile);
-    cookie_picker = new wxFilePickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "cookie_file")),
+    cookie_picker = new wxFilePickerCtrl(opt_box, wxID_ANY, wx_text(settings.choices.cookie_file),
                                          wxString::FromUTF8("Cookie-Datei wählen"),
                                          "Cookie-Dateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*", wxDefaultPosition,
                                          wxDefaultSize, wxFLP_DEFAULT_STYLE, wxDefaultValidator,
@@ -254,13 +256,14 @@ void MainFrame::_build_run_rows(wxPanel* panel, wxBoxSizer* main_column) {
 }
 
 void MainFrame::_restore_choices() {
-    auto restore = [this](wxChoice* choice, const char* key) {
-        int idx = choice->FindString(wx_text(*cfg.get("settings", key)));
+    // A stored text that is none of the entries selects the first.
+    auto restore = [](wxChoice* choice, const std::string& stored) {
+        int idx = choice->FindString(wx_text(stored));
         choice->SetSelection(idx == wxNOT_FOUND ? 0 : idx);
     };
-    restore(quality_choice, "quality");
-    restore(format_choice, "format");
-    restore(browser_choice, "cookie_browser");
+    restore(quality_choice, settings.choices.quality);
+    restore(format_choice, settings.choices.format);
+    restore(browser_choice, settings.choices.cookie_browser);
 }
 
 void MainFrame::_show_relevant_hint() {
@@ -341,15 +344,15 @@ void MainFrame::on_select_none(wxCommandEvent&) {
 }
 
 void MainFrame::on_close(wxCloseEvent& event) {
-    cfg.set("settings", "output_dir", utf8_text(output_picker->GetPath()));
-    cfg.set("settings", "quality", utf8_text(quality_choice->GetStringSelection()));
-    cfg.set("settings", "format", utf8_text(format_choice->GetStringSelection()));
-    cfg.set("settings", "cookie_file", utf8_text(cookie_picker->GetPath()));
-    cfg.set("settings", "cookie_browser", utf8_text(browser_choice->GetStringSelection()));
+    settings.choices = {.output_dir = utf8_text(output_picker->GetPath()),
+                        .quality = utf8_text(quality_choice->GetStringSelection()),
+                        .format = utf8_text(format_choice->GetStringSelection()),
+                        .cookie_file = utf8_text(cookie_picker->GetPath()),
+                        .cookie_browser = utf8_text(browser_choice->GetStringSelection())};
     // A settings file that cannot be written must not keep the window open;
     // the old file stays as it was. One that could not be read is kept as
     // "VT-Config.ini.bak" first.
-    save_config(cfg, paths.CONFIG_FILE, keep_config_as_backup);
+    save_config(settings, paths.CONFIG_FILE);
     queue->close();
     // The window is the program: an engine still running (and the ffmpeg it
     // started) must not go on writing into the target folder, and a run

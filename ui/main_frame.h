@@ -25,7 +25,7 @@
 #include "jobs/engine_setup/engine_update.h"
 #include "jobs/job_control.h"
 #include "jobs/program_paths.h"
-#include "settings/ini.h"
+#include "settings/config.h"
 #include "ui/focus_policy.h"
 #include "ui/frame_context.h"
 #include "ui/status_area.h"
@@ -146,7 +146,7 @@ private:
     void _end_job_by_escape();
     void _play_done_sound();
 
-    IniDocument cfg;
+    Settings settings;  // read at the start, saved on close with the choices of then
     std::vector<VideoEntry> video_entries;
     // Each list item's reason (see _show_outcome): kept until a new analysis
     // replaces the list, and replaced only for the items of a new run.
@@ -168,7 +168,6 @@ private:
     EngineRelease engine_release;   // where the engine is fetched from
     std::string engine_held_version;  // the release the lock lines hold this system to
     int engine_fetches = 0;         // each fetch's progress is spoken from its first quarter
-    bool keep_config_as_backup = false;  // the settings file was there but unreadable
     // The PATH on which a job looks for the engine and FFmpeg; unset: the
     // process's own.
     std::optional<std::string> engine_search_path;
