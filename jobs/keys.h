@@ -22,8 +22,9 @@ enum class Key {
     Update,
 };
 
-inline constexpr Key ALL_KEYS[] = {Key::Link,    Key::Weiter,       Key::SelectAll, Key::SelectNone,
-                                   Key::Quality, Key::Format,       Key::TargetFolder, Key::Browser,
+// Every key, in the order of the window's controls.
+inline constexpr Key ALL_KEYS[] = {Key::Link,       Key::Weiter,   Key::SelectAll, Key::SelectNone,
+                                   Key::Quality,    Key::Format,   Key::TargetFolder, Key::Browser,
                                    Key::CookieFile, Key::Download, Key::Update};
 
 // The label of the control the key reaches (UTF-8): a button's own, or the
