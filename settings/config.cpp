@@ -1,7 +1,10 @@
-// Settings file: defaults, loading and atomic saving (see config.h).
+// Settings file: the choices in the file, loading and atomic saving (see
+// config.h).
 #include "settings/config.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -32,17 +35,41 @@ void values_to_utf8(IniDocument& doc) {
     for (IniSection& section : doc.sections) values_to_utf8(section);
 }
 
-}  // namespace
+// The file's names of the choices: the section and, in its order, the keys.
+const char* const SECTION = "settings";
 
-IniDocument default_config(const ConfigDefaults& defaults) {
+struct ChoiceKey {
+    const char* key;
+    std::string Choices::*field;
+};
+const ChoiceKey CHOICE_KEYS[] = {
+    {"output_dir", &Choices::output_dir},   {"quality", &Choices::quality},
+    {"format", &Choices::format},           {"cookie_file", &Choices::cookie_file},
+    {"cookie_browser", &Choices::cookie_browser},
+};
+
+// The choices as the first section of a document, in the order of the keys.
+IniDocument document_of(const Choices& choices) {
     IniDocument doc;
-    doc.set("settings", "output_dir", u8string_of(defaults.output_dir));
-    doc.set("settings", "quality", defaults.quality);
-    doc.set("settings", "format", defaults.format);
-    doc.set("settings", "cookie_file", "");
-    doc.set("settings", "cookie_browser", defaults.cookie_browser);
+    for (const ChoiceKey& c : CHOICE_KEYS) doc.set(SECTION, c.key, choices.*c.field);
     return doc;
 }
+
+// A document that begins as document_of() made it, split into the choices
+// and everything else.
+Settings settings_of(IniDocument doc) {
+    Settings settings;
+    IniSection& section = *doc.section(SECTION);
+    for (const ChoiceKey& c : CHOICE_KEYS) settings.choices.*c.field = *section.find(c.key);
+    std::erase_if(section.entries, [](const auto& entry) {
+        return std::any_of(std::begin(CHOICE_KEYS), std::end(CHOICE_KEYS),
+                           [&](const ChoiceKey& c) { return entry.first == c.key; });
+    });
+    settings.others = std::move(doc);
+    return settings;
+}
+
+}  // namespace
 
 std::optional<std::string> settings_text(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
@@ -68,43 +95,52 @@ bool has_content(const std::string& text) {
 
 }  // namespace
 
-LoadedConfig load_config_file(const fs::path& config_file, const ConfigDefaults& defaults) {
-    LoadedConfig result;
+Settings read_settings(std::string_view bytes, const Choices& defaults) {
+    const std::optional<std::string> text = settings_text(bytes);
+    IniDocument found;
+    if (text) read_ini(*text, found);
+    // NUL bytes are no text; a value of ours may hold one, though, and then
+    // the file has our section.
+    const bool binary = text && text->find('\0') != std::string::npos && !found.section(SECTION);
+    if (!text || binary || (found.sections.empty() && found.defaults.entries.empty() && has_content(*text))) {
+        Settings kept = settings_of(document_of(defaults));
+        kept.keep_as_backup = true;
+        return kept;
+    }
+    IniDocument doc = document_of(defaults);
+    read_ini(*text, doc);
+    values_to_utf8(doc);
+    return settings_of(std::move(doc));
+}
+
+std::string write_settings(const Settings& settings, const std::string& eol) {
+    IniDocument doc = document_of(settings.choices);
+    doc.defaults = settings.others.defaults;
+    for (const IniSection& section : settings.others.sections) {
+        if (section.name != SECTION) {
+            doc.sections.push_back(section);
+            continue;
+        }
+        for (const auto& [key, value] : section.entries) doc.set(SECTION, key, value);
+    }
+    return write_ini(doc, eol);
+}
+
+Settings load_config(const fs::path& config_file, const Choices& defaults) {
     try {
-        result.doc = default_config(defaults);
         // A symbolic link (a junction on Windows) is not the program's
         // file: neither read nor, on saving, replaced.
         std::error_code ec;
-        if (is_symbolic_link(config_file) || !fs::is_regular_file(config_file, ec) || ec) return result;
-
-        const std::optional<std::string> read = read_regular_file(config_file, UINT64_MAX);
-        // A read error: keep the defaults only, and the file.
-        result.keep_as_backup = !read;
-        if (result.keep_as_backup) return result;
-        const std::string& bytes = *read;
-
-        const std::optional<std::string> text = settings_text(bytes);
-        IniDocument found;
-        if (text) read_ini(*text, found);
-        // NUL bytes are no text; a value of ours may hold one, though, and
-        // then the file has our section.
-        const bool binary = text && text->find('\0') != std::string::npos && !found.section("settings");
-        if (!text || binary || (found.sections.empty() && found.defaults.entries.empty() && has_content(*text))) {
-            result.keep_as_backup = true;
-            return result;
-        }
-        IniDocument merged = result.doc;  // read into a copy so a failure leaves the defaults whole
-        read_ini(*text, merged);
-        values_to_utf8(merged);
-        result.doc = std::move(merged);
-        return result;
+        if (is_symbolic_link(config_file) || !fs::is_regular_file(config_file, ec) || ec)
+            return settings_of(document_of(defaults));
+        const std::optional<std::string> bytes = read_regular_file(config_file, UINT64_MAX);
+        if (bytes) return read_settings(*bytes, defaults);
+        // A read error: the defaults only, and the file is kept.
+        Settings kept = settings_of(document_of(defaults));
+        kept.keep_as_backup = true;
+        return kept;
     } catch (...) {
-        try {
-            result.doc = default_config(defaults);
-        } catch (...) {
-            result.doc = IniDocument{};
-        }
-        return result;
+        return Settings{defaults, {}, false};
     }
 }
 
@@ -114,7 +150,7 @@ fs::path backup_path(const fs::path& config_file) {
     return bak;
 }
 
-bool save_config(const IniDocument& doc, const fs::path& config_file, bool keep_old_as_backup) {
+bool save_config(const Settings& settings, const fs::path& config_file) {
     try {
         if (!config_file.has_filename() || is_symbolic_link(config_file)) return false;
         // The user's unreadable file is kept, never replaced; nor is an older
@@ -122,14 +158,14 @@ bool save_config(const IniDocument& doc, const fs::path& config_file, bool keep_
         // leaves the old file where it was.
         const auto keep_old = [&] {
             std::error_code ec;
-            if (!keep_old_as_backup || !fs::exists(fs::symlink_status(config_file, ec))) return true;
+            if (!settings.keep_as_backup || !fs::exists(fs::symlink_status(config_file, ec))) return true;
             const fs::path bak = backup_path(config_file);
             // A backup that cannot even be looked at counts as there.
             if (fs::symlink_status(bak, ec).type() != fs::file_type::not_found) return false;
             fs::rename(config_file, bak, ec);
             return !ec;
         };
-        return replace_file(config_file, write_ini(doc, platform_eol()), keep_old);
+        return replace_file(config_file, write_settings(settings, platform_eol()), keep_old);
     } catch (...) {
         return false;
     }

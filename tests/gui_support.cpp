@@ -120,13 +120,19 @@ std::string utf8(const wxString& s) { return s.utf8_string(); }
 
 wxString wx_path(const fs::path& p) { return wxString::FromUTF8(u8string_of(p)); }
 
+struct FrameUnderTest::Watcher final : StatusWatcher {
+    explicit Watcher(FrameUnderTest& t) : t(t) {}
+    void given(const StatusText& text) override {
+        t.statuses.push_back(text.text);
+        t.given.push_back(text);
+    }
+    void spoken(const std::string& text) override { t.spoken.push_back(text); }
+    void shown(const std::string& text) override { t.shown_ = text; }
+    FrameUnderTest& t;
+};
+
 FrameUnderTest::FrameUnderTest(FrameContext context) {
-    context.status_observer.given = [this](const StatusText& t) {
-        statuses.push_back(t.text);
-        given.push_back(t);
-    };
-    context.status_observer.spoken = [this](const std::string& t) { spoken.push_back(t); };
-    context.status_observer.shown = [this](const std::string& t) { shown_ = t; };
+    context.status_watcher = std::make_shared<Watcher>(*this);
     frame = new MainFrame(context);
     weak_ = frame;
 }

@@ -2,6 +2,7 @@
 // temporary program root, waiting for outcomes with a timeout, clicks.
 #pragma once
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include <wx/wx.h>
 
+#include "jobs/keys.h"
 #include "tests/temp_folder.h"
 #include "ui/main_frame.h"
 
@@ -44,7 +46,7 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
 void pump(std::chrono::milliseconds how_long = std::chrono::milliseconds(50));
 
 // A window that records every status text given to its status line, through
-// the context's status observer.
+// the context's status watcher.
 struct FrameUnderTest {
     explicit FrameUnderTest(FrameContext context = TempRoot::current().context);
     ~FrameUnderTest();  // closes the window if it is still open
@@ -57,6 +59,7 @@ struct FrameUnderTest {
     void close();                // as the user does: close event, then destruction
     bool closed() const;
 private:
+    struct Watcher;
     wxWeakRef<MainFrame> weak_;
     std::string shown_;  // the newest text the line has shown
 };
@@ -66,6 +69,9 @@ private:
 bool process_running_with(const char* what, const std::string& needle);
 
 std::string utf8(const wxString& s);
+// The key that, pressed with Alt, is `key` (its letter in lower case, as
+// the keyboard gives it).
+inline int mnemonic_key(Key key) { return std::tolower(static_cast<unsigned char>(key_letter(key))); }
 
 // The loopback release server's release of case `prefix` ("ok", "stall", ...;
 // tests/fixtures/release_server.py, started by CTest), checked with the

@@ -1,7 +1,7 @@
-// Tests of the settings record (settings/ini.*) and the settings file
-// (settings/config.*): a table of file texts with the record and the written
-// text they must give, a round-trip property over the table and over random
-// inputs, and load/save on real temp files.
+// Tests of the INI record (settings/ini.*) and the settings file with its
+// choices (settings/config.*): a table of file texts with the record and the
+// written text they must give, a round-trip property over the table and over
+// random inputs, and load/save on real temp files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,10 +40,19 @@ const std::string kDefaultsText =
     "\n";
 
 // The first entry of each choice table, as the window gives them.
-vt::ConfigDefaults defaults_in(const fs::path& download_dir) {
-    return {download_dir, vt::QUALITIES[0], vt::FORMATS[0], vt::BROWSERS[0]};
+vt::Choices defaults_in(const std::string& download_dir) {
+    return {download_dir, vt::QUALITIES[0], vt::FORMATS[0], "", vt::BROWSERS[0]};
 }
-vt::IniDocument defaults() { return vt::default_config(defaults_in("/x/downloads")); }
+// The settings of a program that has no settings file yet.
+vt::Settings fresh() { return vt::read_settings("", defaults_in("/x/downloads")); }
+vt::Settings load(const fs::path& file) { return vt::load_config(file, defaults_in("/x/downloads")); }
+
+// The defaults as the file holds them, for the INI record's tests.
+vt::IniDocument defaults() {
+    vt::IniDocument doc;
+    vt::read_ini(kDefaultsText, doc);
+    return doc;
+}
 
 vt::IniDocument read_over_defaults(const std::string& text) {
     vt::IniDocument doc = defaults();
@@ -310,12 +319,11 @@ TEST(SettingsIni, RandomInputsRoundTrip) {
     }
 }
 
-TEST(SettingsIni, DefaultsWriteExactly) {
-    const vt::IniDocument doc = defaults();
-    EXPECT_EQ(vt::write_ini(doc, "\n"),
+TEST(SettingsFileText, DefaultsWriteExactly) {
+    EXPECT_EQ(vt::write_settings(fresh(), "\n"),
               "[settings]\noutput_dir = /x/downloads\nquality = Beste verf\xC3\xBCgbare Qualit\xC3\xA4t\n"
               "format = mp4 (Video)\ncookie_file = \ncookie_browser = Keine (manuell/kein Login)\n\n");
-    EXPECT_EQ(vt::write_ini(doc, "\r\n"), replace_all(kDefaultsText, "\n", "\r\n"));
+    EXPECT_EQ(vt::write_settings(fresh(), "\r\n"), replace_all(kDefaultsText, "\n", "\r\n"));
 }
 
 TEST(SettingsIni, PlatformEol) {
@@ -326,13 +334,12 @@ TEST(SettingsIni, PlatformEol) {
 #endif
 }
 
-TEST(SettingsIni, ValueWrittenExactlyTrailingBlanksLostThroughFile) {
-    vt::IniDocument doc = defaults();
-    doc.set("settings", "cookie_file", "  /a b/c.txt \t");
-    const std::string text = vt::write_ini(doc, "\n");
+TEST(SettingsFileText, ValueWrittenExactlyTrailingBlanksLostThroughFile) {
+    vt::Settings settings = fresh();
+    settings.choices.cookie_file = "  /a b/c.txt \t";
+    const std::string text = vt::write_settings(settings, "\n");
     EXPECT_NE(text.find("\ncookie_file =   /a b/c.txt \t\n"), std::string::npos) << text;
-    const vt::IniDocument back = read_over_defaults(text);
-    EXPECT_EQ(*back.get("settings", "cookie_file"), "/a b/c.txt");
+    EXPECT_EQ(vt::read_settings(text, defaults_in("/x/downloads")).choices.cookie_file, "/a b/c.txt");
 }
 
 TEST(SettingsIni, LineBreaksInValueWrittenAsEolAndTab) {
@@ -369,11 +376,6 @@ TEST(SettingsIni, RecordApi) {
     EXPECT_TRUE(other == doc);
     other.set("s", "k", "x");
     EXPECT_FALSE(other == doc);
-}
-
-TEST(SettingsIni, DefaultConfigPathAsUtf8) {
-    const vt::IniDocument doc = vt::default_config(defaults_in(fs::path(u8"/home/j\u00fcrgen/Downloads")));
-    EXPECT_EQ(*doc.get("settings", "output_dir"), "/home/j\xC3\xBCrgen/Downloads");
 }
 
 // ---------------------------------------------------------------------------
@@ -422,43 +424,51 @@ protected:
 };
 
 TEST_F(SettingsFile, MissingFileGivesDefaults) {
-    EXPECT_TRUE(vt::load_config_file(file_, defaults_in("/x/downloads")).doc == defaults());
-    EXPECT_TRUE(vt::load_config_file(dir_, defaults_in("/x/downloads")).doc == defaults());  // a folder is no file
+    EXPECT_EQ(load(file_), fresh());
+    EXPECT_EQ(load(dir_), fresh());  // a folder is no file
+    EXPECT_EQ(fresh().choices, defaults_in("/x/downloads"));
+    EXPECT_FALSE(fresh().keep_as_backup);
 }
 
 TEST_F(SettingsFile, DefaultsSaveExactText) {
-    ASSERT_TRUE(vt::save_config(defaults(), file_));
+    ASSERT_TRUE(vt::save_config(fresh(), file_));
     EXPECT_EQ(read_bytes(file_), replace_all(kDefaultsText, "\n", vt::platform_eol()));
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});  // no temp file left
-    EXPECT_TRUE(vt::load_config_file(file_, defaults_in("/elsewhere")).doc == defaults());
+    EXPECT_EQ(vt::load_config(file_, defaults_in("/elsewhere")), fresh());
 }
 
-TEST_F(SettingsFile, SaveReplacesExistingFile) {
-    write_bytes(file_, std::string(5000, 'x') + "\n[settings]\nquality = old\n[old]\na = 1\n");
-    vt::IniDocument doc = defaults();
-    doc.set("settings", "quality", "720p");
-    doc.set("extra", "k", "v");
-    ASSERT_TRUE(vt::save_config(doc, file_));
-    EXPECT_EQ(read_bytes(file_), vt::write_ini(doc, vt::platform_eol()));
-    EXPECT_TRUE(vt::load_config_file(file_, defaults_in("/x/downloads")).doc == doc);
+// A save writes the choices of then in their places, and keeps what else
+// the file held.
+TEST_F(SettingsFile, SaveReplacesTheChoicesAndKeepsTheRest) {
+    write_bytes(file_, std::string(5000, 'x') + "\n[old]\na = 1\n[settings]\nquality = old\ntheme = dark\n");
+    vt::Settings settings = load(file_);
+    EXPECT_EQ(settings.choices.quality, "old");
+    settings.choices.quality = "720p";
+    settings.choices.format = "mp3 (Audio)";
+    ASSERT_TRUE(vt::save_config(settings, file_));
+    EXPECT_EQ(read_bytes(file_),
+              replace_all(settings_block({{"quality", "720p"}, {"format", "mp3 (Audio)"}, {"theme", "dark"}}) +
+                              "[old]\na = 1\n\n",
+                          "\n", vt::platform_eol()));
+    EXPECT_EQ(load(file_), settings);
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});
 }
 
+// Each value comes back byte for byte, as a choice and in a section of
+// its own.
 TEST_F(SettingsFile, ValuesSurviveFileByteForByte) {
     const std::vector<std::string> values = {
         "", "C:\\Users\\%USERNAME%\\Downloads", "\"quoted\" 'single'", "a;b # c ; d", "100% = 1:2",
         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "line1\nline2\n\nline4",
         "\nstarts with break", "[not a section]", "tab\tinside", std::string("nul\0inside", 10)};
-    vt::IniDocument doc = defaults();
-    for (std::size_t i = 0; i < values.size(); ++i) doc.set("values", "v" + std::to_string(i), values[i]);
-    ASSERT_TRUE(vt::save_config(doc, file_));
-    const vt::IniDocument back = vt::load_config_file(file_, defaults_in("/x/downloads")).doc;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string* got = back.get("values", "v" + std::to_string(i));
-        ASSERT_NE(got, nullptr) << i;
-        EXPECT_EQ(*got, values[i]) << i;
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        vt::Settings settings = fresh();
+        settings.choices = {value, value, value, value, value};
+        settings.others.set("values", "v", value);
+        ASSERT_TRUE(vt::save_config(settings, file_));
+        EXPECT_EQ(load(file_), settings);
     }
-    EXPECT_TRUE(back == doc);
 }
 
 // A value that is not valid UTF-8 is read as Windows-1252 (a file edited by
@@ -486,14 +496,14 @@ TEST_F(SettingsFile, ValuesNotUtf8ReadAsWindows1252) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         write_bytes(file_, "[settings]\r\nquality = " + kBest + "\r\noutput_dir = " + r.in + "\r\n");
-        const vt::IniDocument doc = vt::load_config_file(file_, defaults_in("/x/downloads")).doc;
-        EXPECT_EQ(*doc.get("settings", "output_dir"), r.expected);
-        EXPECT_EQ(*doc.get("settings", "quality"), kBest);
+        const vt::Settings settings = load(file_);
+        EXPECT_EQ(settings.choices.output_dir, r.expected);
+        EXPECT_EQ(settings.choices.quality, kBest);
 
-        ASSERT_TRUE(vt::save_config(doc, file_));
+        ASSERT_TRUE(vt::save_config(settings, file_));
         const std::string written = read_bytes(file_);
         EXPECT_TRUE(vt::is_valid_utf8(written)) << written;
-        EXPECT_TRUE(vt::load_config_file(file_, defaults_in("/x/downloads")).doc == doc);
+        EXPECT_EQ(load(file_), settings);
     }
 }
 
@@ -508,27 +518,24 @@ TEST_F(SettingsFile, WindowsCrlfFileReadBack) {
                 "notes = first\r\n"
                 "\tsecond\r\n"
                 "\r\n");
-    const vt::IniDocument doc = vt::load_config_file(file_, defaults_in("/x/downloads")).doc;
-    EXPECT_EQ(*doc.get("settings", "output_dir"), "C:\\Users\\Ann\\Downloads");
-    EXPECT_EQ(*doc.get("settings", "quality"), "720p");
-    EXPECT_EQ(*doc.get("settings", "format"), "mp3 (Audio)");
-    EXPECT_EQ(*doc.get("settings", "cookie_file"), "C:\\Users\\Ann\\cookies.txt");
-    EXPECT_EQ(*doc.get("settings", "cookie_browser"), "firefox");
-    EXPECT_EQ(*doc.get("settings", "notes"), "first\nsecond");
+    const vt::Settings settings = load(file_);
+    EXPECT_EQ(settings.choices, (vt::Choices{"C:\\Users\\Ann\\Downloads", "720p", "mp3 (Audio)",
+                                             "C:\\Users\\Ann\\cookies.txt", "firefox"}));
+    EXPECT_EQ(*settings.others.get("settings", "notes"), "first\nsecond");
 }
 
 TEST_F(SettingsFile, NonAsciiFileName) {
     const fs::path file = dir_ / fs::path(u8"Einstellungen-\u00e4\u00f6\u00fc.ini");
-    vt::IniDocument doc = defaults();
-    doc.set("settings", "format", "webm");
-    ASSERT_TRUE(vt::save_config(doc, file));
+    vt::Settings settings = fresh();
+    settings.choices.format = "webm";
+    ASSERT_TRUE(vt::save_config(settings, file));
     EXPECT_TRUE(fs::is_regular_file(file));
-    EXPECT_TRUE(vt::load_config_file(file, defaults_in("/x/downloads")).doc == doc);
+    EXPECT_EQ(load(file), settings);
 }
 
 TEST_F(SettingsFile, SaveIntoMissingFolderFails) {
     const fs::path missing = dir_ / "missing";
-    EXPECT_FALSE(vt::save_config(defaults(), missing / "VT-Config.ini"));
+    EXPECT_FALSE(vt::save_config(fresh(), missing / "VT-Config.ini"));
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_TRUE(listing(dir_).empty());
 }
@@ -536,7 +543,7 @@ TEST_F(SettingsFile, SaveIntoMissingFolderFails) {
 TEST_F(SettingsFile, SaveBelowRegularFileFails) {
     const fs::path not_a_folder = dir_ / "plain";
     write_bytes(not_a_folder, "keep me");
-    EXPECT_FALSE(vt::save_config(defaults(), not_a_folder / "VT-Config.ini"));
+    EXPECT_FALSE(vt::save_config(fresh(), not_a_folder / "VT-Config.ini"));
     EXPECT_EQ(read_bytes(not_a_folder), "keep me");
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"plain"});
 }
@@ -544,7 +551,7 @@ TEST_F(SettingsFile, SaveBelowRegularFileFails) {
 TEST_F(SettingsFile, SaveOverFolderFailsAndRemovesTempFile) {
     fs::create_directory(file_);
     write_bytes(file_ / "inside", "x");
-    EXPECT_FALSE(vt::save_config(defaults(), file_));
+    EXPECT_FALSE(vt::save_config(fresh(), file_));
     EXPECT_TRUE(fs::is_directory(file_));
     EXPECT_EQ(read_bytes(file_ / "inside"), "x");
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});  // the temp file is gone
@@ -554,12 +561,12 @@ TEST_F(SettingsFile, SaveIntoReadOnlyFolderLeavesOldFile) {
     const std::string old_text = "[settings]\nquality = 720p\n";
     write_bytes(file_, old_text);
     if (!make_read_only(dir_)) GTEST_SKIP() << "a read-only folder does not stop this user (root?)";
-    vt::IniDocument doc = defaults();
-    doc.set("settings", "quality", "1080p");
-    EXPECT_FALSE(vt::save_config(doc, file_));
+    vt::Settings settings = fresh();
+    settings.choices.quality = "1080p";
+    EXPECT_FALSE(vt::save_config(settings, file_));
     EXPECT_EQ(read_bytes(file_), old_text);
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"VT-Config.ini"});
-    EXPECT_EQ(*vt::load_config_file(file_, defaults_in("/x/downloads")).doc.get("settings", "quality"), "720p");
+    EXPECT_EQ(load(file_).choices.quality, "720p");
 }
 
 std::string utf16(const std::u16string& text, bool big_endian) {
@@ -578,11 +585,11 @@ TEST_F(SettingsFile, Utf16WithByteOrderMarkIsReadAndWrittenBackAsUtf8) {
     for (bool big_endian : {false, true}) {
         SCOPED_TRACE(big_endian ? "BE" : "LE");
         write_bytes(file_, utf16(text, big_endian));
-        const vt::LoadedConfig loaded = vt::load_config_file(file_, defaults_in("/x/downloads"));
+        const vt::Settings loaded = load(file_);
         EXPECT_FALSE(loaded.keep_as_backup);
-        EXPECT_EQ(*loaded.doc.get("settings", "quality"), "720p");
-        EXPECT_EQ(*loaded.doc.get("settings", "output_dir"), "C:\\Vid\xC3\xA9os \xF0\x9F\x8E\xAC");
-        ASSERT_TRUE(vt::save_config(loaded.doc, file_, loaded.keep_as_backup));
+        EXPECT_EQ(loaded.choices.quality, "720p");
+        EXPECT_EQ(loaded.choices.output_dir, "C:\\Vid\xC3\xA9os \xF0\x9F\x8E\xAC");
+        ASSERT_TRUE(vt::save_config(loaded, file_));
         const std::string saved = read_bytes(file_);
         EXPECT_EQ(saved.rfind("[settings]", 0), 0u) << "UTF-8 without a byte-order mark";
         EXPECT_NE(saved.find("output_dir = C:\\Vid\xC3\xA9os \xF0\x9F\x8E\xAC"), std::string::npos);
@@ -606,19 +613,20 @@ TEST_F(SettingsFile, UnreadableFileIsKeptAsBackupNeverOverwritten) {
         SCOPED_TRACE(bytes);
         fs::remove(bak);
         write_bytes(file_, bytes);
-        const vt::LoadedConfig loaded = vt::load_config_file(file_, defaults_in("/x/downloads"));
+        const vt::Settings loaded = load(file_);
         EXPECT_TRUE(loaded.keep_as_backup);
-        EXPECT_TRUE(loaded.doc == defaults());
-        ASSERT_TRUE(vt::save_config(loaded.doc, file_, loaded.keep_as_backup));
+        EXPECT_EQ(loaded.choices, fresh().choices);
+        EXPECT_EQ(loaded.others, fresh().others);
+        ASSERT_TRUE(vt::save_config(loaded, file_));
         EXPECT_EQ(read_bytes(bak), bytes);
         EXPECT_EQ(read_bytes(file_), replace_all(kDefaultsText, "\n", vt::platform_eol()));
     }
     // Once more: the backup of the first is not replaced by the second, and
     // the second is not overwritten either.
     write_bytes(file_, garbage[0]);
-    const vt::LoadedConfig again = vt::load_config_file(file_, defaults_in("/x/downloads"));
+    const vt::Settings again = load(file_);
     ASSERT_TRUE(again.keep_as_backup);
-    EXPECT_FALSE(vt::save_config(again.doc, file_, again.keep_as_backup));
+    EXPECT_FALSE(vt::save_config(again, file_));
     EXPECT_EQ(read_bytes(file_), garbage[0]);
     EXPECT_EQ(read_bytes(bak), garbage[3]);
     EXPECT_EQ(listing(dir_), (std::vector<std::string>{"VT-Config.ini", "VT-Config.ini.bak"}));
@@ -626,7 +634,7 @@ TEST_F(SettingsFile, UnreadableFileIsKeptAsBackupNeverOverwritten) {
     // A file of comments only, or an empty one, is read, not kept.
     for (const char* fine : {"", "; nur ein Kommentar\n\n# noch einer\n"}) {
         write_bytes(file_, fine);
-        EXPECT_FALSE(vt::load_config_file(file_, defaults_in("/x/downloads")).keep_as_backup) << fine;
+        EXPECT_FALSE(load(file_).keep_as_backup) << fine;
     }
 }
 
@@ -646,12 +654,12 @@ TEST_F(SettingsFile, SymbolicLinkIsNeitherReadNorReplaced) {
     fs::create_symlink(dir_ / "fehlt.ini", dangling);
     for (const fs::path& link : {file_, dangling}) {
         SCOPED_TRACE(link.string());
-        const vt::LoadedConfig loaded = vt::load_config_file(link, defaults_in("/x/downloads"));
-        EXPECT_TRUE(loaded.doc == defaults());
-        vt::IniDocument doc = defaults();
-        doc.set("settings", "quality", "360p");
-        EXPECT_FALSE(vt::save_config(doc, link, loaded.keep_as_backup));
-        EXPECT_FALSE(vt::save_config(doc, link, true));
+        vt::Settings settings = load(link);
+        EXPECT_EQ(settings, fresh());
+        settings.choices.quality = "360p";
+        EXPECT_FALSE(vt::save_config(settings, link));
+        settings.keep_as_backup = true;
+        EXPECT_FALSE(vt::save_config(settings, link));
         EXPECT_TRUE(fs::is_symlink(link));
     }
     EXPECT_EQ(read_bytes(target), text);

@@ -586,11 +586,6 @@ TEST(Links, ProfilePagesByTheirShape) {
     for (const Case& c : cases) EXPECT_EQ(is_profile_link(c.link), c.profile) << c.link;
 }
 
-// Every key of the table.
-const Key ALL_KEYS[] = {Key::Link,    Key::Weiter, Key::SelectAll,    Key::SelectNone,
-                        Key::Quality, Key::Format, Key::TargetFolder, Key::Browser,
-                        Key::CookieFile, Key::Download, Key::Update};
-
 // The letters of the table's keys.
 std::string table_letters() {
     std::string letters;

@@ -21,10 +21,10 @@ struct Harness {
     std::vector<std::string> lines;                         // what the line showed, in order
     std::vector<std::pair<std::string, Speech>> spoken;     // what went to screen readers
     std::vector<int> gauges;                                // values the gauge was set to
-    std::vector<std::string> taken;                         // the observer's view
+    std::vector<std::string> taken;                         // the watcher's view
     StatusLine line;
 
-    explicit Harness(StatusPacing pacing = {}) : line(outputs(), pacing, observer()) {}
+    explicit Harness(StatusPacing pacing = {}) : line(outputs(), pacing, watcher()) {}
 
     StatusOutputs outputs() {
         StatusOutputs o;
@@ -37,9 +37,14 @@ struct Harness {
         o.failures_together = failures_together_text;
         return o;
     }
-    StatusObserver observer() {
-        return {[this](const StatusText& t) { taken.push_back(t.text); }, nullptr, nullptr};
-    }
+    struct Taken final : StatusWatcher {
+        explicit Taken(std::vector<std::string>& taken) : taken(taken) {}
+        void given(const StatusText& t) override { taken.push_back(t.text); }
+        void spoken(const std::string&) override {}
+        void shown(const std::string&) override {}
+        std::vector<std::string>& taken;
+    };
+    std::shared_ptr<StatusWatcher> watcher() { return std::make_shared<Taken>(taken); }
     // The UI thread's turn: queued calls, then a wake that is due.
     void turn() {
         auto calls = std::move(queue);

@@ -692,25 +692,33 @@ void press_escape(FrameUnderTest& t) {
     t.frame->ProcessWindowEvent(ev);
 }
 
-// Every key a text names ("Bitte mit Alt+Z ...") is a mnemonic the window
-// sets: a label of one of its controls carries "&" before that letter.
-TEST(WindowKeys, EveryKeyTheTextsNameIsOneTheWindowHas) {
+// Every key of the table (the one the texts name, "Bitte mit Alt+Z ...")
+// reaches its control: a button carries the key's label itself, any other
+// control has it in the text right before it, and the letter after its "&"
+// is the one the texts name.
+TEST(WindowKeys, EachKeyIsTheMnemonicOfItsControl) {
     TempRoot root;
     FrameUnderTest t;
-    std::string labels;
-    std::vector<wxWindow*> todo{t.frame};
-    while (!todo.empty()) {
-        wxWindow* w = todo.back();
-        todo.pop_back();
-        labels += utf8(w->GetLabel()) + "\n";
-        for (wxWindow* child : w->GetChildren()) todo.push_back(child);
-    }
-    for (int k = static_cast<int>(Key::Link); k <= static_cast<int>(Key::Update); ++k) {
-        const char letter = key_letter(static_cast<Key>(k));
-        SCOPED_TRACE(alt_key(static_cast<Key>(k)));
-        EXPECT_TRUE(labels.find(std::string("&") + letter) != std::string::npos ||
-                    labels.find(std::string("&") + char(std::tolower(letter))) != std::string::npos)
-            << labels;
+    MainFrame* f = t.frame;
+    const std::map<Key, wxWindow*> control_of = {
+        {Key::Link, f->url_ctrl},           {Key::Weiter, f->weiter_btn},         {Key::SelectAll, f->select_all_btn},
+        {Key::SelectNone, f->select_none_btn}, {Key::Quality, f->quality_choice}, {Key::Format, f->format_choice},
+        {Key::TargetFolder, f->output_picker}, {Key::Browser, f->browser_choice}, {Key::CookieFile, f->cookie_picker},
+        {Key::Download, f->download_btn},   {Key::Update, f->update_btn}};
+    for (Key key : ALL_KEYS) {
+        SCOPED_TRACE(alt_key(key));
+        ASSERT_EQ(control_of.count(key), 1u) << "a key without a control";
+        wxWindow* control = control_of.at(key);
+        wxString label;
+        if (auto* button = dynamic_cast<wxButton*>(control)) {
+            label = button->GetLabel();
+        } else {
+            auto* text = dynamic_cast<wxStaticText*>(previous_sibling(control));
+            ASSERT_NE(text, nullptr) << utf8(control->GetName());
+            label = text->GetLabel();
+        }
+        EXPECT_EQ(utf8(label), key_label(key));
+        EXPECT_EQ(mnemonic_of(label), key_letter(key));
     }
 }
 
@@ -849,14 +857,14 @@ TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
         const char* name;
         const char* mode;
         wxButton* button;
-        char mnemonic;
+        Key key;
         const char* running;  // the beginning of the status text while it runs
         const char* ended;
     };
     const Job jobs[] = {
-        {"analysis", "hang", f->weiter_btn, 'w', "Analysiere Link", "Analyse abgebrochen."},
-        {"download", "second-hangs", f->download_btn, 'd', "Video 2 von", "Download abgebrochen."},
-        {"update", "hang", f->update_btn, 'm', "Modul yt-dlp", "Laden des Moduls abgebrochen."},
+        {"analysis", "hang", f->weiter_btn, Key::Weiter, "Analysiere Link", "Analyse abgebrochen."},
+        {"download", "second-hangs", f->download_btn, Key::Download, "Video 2 von", "Download abgebrochen."},
+        {"update", "hang", f->update_btn, Key::Update, "Modul yt-dlp", "Laden des Moduls abgebrochen."},
     };
     const char* escape_places[] = {"button's place", "list", "nothing", "status line"};
     int round = 0;
@@ -874,7 +882,7 @@ TEST(WindowKeys, TheFocusStaysOnAControlAndEscapeEndsEveryJob) {
             set_fake_mode(job.mode);
             if (by_mnemonic) {
                 focus_on(f->url_ctrl);
-                keys.Char(job.mnemonic, wxMOD_ALT);
+                keys.Char(mnemonic_key(job.key), wxMOD_ALT);
             } else {
                 space_on(job.button);
             }

@@ -222,12 +222,12 @@ TEST(WindowFit, WithinTheScreenEveryControlDrawnAndInReach) {
     // Back at the top with Alt+L, then the cookie file's picker, the last
     // control above the button, by its mnemonic: GTK gives the focus to the
     // picker's inner button, which wxWidgets does not see.
-    keys.Char('l', wxMOD_ALT);
+    keys.Char(mnemonic_key(Key::Link), wxMOD_ALT);
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == f->url_ctrl; }, std::chrono::seconds(5)));
     pump(std::chrono::milliseconds(200));
     EXPECT_TRUE(in_view(f, f->url_ctrl, screen)) << "link field at " << rect_text(f->url_ctrl->GetScreenRect());
     ASSERT_FALSE(in_view(f, f->cookie_picker, screen));
-    keys.Char('c', wxMOD_ALT);
+    keys.Char(mnemonic_key(Key::CookieFile), wxMOD_ALT);
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() != f->url_ctrl; }, std::chrono::seconds(5)));
     pump(std::chrono::milliseconds(200));
     EXPECT_TRUE(in_view(f, f->cookie_picker, screen)) << "picker at " << rect_text(f->cookie_picker->GetScreenRect());

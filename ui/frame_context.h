@@ -31,7 +31,8 @@ public:
 struct FrameContext {
     AppPaths paths;
     Engine engine;
-    StatusObserver status_observer;
+    // Who watches the status line: none in the program.
+    std::shared_ptr<StatusWatcher> status_watcher;
     // Where the jobs make the folders only the user may enter (the copy of
     // the cookie file): the system's temporary folder (Job::private_parent).
     std::filesystem::path private_parent;

@@ -15,6 +15,7 @@
 #include "jobs/cookie_file.h"
 #include "jobs/engine_setup/engine_age.h"
 #include "jobs/engine_setup/engine_fetch.h"
+#include "jobs/keys.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/run/delivery.h"
 #include "jobs/tables.h"
@@ -38,15 +39,19 @@ namespace fs = std::filesystem;
 
 static wxString wx_text(const std::string& utf8) { return wxString::FromUTF8(sanitize_utf8(utf8)); }
 static std::string utf8_text(const wxString& s) { return s.utf8_string(); }
+// The label of the control that `key` reaches.
+static wxString label_of(Key key) { return wxString::FromUTF8(key_label(key)); }
 
 MainFrame::MainFrame(const FrameContext& context)
     : wxFrame(nullptr, wxID_ANY, "Vintaro-Downloader", wxDefaultPosition, wxSize(720, 640)),
       paths(context.paths),
       jobs(context.engine, context.private_parent),
       queue(UiQueue::create()) {
-    LoadedConfig loaded = load_config_file(paths.CONFIG_FILE, {paths.DEFAULT_DOWNLOAD_DIR, QUALITIES[0], FORMATS[0], BROWSERS[0]});
-    cfg = std::move(loaded.doc);
-    keep_config_as_backup = loaded.keep_as_backup;
+    settings = load_config(paths.CONFIG_FILE, {.output_dir = u8string_of(paths.DEFAULT_DOWNLOAD_DIR),
+                                               .quality = QUALITIES[0],
+                                               .format = FORMATS[0],
+                                               .cookie_file = "",
+                                               .cookie_browser = BROWSERS[0]});
     engine_search_path = context.surroundings->search_path();
     engine_release = context.surroundings->engine_release();
     engine_held_version = held_release(paths.BASE_DIR);
@@ -58,7 +63,7 @@ MainFrame::MainFrame(const FrameContext& context)
     panel->SetScrollRate(FromDIP(10), FromDIP(10));
     auto* main_column = new wxBoxSizer(wxVERTICAL);
     _build_controls(panel, main_column);
-    _start_status_line(context.status_observer);
+    _start_status_line(context.status_watcher);
     _restore_choices();
     _show_relevant_hint();
 
@@ -127,7 +132,7 @@ static const int LABEL_FLAGS = wxALL | wxALIGN_CENTER_VERTICAL;
 void MainFrame::_build_link_group(wxPanel* panel, wxBoxSizer* main_column) {
     auto* link_box = make_group(panel, "Video- oder Profil-Link");
     auto* link_sizer = new wxStaticBoxSizer(link_box, wxHORIZONTAL);
-    wxStaticText* link_label = make_label(link_box, "&Link (Facebook, Twitter/X, Vimeo):");
+    wxStaticText* link_label = make_label(link_box, label_of(Key::Link));
     link_sizer->Add(link_label, 0, LABEL_FLAGS, 5);
     url_ctrl = new wxTextCtrl(link_box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                               wxDefaultValidator, "Link-Eingabefeld");
@@ -138,7 +143,7 @@ void MainFrame::_build_link_group(wxPanel* panel, wxBoxSizer* main_column) {
                                    "Link eines einzelnen Videos von Facebook, Twitter/X oder Vimeo, oder einer "
                                    "Vimeo-Seite mit mehreren Videos (Kanal, Album, Gruppe)."));
     link_sizer->Add(url_ctrl, 1, wxALL | wxEXPAND, 5);
-    weiter_btn = new wxButton(link_box, wxID_ANY, "&Weiter");
+    weiter_btn = new wxButton(link_box, wxID_ANY, label_of(Key::Weiter));
     link_sizer->Add(weiter_btn, 0, wxALL, 5);
     main_column->Add(link_sizer, 0, wxALL | wxEXPAND, 8);
 }
@@ -151,9 +156,9 @@ void MainFrame::_build_list_group(wxPanel* panel, wxBoxSizer* main_column) {
     tune_check_list(video_list);
     list_sizer->Add(video_list, 1, wxALL | wxEXPAND, 5);
     auto* select_row = new wxBoxSizer(wxHORIZONTAL);
-    select_all_btn = new wxButton(list_box, wxID_ANY, wxString::FromUTF8("&Alle auswählen"));
+    select_all_btn = new wxButton(list_box, wxID_ANY, label_of(Key::SelectAll));
     select_row->Add(select_all_btn, 0, wxALL, 5);
-    select_none_btn = new wxButton(list_box, wxID_ANY, wxString::FromUTF8("&Keine auswählen"));
+    select_none_btn = new wxButton(list_box, wxID_ANY, label_of(Key::SelectNone));
     select_row->Add(select_none_btn, 0, wxALL, 5);
     list_sizer->Add(select_row, 0);
     main_column->Add(list_sizer, 1, wxALL | wxEXPAND, 8);
@@ -165,9 +170,9 @@ void MainFrame::_build_options_group(wxPanel* panel, wxBoxSizer* main_column) {
     auto* inner = new wxBoxSizer(wxVERTICAL);
     // Each row: the label first, then its control, both under the group box.
     wxStaticText* row_label = nullptr;
-    auto labelled_row = [&](const char* label) {
+    auto labelled_row = [&](Key key) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row_label = make_label(opt_box, wxString::FromUTF8(label));
+        row_label = make_label(opt_box, label_of(key));
         row->Add(row_label, 0, LABEL_FLAGS, 5);
         inner->Add(row, 0, wxEXPAND);
         return row;
@@ -192,29 +197,29 @@ void MainFrame::_build_options_group(wxPanel* panel, wxBoxSizer* main_column) {
         describe_control(control, hints.back()->GetLabelText());
     };
 
-    auto* row = labelled_row("&Qualität:");
+    auto* row = labelled_row(Key::Quality);
     quality_choice = make_choice(QUALITIES, "Qualitätsauswahl");
     add_control(row, quality_choice, wxALL);
 
-    row = labelled_row("&Format:");
+    row = labelled_row(Key::Format);
     format_choice = make_choice(FORMATS, "Formatauswahl");
     add_control(row, format_choice, wxALL);
 
-    row = labelled_row("&Zielordner:");
-    output_picker = new wxDirPickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "output_dir")),
+    row = labelled_row(Key::TargetFolder);
+    output_picker = new wxDirPickerCtrl(opt_box, wxID_ANY, wx_text(settings.choices.output_dir),
                                         wxString::FromUTF8("Zielordner wählen"), wxDefaultPosition, wxDefaultSize,
                                         wxDIRP_DEFAULT_STYLE, wxDefaultValidator, "Zielordner-Auswahl");
     add_control(row, output_picker, wxALL | wxEXPAND);
 
-    row = labelled_row("Cookies aus &Browser übernehmen (für private/eingeloggte Inhalte):");
+    row = labelled_row(Key::Browser);
     browser_choice = make_choice(BROWSERS, "Browser-Cookie-Auswahl");
     add_control(row, browser_choice, wxALL);
     add_hint(browser_choice, "Hinweis: Der gewählte Browser sollte beim Download geschlossen sein, sonst kann die "
              "Cookie-Datenbank gesperrt sein. Wird hier ein Browser gewählt, hat das Vorrang vor der "
              "Cookie-Datei unten.");
 
-    row = labelled_row("&Cookie-Datei (Fallback, falls Browser-Import nicht funktioniert):");
-    cookie_picker = new wxFilePickerCtrl(opt_box, wxID_ANY, wx_text(*cfg.get("settings", "cookie_file")),
+    row = labelled_row(Key::CookieFile);
+    cookie_picker = new wxFilePickerCtrl(opt_box, wxID_ANY, wx_text(settings.choices.cookie_file),
                                          wxString::FromUTF8("Cookie-Datei wählen"),
                                          "Cookie-Dateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*", wxDefaultPosition,
                                          wxDefaultSize, wxFLP_DEFAULT_STYLE, wxDefaultValidator,
@@ -237,10 +242,10 @@ void MainFrame::_build_options_group(wxPanel* panel, wxBoxSizer* main_column) {
 void MainFrame::_build_run_rows(wxPanel* panel, wxBoxSizer* main_column) {
     // The status line is the status bar's (ui/status_area.h).
     auto* download_row = new wxBoxSizer(wxHORIZONTAL);
-    download_btn = new wxButton(panel, wxID_ANY, "&Download starten");
+    download_btn = new wxButton(panel, wxID_ANY, label_of(Key::Download));
     download_btn->Disable();
     download_row->Add(download_btn, 0, wxALL, 5);
-    update_btn = new wxButton(panel, wxID_ANY, "&Modul aktualisieren");
+    update_btn = new wxButton(panel, wxID_ANY, label_of(Key::Update));
     download_row->Add(update_btn, 0, wxALL, 5);
     // The progress beside the buttons: a row of its own would take the
     // list's height.
@@ -251,13 +256,14 @@ void MainFrame::_build_run_rows(wxPanel* panel, wxBoxSizer* main_column) {
 }
 
 void MainFrame::_restore_choices() {
-    auto restore = [this](wxChoice* choice, const char* key) {
-        int idx = choice->FindString(wx_text(*cfg.get("settings", key)));
+    // A stored text that is none of the entries selects the first.
+    auto restore = [](wxChoice* choice, const std::string& stored) {
+        int idx = choice->FindString(wx_text(stored));
         choice->SetSelection(idx == wxNOT_FOUND ? 0 : idx);
     };
-    restore(quality_choice, "quality");
-    restore(format_choice, "format");
-    restore(browser_choice, "cookie_browser");
+    restore(quality_choice, settings.choices.quality);
+    restore(format_choice, settings.choices.format);
+    restore(browser_choice, settings.choices.cookie_browser);
 }
 
 void MainFrame::_show_relevant_hint() {
@@ -269,7 +275,7 @@ void MainFrame::_show_relevant_hint() {
     browser_hint->GetParent()->GetParent()->SendSizeEvent();
 }
 
-void MainFrame::_start_status_line(const StatusObserver& observer) {
+void MainFrame::_start_status_line(std::shared_ptr<StatusWatcher> watcher) {
     status_area = std::make_unique<StatusArea>(this, "Bereit.");
     status_bar = status_area->bar();
     status_label = status_area->line();
@@ -291,7 +297,7 @@ void MainFrame::_start_status_line(const StatusObserver& observer) {
             .count();
     };
     out.failures_together = failures_together_text;
-    status_line = std::make_shared<StatusLine>(std::move(out), status_pacing(), observer);
+    status_line = std::make_shared<StatusLine>(std::move(out), status_pacing(), std::move(watcher));
     line_pacer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { status_line->wake(); });
 }
 
@@ -338,15 +344,15 @@ void MainFrame::on_select_none(wxCommandEvent&) {
 }
 
 void MainFrame::on_close(wxCloseEvent& event) {
-    cfg.set("settings", "output_dir", utf8_text(output_picker->GetPath()));
-    cfg.set("settings", "quality", utf8_text(quality_choice->GetStringSelection()));
-    cfg.set("settings", "format", utf8_text(format_choice->GetStringSelection()));
-    cfg.set("settings", "cookie_file", utf8_text(cookie_picker->GetPath()));
-    cfg.set("settings", "cookie_browser", utf8_text(browser_choice->GetStringSelection()));
+    settings.choices = {.output_dir = utf8_text(output_picker->GetPath()),
+                        .quality = utf8_text(quality_choice->GetStringSelection()),
+                        .format = utf8_text(format_choice->GetStringSelection()),
+                        .cookie_file = utf8_text(cookie_picker->GetPath()),
+                        .cookie_browser = utf8_text(browser_choice->GetStringSelection())};
     // A settings file that cannot be written must not keep the window open;
     // the old file stays as it was. One that could not be read is kept as
     // "VT-Config.ini.bak" first.
-    save_config(cfg, paths.CONFIG_FILE, keep_config_as_backup);
+    save_config(settings, paths.CONFIG_FILE);
     queue->close();
     // The window is the program: an engine still running (and the ffmpeg it
     // started) must not go on writing into the target folder, and a run
@@ -463,37 +469,36 @@ void MainFrame::_end_job_by_escape() {
 
 // ---- Keyboard focus around jobs ------------------------------------------------
 
-wxWindow* MainFrame::_job_focus_place() const {
-    if (video_list->GetCount() > 0) return video_list;
-    return url_ctrl;
-}
-
 // The control of this window that has the focus, else nullptr.
-static wxWindow* focus_in(wxWindow* frame) {
+static wxWindow* focus_in(const wxWindow* frame) {
     wxWindow* focus = wxWindow::FindFocus();
     return focus && (focus == frame || frame->IsDescendant(focus)) ? focus : nullptr;
 }
 
-void MainFrame::_keep_focus_for_job() {
+FocusState MainFrame::_focus_state() const {
     wxWindow* focus = focus_in(this);
-    // GTK moves the focus nowhere when the control that has it is
-    // disabled, and keys then reach no control.
-    if (focus && focus != weiter_btn && focus != download_btn && focus != update_btn && focus != this) return;
-    wxWindow* place = _job_focus_place();
-    place->SetFocus();
-    if (place == video_list && video_list->GetSelection() == wxNOT_FOUND) video_list->SetSelection(0);
+    FocusState state;
+    if (!focus || focus == this) state.on = FocusOn::none;
+    else if (focus == url_ctrl) state.on = FocusOn::link_field;
+    else if (focus == video_list) state.on = FocusOn::list;
+    else if (focus == weiter_btn || focus == download_btn || focus == update_btn) state.on = FocusOn::job_button;
+    else state.on = FocusOn::other;
+    state.enabled = focus && focus->IsEnabled();
+    state.list_has_rows = video_list->GetCount() > 0;
+    state.list_has_selection = video_list->GetSelection() != wxNOT_FOUND;
+    return state;
 }
 
-void MainFrame::_focus_after_job(bool found_videos) {
-    wxWindow* focus = focus_in(this);
-    const bool nowhere = !focus || focus == this || !focus->IsEnabled();
-    if (found_videos && (nowhere || focus == url_ctrl)) {
-        video_list->SetFocus();
-        if (video_list->GetSelection() == wxNOT_FOUND) video_list->SetSelection(0);
-    } else if (nowhere) {
-        _job_focus_place()->SetFocus();
-    }
+void MainFrame::_move_focus(const FocusMove& move) {
+    if (move.to == FocusTo::link_field) url_ctrl->SetFocus();
+    if (move.to != FocusTo::list) return;
+    video_list->SetFocus();
+    if (move.select_first_row && video_list->GetCount() > 0) video_list->SetSelection(0);
 }
+
+void MainFrame::_keep_focus_for_job() { _move_focus(focus_for_job(_focus_state())); }
+
+void MainFrame::_focus_after_job(bool found_videos) { _move_focus(focus_after_job(_focus_state(), found_videos)); }
 
 void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const LinksSummary& summary) {
     job_running = false;

@@ -25,7 +25,8 @@
 #include "jobs/engine_setup/engine_update.h"
 #include "jobs/job_control.h"
 #include "jobs/program_paths.h"
-#include "settings/ini.h"
+#include "settings/config.h"
+#include "ui/focus_policy.h"
 #include "ui/frame_context.h"
 #include "ui/status_area.h"
 #include "ui/status_line.h"
@@ -91,7 +92,7 @@ private:
     void _build_list_group(wxPanel* panel, wxBoxSizer* main_column);
     void _build_options_group(wxPanel* panel, wxBoxSizer* main_column);
     void _build_run_rows(wxPanel* panel, wxBoxSizer* main_column);
-    void _start_status_line(const StatusObserver& observer);
+    void _start_status_line(std::shared_ptr<StatusWatcher> watcher);
     void _restore_choices();
     void _show_relevant_hint();
     BrowserCookies _get_cookies_from_browser() const;
@@ -133,21 +134,19 @@ private:
     // Shows every row's text again for the list's present width.
     void _fit_rows();
 
-    // Keyboard focus while a job runs and after it. A job disables the
-    // buttons that start jobs; a focus on one of them (or on no control)
-    // first moves to the list where it holds rows, else to the link field,
-    // so that a screen reader always has a control to speak and Escape
-    // reaches the window.
-    wxWindow* _job_focus_place() const;
+    // Keyboard focus while a job runs and after it, as ui/focus_policy.h
+    // decides it: a control has the focus at every moment, so that a screen
+    // reader always has one to speak and Escape reaches the window.
+    FocusState _focus_state() const;
+    void _move_focus(const FocusMove& move);
     void _keep_focus_for_job();
-    // After a job: an analysis with results moves the focus from the link
-    // field to the list; a focus on no control returns as above.
+    // `found_videos`: the analysis put rows into the list.
     void _focus_after_job(bool found_videos);
     // Escape: ends the running job, if any.
     void _end_job_by_escape();
     void _play_done_sound();
 
-    IniDocument cfg;
+    Settings settings;  // read at the start, saved on close with the choices of then
     std::vector<VideoEntry> video_entries;
     // Each list item's reason (see _show_outcome): kept until a new analysis
     // replaces the list, and replaced only for the items of a new run.
@@ -169,7 +168,6 @@ private:
     EngineRelease engine_release;   // where the engine is fetched from
     std::string engine_held_version;  // the release the lock lines hold this system to
     int engine_fetches = 0;         // each fetch's progress is spoken from its first quarter
-    bool keep_config_as_backup = false;  // the settings file was there but unreadable
     // The PATH on which a job looks for the engine and FFmpeg; unset: the
     // process's own.
     std::optional<std::string> engine_search_path;

@@ -99,10 +99,10 @@ std::vector<StatusText> FailureMeasure::told_together(std::size_t count, long lo
     return told;
 }
 
-StatusLine::StatusLine(StatusOutputs outputs, StatusPacing pacing, StatusObserver observer)
+StatusLine::StatusLine(StatusOutputs outputs, StatusPacing pacing, std::shared_ptr<StatusWatcher> watcher)
     : out_(std::move(outputs)),
       pacing_(pacing),
-      observer_(std::move(observer)),
+      watcher_(std::move(watcher)),
       measure_(pacing.failure_interval_ms, out_.failures_together) {}
 
 void StatusLine::post(StatusText text) {
@@ -192,7 +192,7 @@ void StatusLine::pass(const StatusText& given) {
         return;
     accepted_ms_ = now;
     newest_ = text.text;
-    if (observer_.given) observer_.given(text);
+    if (watcher_) watcher_->given(text);
     line_waiting_ = true;
     // Unpaced, the line shows the text before it is announced (a live
     // region is read from the line).
@@ -200,7 +200,7 @@ void StatusLine::pass(const StatusText& given) {
     const std::string& said = text.spoken.empty() ? text.text : text.spoken;
     if (speech != Speech::none && !said.empty()) {
         out_.announce(said, speech);
-        if (observer_.spoken) observer_.spoken(said);
+        if (watcher_) watcher_->spoken(said);
     }
 }
 
@@ -218,7 +218,7 @@ void StatusLine::set_line_now(long long now) {
     line_waiting_ = false;
     line_ms_ = now;
     out_.set_line(newest_);
-    if (observer_.shown) observer_.shown(newest_);
+    if (watcher_) watcher_->shown(newest_);
 }
 
 void StatusLine::schedule() {

@@ -107,19 +107,23 @@ private:
     std::size_t waiting_failures_ = 0;  // of them
 };
 
-// Watches the road (tests, without reading the window's insides): every
-// text the line takes (an unspoken percentage that comes too soon after
-// another text is passed over), every text a screen reader is asked to
-// speak, and every text the line then shows.
-struct StatusObserver {
-    std::function<void(const StatusText& text)> given;
-    std::function<void(const std::string& text)> spoken;
-    std::function<void(const std::string& text)> shown;
+// Watches the road without reading the window's insides (the program has
+// none; a test gives its own). UI thread.
+class StatusWatcher {
+public:
+    virtual ~StatusWatcher() = default;
+    // Every text the line takes (an unspoken percentage that comes too soon
+    // after another text is passed over).
+    virtual void given(const StatusText& text) = 0;
+    // Every text a screen reader is asked to speak.
+    virtual void spoken(const std::string& text) = 0;
+    // Every text the line then shows.
+    virtual void shown(const std::string& text) = 0;
 };
 
 class StatusLine {
 public:
-    StatusLine(StatusOutputs outputs, StatusPacing pacing, StatusObserver observer = {});
+    StatusLine(StatusOutputs outputs, StatusPacing pacing, std::shared_ptr<StatusWatcher> watcher = nullptr);
 
     // Any thread: queues the text for the UI thread.
     void post(StatusText text);
@@ -146,7 +150,7 @@ private:
 
     StatusOutputs out_;
     StatusPacing pacing_;
-    StatusObserver observer_;
+    std::shared_ptr<StatusWatcher> watcher_;
 
     std::mutex mutex_;  // guards open_ (posting threads and the UI thread)
     std::shared_ptr<Batch> open_;

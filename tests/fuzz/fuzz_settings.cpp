@@ -1,35 +1,26 @@
 // libFuzzer target for the settings reader: whatever file it reads, it must
-// not crash or hang, the five choices must stay, and writing the record and
-// reading it back must give the same record.
+// not crash or hang, and writing the settings and reading them back must
+// give the same choices and the same rest of the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
-#include "settings/config.h"
 #include "jobs/tables.h"
-#include "settings/ini.h"
+#include "settings/config.h"
 
 namespace {
-const vt::ConfigDefaults kDefaults = {"/ziel/downloads", vt::QUALITIES[0], vt::FORMATS[0], vt::BROWSERS[0]};
+const vt::Choices kDefaults = {"/ziel/downloads", vt::QUALITIES[0], vt::FORMATS[0], "", vt::BROWSERS[0]};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    // The file's bytes as the loader takes them: UTF-16 with a byte-order
-    // mark becomes UTF-8, and what is no text is not read at all.
-    const std::optional<std::string> decoded = vt::settings_text(bytes);
-    const std::string& text = decoded ? *decoded : bytes;
-    vt::IniDocument doc = vt::default_config(kDefaults);
-    vt::read_ini(text, doc);
-    for (const char* key : {"output_dir", "quality", "format", "cookie_file", "cookie_browser"})
-        if (!doc.get("settings", key)) std::abort();
-
+    const vt::Settings settings = vt::read_settings(bytes, kDefaults);
+    if (settings.keep_as_backup && !(settings.choices == kDefaults)) std::abort();
     for (const char* eol : {"\n", "\r\n"}) {
-        vt::IniDocument again = vt::default_config(kDefaults);
-        vt::read_ini(vt::write_ini(doc, eol), again);
-        if (!(again == doc)) std::abort();
+        const vt::Settings again = vt::read_settings(vt::write_settings(settings, eol), kDefaults);
+        if (again.keep_as_backup || !(again.choices == settings.choices) || !(again.others == settings.others))
+            std::abort();
     }
     return 0;
 }
