@@ -156,7 +156,7 @@ PasswordAsk password_ask(const std::string& engine_text) {
 
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
                        const std::string& cookie_file, const FfmpegPlace& ffmpeg, const std::string& video_password,
-                       const std::filesystem::path& private_parent) {
+                       const std::filesystem::path& private_parent, bool engine_outdated) {
     try {
         EngineOptions opts = build_engine_opts_base(browser_cookies, cookie_file, ffmpeg);
         opts.set(opt::ExtractFlatInPlaylist{});
@@ -176,7 +176,7 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
         if (!r.ok)
             return AnalysisFailure{
                 without_user_info_of(
-                    engine_failure(r, u8string_of(engine.exe), url, engine.outdated, kOnWindows, cookies_given).text, url),
+                    engine_failure(r, u8string_of(engine.exe), url, engine_outdated, kOnWindows, cookies_given).text, url),
                 password_ask(r.engine_text)};
         if (!r.info) return AnalysisFailure{no_information_text()};
         Listing listing{entries_from_answer(*r.info, url), {}};
