@@ -3,8 +3,8 @@
 // exactly the engine processes it started (and what they started), and
 // shutting down ends them all and refuses new ones. A job's private work
 // folder is the job's own (see jobs/run/work_folder.h): the job's thread removes
-// it when the job ends, however it ends. The window asks for a job and ends
-// it; it never touches a process or a folder itself.
+// it when the job ends, however it ends. The job session asks for a job and
+// ends it; it never touches a process or a folder itself.
 #pragma once
 
 #include <atomic>

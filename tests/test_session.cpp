@@ -165,7 +165,6 @@ TEST(JobSession, TheAgeNoteFollowsTheVersionTheDateAndTheHeldRelease) {
         SessionUnderTest t(stand_in_engine(c.version), c.today, c.held);
         t.session->start();
         ASSERT_TRUE(t.ui.run_until([&] { return t.ui.all_run(); }));
-        EXPECT_EQ(t.session->engine_outdated(), c.due);
         ASSERT_EQ(t.view.age_notes.size(), c.due ? 1u : 0u);
         if (c.due) {
             EXPECT_EQ(t.view.age_notes[0].text, engine_age_note(*engine_release_date(c.version)));

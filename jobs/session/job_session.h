@@ -121,9 +121,6 @@ public:
     SessionState state() const { return state_; }
     // The videos of the list, in its order.
     const std::vector<VideoEntry>& entries() const { return entries_; }
-    // Whether the engine is old enough that its failures may come from its
-    // age; unknown counts as not.
-    bool engine_outdated() const { return engine_outdated_; }
 
     // "&Weiter": the links in `typed` analysed. The links, the engine and
     // the cookie file are looked at on the job's thread.
@@ -168,6 +165,8 @@ private:
     int password_asks_ = 0;    // the password questions of the run the user started
     std::string engine_version_;      // "2023.03.04"; empty while unknown
     std::optional<CivilDate> engine_released_;
+    // Old enough that its failures may come from its age (the jobs' failure
+    // texts then say so); unknown counts as not.
     bool engine_outdated_ = false;
     std::string held_version_;        // the release the lock lines hold this system to
     unsigned version_question_ = 0;   // the version question whose answer counts
