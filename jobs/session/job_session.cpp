@@ -22,6 +22,19 @@ namespace vt {
 // it reaches the session only inside calls it posts, which the closed
 // queue of a closing window drops.
 
+namespace {
+
+// A sink's function that hands its arguments, copied, to `call` on the UI
+// thread.
+template <class... Args, class Call>
+std::function<void(Args...)> on_ui(const Post& post, Call call) {
+    return [post, call](Args... args) {
+        post([call, ... args = std::decay_t<Args>(std::forward<Args>(args))]() mutable { call(std::move(args)...); });
+    };
+}
+
+}  // namespace
+
 JobSession::JobSession(SessionSetup setup, SessionView& view, std::shared_ptr<StatusRoad> road, Post post)
     : view_(view),
       road_(std::move(road)),
@@ -107,19 +120,17 @@ void JobSession::analyse(const std::string& typed, const std::string& browser_la
             if (single) road_->post(message_text(ANALYSING_TEXT));
         });
         AnalysisSink sink{
-            [post, this](std::vector<VideoEntry> entries, std::vector<bool> known, LinksSummary summary) {
-                post([this, entries = std::move(entries), known = std::move(known), summary = std::move(summary)] {
+            on_ui<std::vector<VideoEntry>, std::vector<bool>, LinksSummary>(
+                post, [this](auto entries, auto known, auto summary) {
                     _listed(std::move(entries), std::move(known), summary);
-                });
-            },
-            [post, this](const std::string& why) {
-                post([this, why] { _ended_with(important_text(analysis_failed_text(why))); });
-            },
-            [post, this] { post([this] { _ended_with(important_text(ANALYSIS_ENDED_TEXT)); }); },
+                }),
+            on_ui<const std::string&>(post, [this](auto why) { _ended_with(important_text(analysis_failed_text(why))); }),
+            on_ui<>(post, [this] { _ended_with(important_text(ANALYSIS_ENDED_TEXT)); }),
             [road](std::size_t index, std::size_t count) { road->post(message_text(reading_link_text(index, count))); },
-            [post, this](const std::string& link, bool wrong, AnalysisSink::PasswordAnswer answer) {
-                post([this, link, wrong, answer] { answer(view_.ask_password(password_question(link, wrong))); });
-            }};
+            on_ui<const std::string&, bool, AnalysisSink::PasswordAnswer>(
+                post, [this](auto link, auto wrong, auto answer) {
+                    answer(view_.ask_password(password_question(link, wrong)));
+                })};
         analysis_job(job, ffmpeg, links, browser_cookies, cookie_file, archive, sink);
     }).detach();
 }
@@ -195,7 +206,7 @@ void JobSession::_run(const std::vector<int>& positions) {
         // The run's texts and its rows' outcomes go through the status
         // line, in their order.
         DownloadSink sink{
-            [post, this](StatusText refusal) { post([this, refusal] { _ended_with(refusal); }); },
+            on_ui<StatusText>(post, [this](auto refusal) { _ended_with(refusal); }),
             [road, this, positions = request.positions] {
                 // The rows of this run get its outcomes; every other row
                 // keeps why it is unchecked ("fertig" from an earlier run,
@@ -209,9 +220,8 @@ void JobSession::_run(const std::vector<int>& positions) {
                     [road, this](int position, const std::string& outcome) {
                         road->after_texts([this, position, outcome] { view_.show_outcome(position, outcome); });
                     }},
-            [post, this](const RunResult& result, const std::vector<int>& delivered) {
-                post([this, result, delivered] { _run_finished(result, delivered); });
-            }};
+            on_ui<const RunResult&, const std::vector<int>&>(
+                post, [this](auto result, auto delivered) { _run_finished(result, delivered); })};
         download_job(job, request, archive, sink);
     }).detach();
 }
@@ -300,9 +310,8 @@ void JobSession::renew_engine() {
                  progress = std::move(progress), post = post_]() mutable {
         job.engine.exe = engine_for_job(job.engine.exe, base, search);
         post([this, exe = job.engine.exe] { jobs_.set_engine_exe(exe); });
-        engine_fetch_job(job, release, base, progress, [post, this](const EngineFetchResult& result) {
-            post([this, result] { _fetched(result); });
-        });
+        engine_fetch_job(job, release, base, progress,
+                         on_ui<const EngineFetchResult&>(post, [this](auto result) { _fetched(result); }));
     }).detach();
 }
 
