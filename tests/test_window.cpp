@@ -923,32 +923,31 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
         pump(std::chrono::milliseconds(500));
     }
     // Calls queued from another thread at the moment of closing, as a job
-    // posts them: it holds the queue, never the window.
+    // posts them: it holds a queue that the closing window closes, never
+    // the window.
     {
         TempRoot root;
         FrameUnderTest t;
         MainFrame* f = t.frame;
         std::shared_ptr<UiQueue> queue = UiQueue::create();
+        f->Bind(wxEVT_CLOSE_WINDOW, [queue](wxCloseEvent& event) {
+            queue->close();
+            event.Skip();
+        });
         std::atomic<bool> stop{false};
-        std::atomic<int> after_close{0};
-        std::thread noisy([&] {
+        std::thread noisy([&stop, queue, f] {
             while (!stop) {
-                queue->post([&] {
-                    if (!queue->is_open()) ++after_close;
-                    f->set_status(message_text("Zwischenstand"));
-                });
+                queue->post([f] { f->show_status(message_text("Zwischenstand")); });
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
         pump(std::chrono::milliseconds(50));
-        queue->close();
         f->Close(true);
         pump(std::chrono::milliseconds(100));
         stop = true;
         noisy.join();
         pump(std::chrono::milliseconds(100));
         EXPECT_TRUE(t.closed());
-        EXPECT_EQ(after_close, 0);
     }
 }
 

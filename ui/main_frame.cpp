@@ -421,7 +421,6 @@ void MainFrame::_focus_after_job(bool found_videos) {
     }
 }
 
-
 // ---- What the session tells the window ------------------------------------------
 
 void MainFrame::show_state(SessionState state) {
