@@ -162,7 +162,7 @@ PasswordAsk password_ask(const std::string& engine_text) {
 
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
                        const std::string& cookie_file, const FfmpegPlace& ffmpeg, const std::string& video_password,
-                       const std::filesystem::path& private_parent) {
+                       const std::filesystem::path& private_parent, bool engine_outdated) {
     AnalysisFailure failure;
     failure.link = url;
     const auto failed = [&failure](AnalysisProblem problem) {
@@ -192,7 +192,7 @@ FetchResult fetch_info(const Engine& engine, const std::string& url, const Brows
             if (r.failure == EngineFailure::engine_error) {
                 failure.engine_line = std::move(r.engine_text);
                 failure.line =
-                    classify_engine_line(failure.engine_line, {url, engine.outdated, kOnWindows, cookies_given});
+                    classify_engine_line(failure.engine_line, {url, engine_outdated, kOnWindows, cookies_given});
                 failure.password = password_ask_of(failure.line.kind);
             }
             return failed(AnalysisProblem::engine);

@@ -67,10 +67,12 @@ PasswordAsk password_ask(const std::string& engine_text);
 // is none. A `video_password`, and a link with user info, reach the engine
 // only through private options (jobs/private_options.h) in a folder made in
 // `private_parent`; the entries carry the password for their download.
+// `engine_outdated`: a failure the engine's age may explain says so.
 using FetchResult = std::variant<Listing, AnalysisFailure>;
 FetchResult fetch_info(const Engine& engine, const std::string& url, const BrowserCookies& browser_cookies,
                        const std::string& cookie_file, const FfmpegPlace& ffmpeg,
-                       const std::string& video_password = {}, const std::filesystem::path& private_parent = {});
+                       const std::string& video_password = {}, const std::filesystem::path& private_parent = {},
+                       bool engine_outdated = false);
 
 // The videos of several links, each once, in the order of the links and of
 // their answers: an entry that an earlier link listed already (the same

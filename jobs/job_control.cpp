@@ -45,7 +45,7 @@ Job JobControl::start_job() {
         end_child_group(group_);
         http_stop_->stop();
     }
-    Job job{engine_, ended_, work_folders_, http_stop_, private_parent_};
+    Job job{engine_, ended_, work_folders_, http_stop_, private_parent_, false};
     job.engine.group = group_;
     return job;
 }

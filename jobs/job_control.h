@@ -3,8 +3,8 @@
 // exactly the engine processes it started (and what they started), and
 // shutting down ends them all and refuses new ones. A job's private work
 // folder is the job's own (see jobs/run/work_folder.h): the job's thread removes
-// it when the job ends, however it ends. The window asks for a job and ends
-// it; it never touches a process or a folder itself.
+// it when the job ends, however it ends. The job session asks for a job and
+// ends it; it never touches a process or a folder itself.
 #pragma once
 
 #include <atomic>
@@ -48,6 +48,9 @@ struct Job {
     // Where the job's folders that only the user may enter are made (the
     // copy of the cookie file): the system's temporary folder for the user.
     std::filesystem::path private_parent;
+    // The engine is more than 90 days old, as far as the program knows:
+    // failure texts that a newer engine often cures say so.
+    bool engine_outdated = false;
     bool was_ended() const { return ended && ended->load(); }
     // Any thread: a private work folder for this job inside `target`; the
     // job holds it and removes it at its end. Null when it cannot be made.
@@ -72,10 +75,6 @@ public:
     // program while the window is open).
     const std::filesystem::path& engine_exe() const { return engine_.exe; }
     void set_engine_exe(std::filesystem::path exe) { engine_.exe = std::move(exe); }
-    // Whether the engine is old enough that its failures may come from its
-    // age (the jobs' failure texts then say so).
-    bool engine_outdated() const { return engine_.outdated; }
-    void set_engine_outdated(bool outdated) { engine_.outdated = outdated; }
 
     // UI thread: a new job, with a child group of its own.
     Job start_job();

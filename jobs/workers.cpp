@@ -57,7 +57,7 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
     summary.links = links.size();
     for (std::size_t i = 0; i < links.size(); ++i) {
         if (links.size() > 1 && sink.reading) sink.reading(i, links.size());
-        FetchResult r = fetch_info(job.engine, links[i], browser_cookies, cookies.file, ffmpeg);
+        FetchResult r = fetch_info(job.engine, links[i], browser_cookies, cookies.file, ffmpeg, {}, {}, job.engine_outdated);
         if (job.was_ended()) return sink.ended();
         // A video that asks for its password: asked for, then read again
         // with it; once more after a wrong one.
@@ -70,7 +70,7 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
             if (job.was_ended()) return sink.ended();
             if (!answer) break;
             password = std::move(*answer);
-            r = fetch_info(job.engine, links[i], browser_cookies, cookies.file, ffmpeg, password);
+            r = fetch_info(job.engine, links[i], browser_cookies, cookies.file, ffmpeg, password, {}, job.engine_outdated);
             if (job.was_ended()) return sink.ended();
         }
         if (auto* found = std::get_if<Listing>(&r)) {

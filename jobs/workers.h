@@ -1,9 +1,10 @@
 // The bodies of the window's background jobs, each run on a thread of its
 // own: an analysis, a download run, the engine's version, its update and
 // its fetch.
-// They report only through their sinks, whose functions the window makes
-// and which reach it only through its UI queue; nothing here knows the
-// window, so nothing a worker holds can outlive it unsafely.
+// They report only through their sinks, whose functions the job session
+// makes (jobs/session/job_session.h) and which reach the window only
+// through its UI queue; nothing here knows the window, so nothing a worker
+// holds can outlive it unsafely.
 #pragma once
 
 #include <filesystem>

@@ -474,9 +474,14 @@ TEST(WindowAnalysis, EmptyLinkAsksForOne) {
 TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     TempRoot root;
     FrameUnderTest t;
-    t.click(t.frame->select_all_btn);  // enabled; download is not, so call the handler as the button would
-    wxCommandEvent ev(wxEVT_BUTTON);
-    t.frame->on_download(ev);
+    t.click(t.frame->select_all_btn);
+    // The button is disabled without a list: its event, as it would send it.
+    const auto press_download = [&t] {
+        wxCommandEvent ev(wxEVT_BUTTON, t.frame->download_btn->GetId());
+        ev.SetEventObject(t.frame->download_btn);
+        t.frame->download_btn->ProcessWindowEvent(ev);
+    };
+    press_download();
     ASSERT_TRUE(wait_until([&] {
         return t.status() == "Bitte mindestens ein Video auswaehlen. In der Liste mit Alt+A alle oder mit der "
                              "Leertaste einzelne Videos auswählen.";
@@ -485,7 +490,7 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.frame->video_list->Append("x");
     t.frame->video_list->Check(0);
     t.frame->output_picker->SetPath("");
-    t.frame->on_download(ev);
+    press_download();
     ASSERT_TRUE(wait_until([&] {
         return t.status() == "Bitte einen Zielordner auswaehlen. Mit Alt+Z den Zielordner wählen.";
     }));
@@ -494,7 +499,7 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     fs::path blocker = root.root / "datei";
     std::ofstream(blocker) << "x";
     t.frame->output_picker->SetPath(wx_path(blocker / "unter"));
-    t.frame->on_download(ev);
+    press_download();
     ASSERT_TRUE(wait_until([&] { return t.status().rfind("Der Zielordner '", 0) == 0; }));
     EXPECT_EQ(t.status(), "Der Zielordner '" + u8string_of(blocker / "unter") +
                               "' konnte nicht angelegt werden. Ein Teil des Pfades ist eine Datei, kein Ordner. Bitte "
@@ -507,7 +512,7 @@ TEST(WindowDownload, ChecksBeforeTheRunStarts) {
     t.frame->cookie_picker->SetPath(wx_path(cookies));
     t.frame->output_picker->SetPath(wx_path(root.root / "ziel"));
     t.statuses.clear();
-    t.frame->on_download(ev);
+    press_download();
     ASSERT_TRUE(wait_until([&] { return !t.statuses.empty(); }));
     pump();
     EXPECT_EQ(t.statuses, std::vector<std::string>{std::string("Fehler: ") + cookie_file_not_netscape_text()});
@@ -921,14 +926,19 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
         ASSERT_TRUE(t.closed());
         pump(std::chrono::milliseconds(500));
     }
-    // Texts queued from another thread at the moment of closing.
+    // Calls queued from another thread at the moment of closing, as a job
+    // posts them: it holds a queue that the closing window closes, never
+    // the window.
     {
         TempRoot root;
         FrameUnderTest t;
-        std::atomic<bool> stop{false};
         MainFrame* f = t.frame;
-        // As a worker does: it holds the queue, never the window.
-        std::shared_ptr<UiQueue> queue = f->ui_queue();
+        std::shared_ptr<UiQueue> queue = UiQueue::create();
+        f->Bind(wxEVT_CLOSE_WINDOW, [queue](wxCloseEvent& event) {
+            queue->close();
+            event.Skip();
+        });
+        std::atomic<bool> stop{false};
         std::thread noisy([&stop, queue, f] {
             while (!stop) {
                 queue->post([f] { f->show_status(message_text("Zwischenstand")); });

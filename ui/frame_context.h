@@ -10,23 +10,11 @@
 #include <string>
 
 #include "engine/ytdlp/engine.h"
-#include "jobs/engine_setup/engine_fetch.h"
 #include "jobs/program_paths.h"
+#include "jobs/session/surroundings.h"
 #include "ui/status_line.h"
 
 namespace vt {
-
-// What the jobs look up outside the program, the same on every machine the
-// program runs on; tests give their own.
-class Surroundings {
-public:
-    virtual ~Surroundings() = default;
-    // The PATH on which each job looks for the engine and FFmpeg again;
-    // none: the process's own at that moment.
-    virtual std::optional<std::string> search_path() const { return std::nullopt; }
-    // Where "&Modul aktualisieren" fetches the engine from.
-    virtual EngineRelease engine_release() const { return official_release(); }
-};
 
 struct FrameContext {
     AppPaths paths;

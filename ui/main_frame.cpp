@@ -2,31 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
-#include <system_error>
-#include <thread>
-#include <tuple>
 
 #include <wx/clipbrd.h>
 
 #include "base/utf8.h"
-#include "engine/ytdlp/locate.h"
-#include "jobs/archive.h"
-#include "jobs/cookie_file.h"
-#include "jobs/engine_setup/engine_age.h"
-#include "jobs/engine_setup/engine_fetch.h"
 #include "jobs/keys.h"
-#include "jobs/texts/engine_fetch_texts.h"
-#include "jobs/run/delivery.h"
 #include "jobs/tables.h"
 #include "jobs/texts/analysis_texts.h"
-#include "jobs/texts/engine_texts.h"
-#include "jobs/texts/engine_update_texts.h"
 #include "jobs/texts/failures.h"
-#include "jobs/texts/links.h"
 #include "jobs/texts/run_texts.h"
-#include "jobs/run/target_folder.h"
-#include "jobs/workers.h"
 #include "settings/config.h"
 #include "ui/layout.h"
 #include "ui/password_dialog.h"
@@ -42,19 +26,36 @@ static std::string utf8_text(const wxString& s) { return s.utf8_string(); }
 // The label of the control that `key` reaches.
 static wxString label_of(Key key) { return wxString::FromUTF8(key_label(key)); }
 
+namespace {
+
+// The status line as the session's jobs reach it; every text there
+// replaces "Bereit.".
+class LineRoad : public StatusRoad {
+public:
+    LineRoad(std::shared_ptr<StatusLine> line, std::shared_ptr<std::atomic<bool>> changed)
+        : line_(std::move(line)), changed_(std::move(changed)) {}
+    void post(StatusText text) override {
+        *changed_ = true;
+        line_->post(std::move(text));
+    }
+    void after_texts(std::function<void()> call) override { line_->after_texts(std::move(call)); }
+
+private:
+    std::shared_ptr<StatusLine> line_;
+    std::shared_ptr<std::atomic<bool>> changed_;
+};
+
+}  // namespace
+
 MainFrame::MainFrame(const FrameContext& context)
     : wxFrame(nullptr, wxID_ANY, "Vintaro-Downloader", wxDefaultPosition, wxSize(720, 640)),
       paths(context.paths),
-      jobs(context.engine, context.private_parent),
       queue(UiQueue::create()) {
     settings = load_config(paths.CONFIG_FILE, {.output_dir = u8string_of(paths.DEFAULT_DOWNLOAD_DIR),
                                                .quality = QUALITIES[0],
                                                .format = FORMATS[0],
                                                .cookie_file = "",
                                                .cookie_browser = BROWSERS[0]});
-    engine_search_path = context.surroundings->search_path();
-    engine_release = context.surroundings->engine_release();
-    engine_held_version = held_release(paths.BASE_DIR);
 
     // The content scrolls where the screen is too small for it (large
     // fonts, high DPI, a small laptop screen).
@@ -66,6 +67,11 @@ MainFrame::MainFrame(const FrameContext& context)
     _start_status_line(context.status_watcher);
     _restore_choices();
     _show_relevant_hint();
+    SessionView& view = *this;
+    session = std::make_unique<JobSession>(
+        SessionSetup{context.paths, context.engine, context.private_parent, context.surroundings, {}}, view,
+        std::make_shared<LineRoad>(status_line, status_changed),
+        [ui = queue](std::function<void()> call) { ui->post(std::move(call)); });
 
     weiter_btn->Bind(wxEVT_BUTTON, &MainFrame::on_weiter, this);
     url_ctrl->Bind(wxEVT_TEXT_ENTER, &MainFrame::on_url_enter, this);
@@ -73,7 +79,7 @@ MainFrame::MainFrame(const FrameContext& context)
     Bind(wxEVT_CHAR_HOOK, &MainFrame::on_char_hook, this);
     // Where no control has the focus, the toolkit hands keys to no window
     // of ours; Escape still ends the job.
-    watch_escape_without_focus(this, [this] { _end_job_by_escape(); });
+    watch_escape_without_focus(this, [this] { session->end_job(); });
     watch_label_mnemonics(this);
     select_all_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_all, this);
     select_none_btn->Bind(wxEVT_BUTTON, &MainFrame::on_select_none, this);
@@ -100,16 +106,14 @@ MainFrame::MainFrame(const FrameContext& context)
     // taking the height the other controls leave.
     fit_to_screen(this, panel);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
-    // "&Weiter" stays usable: the engine is looked for again at every job.
-    if (!jobs.engine_available()) set_status(important_text(engine_missing_text().str()));
     Show();
     // In the background: the window is usable at once.
-    if (jobs.engine_available()) _ask_engine_version();
+    session->start();
 }
 
 MainFrame::~MainFrame() {
     queue->close();
-    jobs.shutdown();
+    session->shutdown();
 }
 
 void MainFrame::_build_controls(wxPanel* panel, wxBoxSizer* main_column) {
@@ -302,36 +306,15 @@ void MainFrame::_start_status_line(std::shared_ptr<StatusWatcher> watcher) {
 }
 
 void MainFrame::show_status(const StatusText& text) {
-    status_changed = true;
+    *status_changed = true;
     status_line->show(text);
 }
 
 void MainFrame::set_status(StatusText text) {
-    status_changed = true;
+    *status_changed = true;
     status_line->post(std::move(text));
 }
 
-BrowserCookies MainFrame::_get_cookies_from_browser() const {
-    return cookies_from_browser_label(utf8_text(browser_choice->GetStringSelection()));
-}
-
-std::string MainFrame::_search_path() const {
-    if (engine_search_path) return *engine_search_path;
-    wxString path_var;
-    wxGetEnv("PATH", &path_var);
-    return path_var.utf8_string();
-}
-
-bool MainFrame::_find_engine() {
-    const bool had_engine = jobs.engine_available();
-    jobs.set_engine_exe(engine_for_job(jobs.engine_exe(), paths.BASE_DIR, _search_path()));
-    if (jobs.engine_available()) {
-        if (!had_engine) _ask_engine_version();  // one put in place since: how old is it?
-        return true;
-    }
-    set_status(important_text(engine_missing_text().str()));
-    return false;
-}
 
 void MainFrame::on_select_all(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, true);
@@ -354,69 +337,8 @@ void MainFrame::on_close(wxCloseEvent& event) {
     // "VT-Config.ini.bak" first.
     save_config(settings, paths.CONFIG_FILE);
     queue->close();
-    // The window is the program: an engine still running (and the ffmpeg it
-    // started) must not go on writing into the target folder, and a run
-    // starts no further video.
-    jobs.shutdown();
+    session->shutdown();
     event.Skip();
-}
-
-// ---- Link analysis -------------------------------------------------------
-
-void MainFrame::on_weiter(wxCommandEvent&) {
-    const auto completed = complete_links(utf8_text(url_ctrl->GetValue()));
-    if (const auto* refused = std::get_if<LinkRefused>(&completed)) {
-        set_status(important_text(link_refused_text(*refused).str()));
-        return;
-    }
-    std::vector<std::string> links = std::get<std::vector<std::string>>(completed);
-    if (links.empty()) {
-        set_status(no_link_text());
-        return;
-    }
-    if (!_find_engine()) return;
-    BrowserCookies browser_cookies = _get_cookies_from_browser();
-    std::string cookie_file = utf8_text(cookie_picker->GetPath());
-    if (std::string refusal = cookie_file_refusal(browser_cookies, cookie_file); !refusal.empty()) {
-        set_status(important_text(refusal));
-        return;
-    }
-    source_url = links.front();
-    video_list->Clear();
-    video_entries.clear();
-    row_reasons.clear();
-    _keep_focus_for_job();
-    weiter_btn->Disable();
-    download_btn->Disable();
-    update_btn->Disable();
-    if (links.size() == 1) set_status(ANALYSING_TEXT);
-    job_running = true;
-    // The sink's functions reach the window only through the queue.
-    AnalysisSink sink{
-        [ui = queue, this](std::vector<VideoEntry> entries, std::vector<bool> known, LinksSummary summary) {
-            struct Found {
-                std::vector<VideoEntry> entries;
-                std::vector<bool> known;
-                LinksSummary summary;
-            };
-            auto found = std::make_shared<Found>(Found{std::move(entries), std::move(known), std::move(summary)});
-            ui->post([this, found] {
-                _populate_list(std::move(found->entries), std::move(found->known), found->summary);
-            });
-        },
-        [ui = queue, this](const AnalysisFailure& failure) {
-            ui->post([this, text = analysis_failed_text(failure)] { _on_fetch_error(text.str()); });
-        },
-        [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); },
-        [status = status_line](std::size_t index, std::size_t count) {
-            status->post(message_text(reading_link_text(index, count)));
-        },
-        [ui = queue, this](const std::string& link, bool wrong, AnalysisSink::PasswordAnswer answer) {
-            ui->post([this, link, wrong, answer] { answer(_ask_password(link, wrong)); });
-        }};
-    std::thread(analysis_job, jobs.start_job(), ffmpeg_place(paths), std::move(links), browser_cookies, cookie_file,
-                archive_file(paths), std::move(sink))
-        .detach();
 }
 
 void MainFrame::on_url_paste(wxClipboardTextEvent& event) {
@@ -440,14 +362,12 @@ void MainFrame::on_url_paste(wxClipboardTextEvent& event) {
     url_ctrl->WriteText(text.Trim(true).Trim(false));
 }
 
-std::optional<std::string> MainFrame::_ask_password(const std::string& video, bool wrong) {
-    PasswordDialog dialog(this, wx_text(password_question(video, wrong)));
-    const bool given = dialog.ShowModal() == wxID_OK;
-    // The field's text goes with the dialog; only the job holds it now.
-    std::optional<std::string> password;
-    if (given) password = utf8_text(dialog.password());
-    dialog.field()->Clear();
-    return password;
+
+// ---- The user's presses --------------------------------------------------------
+
+void MainFrame::on_weiter(wxCommandEvent&) {
+    session->analyse(utf8_text(url_ctrl->GetValue()), utf8_text(browser_choice->GetStringSelection()),
+                     utf8_text(cookie_picker->GetPath()));
 }
 
 void MainFrame::on_url_enter(wxCommandEvent& event) {
@@ -455,17 +375,23 @@ void MainFrame::on_url_enter(wxCommandEvent& event) {
 }
 
 void MainFrame::on_char_hook(wxKeyEvent& event) {
-    if (event.GetKeyCode() != WXK_ESCAPE || !job_running) {
+    if (event.GetKeyCode() != WXK_ESCAPE || session->state() == SessionState::idle) {
         event.Skip();
         return;
     }
-    _end_job_by_escape();
+    session->end_job();
 }
 
-void MainFrame::_end_job_by_escape() {
-    // The job's engine ends at once; its thread then reports the end.
-    if (job_running) jobs.end_job();
+void MainFrame::on_download(wxCommandEvent&) {
+    wxArrayInt checked;
+    video_list->GetCheckedItems(checked);
+    session->download(std::vector<int>(checked.begin(), checked.end()),
+                      {utf8_text(output_picker->GetPath()), utf8_text(quality_choice->GetStringSelection()),
+                       utf8_text(format_choice->GetStringSelection()), utf8_text(cookie_picker->GetPath()),
+                       utf8_text(browser_choice->GetStringSelection())});
 }
+
+void MainFrame::on_update(wxCommandEvent&) { session->renew_engine(); }
 
 // ---- Keyboard focus around jobs ------------------------------------------------
 
@@ -500,162 +426,69 @@ void MainFrame::_keep_focus_for_job() { _move_focus(focus_for_job(_focus_state()
 
 void MainFrame::_focus_after_job(bool found_videos) { _move_focus(focus_after_job(_focus_state(), found_videos)); }
 
-void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const LinksSummary& summary) {
-    job_running = false;
-    video_entries = std::move(entries);
-    known.resize(video_entries.size(), false);
+// ---- What the session tells the window ------------------------------------------
+
+void MainFrame::show_state(SessionState state) {
+    const bool idle = state == SessionState::idle;
+    // The focus leaves a button before the job disables it.
+    if (!idle) _keep_focus_for_job();
+    weiter_btn->Enable(idle);
+    update_btn->Enable(idle);
+    download_btn->Enable(idle && !session->entries().empty());
+    if (idle) _focus_after_job(shown_state == SessionState::analysing && !session->entries().empty());
+    shown_state = state;
+}
+
+void MainFrame::show_list(const std::vector<bool>& checked, const std::vector<std::string>& reasons) {
+    const bool had_focus = focus_in(this) == video_list;
     video_list->Clear();
-    row_reasons.assign(video_entries.size(), std::string());
+    row_reasons = reasons;
+    row_reasons.resize(session->entries().size());
     wxArrayString labels;
-    labels.reserve(video_entries.size());
-    std::size_t known_count = 0;
-    for (std::size_t i = 0; i < video_entries.size(); ++i) {
-        known_count += known[i];
-        if (known[i]) row_reasons[i] = KNOWN_REASON;
-        labels.Add(_row_text(static_cast<int>(i)));
-    }
+    labels.reserve(row_reasons.size());
+    for (std::size_t i = 0; i < row_reasons.size(); ++i) labels.Add(_row_text(static_cast<int>(i)));
     {
         // One batch: no redraw per item.
         wxWindowUpdateLocker lock(video_list);
         video_list->Append(labels);
-        for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, !known[i]);
+        for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, i < checked.size() && checked[i]);
     }
-    weiter_btn->Enable();
-    update_btn->Enable();
-    if (!video_entries.empty()) download_btn->Enable();
-    if (summary.links > 1) {
-        std::string text = links_found_text(summary, video_entries.size(), known_count).str();
-        set_status(summary.failures.empty() ? message_text(std::move(text)) : important_text(std::move(text)));
-    } else if (!video_entries.empty()) {
-        set_status(found_status_with_note(video_entries.size(), known_count, summary.logged).str());
-    } else {
-        set_status(no_videos_found_text());
-    }
-    _focus_after_job(!video_entries.empty());
+    // An empty list is no place for the focus while the job runs.
+    if (had_focus && row_reasons.empty()) url_ctrl->SetFocus();
 }
 
-void MainFrame::_on_fetch_error(const std::string& message) {
-    job_running = false;
-    weiter_btn->Enable();
-    update_btn->Enable();
-    set_status(important_text(message));
-    _focus_after_job(false);
+void MainFrame::uncheck_rows(const std::vector<int>& positions) {
+    for (int position : positions)
+        if (position >= 0 && static_cast<unsigned>(position) < video_list->GetCount()) video_list->Check(position, false);
 }
 
-void MainFrame::_on_fetch_ended() {
-    job_running = false;
-    weiter_btn->Enable();
-    update_btn->Enable();
-    set_status(important_text(ANALYSIS_ENDED_TEXT));
-    _focus_after_job(false);
-}
-
-// ---- Download run ----------------------------------------------------------
-
-void MainFrame::on_download(wxCommandEvent&) {
+std::vector<int> MainFrame::checked_rows() const {
     wxArrayInt checked;
     video_list->GetCheckedItems(checked);
-    std::vector<int> positions(checked.begin(), checked.end());
-    std::sort(positions.begin(), positions.end());
-    password_asks = 0;
-    _start_run(positions);
+    return {checked.begin(), checked.end()};
 }
 
-void MainFrame::_start_run(const std::vector<int>& positions) {
-    RunRequest request;
-    for (int i : positions) {
-        request.positions.push_back(i);
-        if (i >= 0 && static_cast<size_t>(i) < video_entries.size()) request.checked_entries.push_back(video_entries[i]);
-    }
-    request.source_url = source_url;
-    request.output_dir = utf8_text(output_picker->GetPath());
-    request.root_dir = paths.ROOT_DIR;
-    request.quality_label = utf8_text(quality_choice->GetStringSelection());
-    request.format_label = utf8_text(format_choice->GetStringSelection());
-    request.cookie_file = utf8_text(cookie_picker->GetPath());
-    request.browser_cookies = _get_cookies_from_browser();
-    request.ffmpeg = ffmpeg_place(paths);
-    request.search_path = _search_path();
-    request.checker = paths.CHECKER;
-    if (std::optional<StatusText> refusal = request_refusal(request)) {
-        set_status(*refusal);
-        return;
-    }
-    if (!_find_engine()) return;
-    _keep_focus_for_job();
-    download_btn->Disable();
-    weiter_btn->Disable();
-    update_btn->Disable();
-    job_running = true;
-    // The checks that read the disk, the target folder and the work folder
-    // (with its sweep of a killed run's leftovers) are the job's, on its
-    // thread. The sink's functions reach the window only through the queue
-    // (the run's texts and outcomes through the status line, in order).
-    DownloadSink sink{
-        [ui = queue, this](StatusText refusal) { ui->post([this, refusal] { _on_run_refused(refusal); }); },
-        [status = status_line, this, positions = request.positions] {
-            status->after_texts([this, positions] { _on_run_started(positions); });
-        },
-        RunSink{[status = status_line](StatusText text) { status->post(std::move(text)); },
-                [status = status_line, this](int position, const std::string& text) {
-                    status->after_texts([this, position, text] { _show_outcome(position, text); });
-                }},
-        [ui = queue, this](const RunResult& result, const std::vector<int>& delivered) {
-            ui->post([this, result, delivered] { _on_download_finished(result, delivered); });
-        }};
-    std::thread(download_job, jobs.start_job(), std::move(request), archive_file(paths), std::move(sink)).detach();
+void MainFrame::set_gauge(int value) { status_line->set_gauge(value); }
+
+void MainFrame::show_age_note(const StatusText& note) {
+    // Only over "Bereit.": a text the user or a job has caused stays.
+    if (!*status_changed) show_status(note);
 }
 
-void MainFrame::_on_run_refused(const StatusText& refusal) {
-    job_running = false;
-    download_btn->Enable(!video_entries.empty());
-    weiter_btn->Enable();
-    update_btn->Enable();
-    set_status(refusal);
-    _focus_after_job(false);
+std::optional<std::string> MainFrame::ask_password(const std::string& question) {
+    PasswordDialog dialog(this, wx_text(question));
+    const bool given = dialog.ShowModal() == wxID_OK;
+    // The field's text goes with the dialog; only the job holds it now.
+    std::optional<std::string> password;
+    if (given) password = utf8_text(dialog.password());
+    dialog.field()->Clear();
+    return password;
 }
 
-void MainFrame::_on_run_started(const std::vector<int>& positions) {
-    status_line->set_gauge(0);
-    // The items of this run get its outcomes; every other item keeps why it
-    // is unchecked ("fertig" from an earlier run, "schon geladen").
-    for (int i : positions) _show_outcome(i, "");
-}
+void MainFrame::play_done_sound() { play_sound_async(paths.SOUND_FILE); }
 
-void MainFrame::_on_download_finished(const RunResult& result, const std::vector<int>& delivered) {
-    job_running = false;
-    if (!result.ended) status_line->set_gauge(100);
-    download_btn->Enable();
-    weiter_btn->Enable();
-    // Loaded, or never loadable (DRM): a new run does not try them again.
-    for (const std::vector<int>* done : {&delivered, &result.not_retried})
-        for (int position : *done)
-            if (position >= 0 && static_cast<unsigned>(position) < video_list->GetCount())
-                video_list->Check(position, false);
-    update_btn->Enable();
-    wxArrayInt still_checked;
-    set_status(important_text(with_retry_hint(run_finished_text(result), video_list->GetCheckedItems(still_checked) > 0)));
-    _focus_after_job(false);
-    if (!result.ended) _play_done_sound();
-    // Videos that asked for their password: asked for (once more after a
-    // wrong one), then run again with it; "Abbrechen" leaves them failed.
-    if (result.ended || result.need_password.empty() || password_asks >= 2) return;
-    const int first = result.need_password.front();
-    if (first < 0 || static_cast<std::size_t>(first) >= video_entries.size()) return;
-    ++password_asks;
-    CallAfter([this, positions = result.need_password, wrong = result.wrong_password, first] {
-        if (job_running || static_cast<std::size_t>(first) >= video_entries.size()) return;
-        const std::optional<std::string> password = _ask_password(entry_title(video_entries[first]), wrong);
-        if (!password) return;
-        for (int position : positions)
-            if (position >= 0 && static_cast<std::size_t>(position) < video_entries.size())
-                video_entries[position].video_password = *password;
-        _start_run(positions);
-    });
-}
-
-void MainFrame::_show_outcome(int position, const std::string& outcome) {
-    if (position < 0 || static_cast<size_t>(position) >= video_entries.size() ||
+void MainFrame::show_outcome(int position, const std::string& outcome) {
+    if (position < 0 || static_cast<size_t>(position) >= session->entries().size() ||
         static_cast<size_t>(position) >= row_reasons.size() || static_cast<unsigned>(position) >= video_list->GetCount())
         return;
     if (row_reasons[position] == outcome) return;
@@ -670,10 +503,10 @@ void MainFrame::_show_outcome(int position, const std::string& outcome) {
 
 wxString MainFrame::_row_text(int position) const {
     const std::string& reason = row_reasons[position];
-    if (reason.empty()) return wx_text(row_label(video_entries[position], reason));
+    if (reason.empty()) return wx_text(row_label(session->entries()[position], reason));
     // The whole label's ending: what row_label() puts after the title.
-    const std::string title = row_label(video_entries[position], "");
-    const std::string ending = row_label(video_entries[position], reason).substr(title.size());
+    const std::string title = row_label(session->entries()[position], "");
+    const std::string ending = row_label(session->entries()[position], reason).substr(title.size());
     const int width = check_list_text_width(video_list);
     return wx_text(fit_row_text(title, ending, width, [this](const std::string& text) {
         return video_list->GetTextExtent(wx_text(text)).x;
@@ -692,88 +525,5 @@ void MainFrame::_fit_rows() {
     }
 }
 
-void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
-
-// ---- The engine's age and its update -----------------------------------------
-
-void MainFrame::_set_important_status(const std::string& text) { set_status(important_text(text)); }
-
-void MainFrame::_ask_engine_version() {
-    const unsigned question = ++version_question;
-    std::thread(version_job, jobs.start_query(), [ui = queue, this, question](const std::optional<EngineVersion>& v) {
-        ui->post([this, answer = v ? v->text : std::string(), question] { _on_engine_version(answer, question); });
-    }).detach();
-}
-
-void MainFrame::_on_engine_version(const std::string& answer, unsigned question) {
-    if (question != version_question) return;  // an update came in between and knows better
-    _set_engine_version(answer);
-    // Only over "Bereit.": a text the user or a job has caused stays.
-    if (jobs.engine_outdated() && !status_changed && !job_running)
-        show_status(engine_age_note(*engine_release_date(engine_version)));
-}
-
-void MainFrame::_set_engine_version(const std::string& answer) {
-    const std::optional<EngineVersion> version = read_engine_version(answer);
-    engine_version = version ? version->text : std::string();
-    const wxDateTime today = wxDateTime::Today();
-    const CivilDate now{today.GetYear(), static_cast<unsigned>(today.GetMonth()) + 1,
-                        static_cast<unsigned>(today.GetDay())};
-    jobs.set_engine_outdated(version && engine_outdated(release_date(*version), now) &&
-                             (engine_held_version.empty() || engine_version != engine_held_version));
-}
-
-void MainFrame::on_update(wxCommandEvent&) {
-    if (job_running) return;
-    _keep_focus_for_job();
-    weiter_btn->Disable();
-    download_btn->Disable();
-    update_btn->Disable();
-    // The engine's file may be replaced (Windows: not while it runs): no
-    // other engine process may hold it then.
-    jobs.end_query();
-    ++version_question;
-    // An engine put in place since the window opened is the one to update.
-    jobs.set_engine_exe(engine_for_job(jobs.engine_exe(), paths.BASE_DIR, _search_path()));
-    job_running = true;
-    // Every renewal is the same verified fetch: the engine never replaces itself.
-    _start_engine_fetch();
-}
-
-void MainFrame::_start_engine_fetch() {
-    set_status(engine_fetch_start_text().str());
-    status_line->set_gauge(0);
-    // Every percentage moves the gauge; the status road speaks the quarters.
-    auto progress = [status = status_line, position = -++engine_fetches](int percent) {
-        StatusText text(engine_fetch_progress_text(percent).str(), StatusKind::progress);
-        text.position = position;
-        text.percent = percent;
-        text.gauge = percent;
-        status->post(std::move(text));
-    };
-    std::thread(engine_fetch_job, jobs.start_job(), engine_release, paths.BASE_DIR, progress,
-                [ui = queue, this](const EngineFetchResult& result) {
-                    ui->post([this, result] { _on_engine_fetched(result); });
-                })
-        .detach();
-}
-
-void MainFrame::_on_engine_fetched(const EngineFetchResult& result) {
-    job_running = false;
-    weiter_btn->Enable();
-    download_btn->Enable(!video_entries.empty());
-    update_btn->Enable();
-    _focus_after_job(false);
-    // A system the release holds to an older version is not sent to Alt+M
-    // again by the age note.
-    if (result.ok()) engine_held_version = result.held ? result.tag : std::string();
-    if (result.placed || result.current) {
-        // From now on the engine in the program's folder.
-        jobs.set_engine_exe(result.engine);
-        if (!result.version.empty()) _set_engine_version(result.version);
-        else _ask_engine_version();
-    }
-    _set_important_status(engine_fetch_outcome_text(result).str());
-}
 
 }  // namespace vt

@@ -1,7 +1,8 @@
 // The program's only window: builds every control at once (each label created
 // right before its control, under the same parent, for screen readers),
-// restores the five choices, hands button presses to the jobs, and saves the
-// choices on close. All it says goes through its status line
+// restores the five choices, hands button presses to its job session
+// (jobs/session/job_session.h) and shows what the session tells it, and
+// saves the choices on close. All it says goes through its status line
 // (ui/status_line.h).
 #pragma once
 
@@ -18,13 +19,7 @@
 #include <wx/timer.h>
 #include <wx/wupdlock.h>
 
-#include "jobs/analysis.h"
-#include "jobs/run/download.h"
-#include "jobs/engine_options.h"
-#include "jobs/engine_setup/engine_fetch.h"
-#include "jobs/engine_setup/engine_update.h"
-#include "jobs/job_control.h"
-#include "jobs/program_paths.h"
+#include "jobs/session/job_session.h"
 #include "settings/config.h"
 #include "ui/focus_policy.h"
 #include "ui/frame_context.h"
@@ -34,7 +29,7 @@
 
 namespace vt {
 
-class MainFrame : public wxFrame {
+class MainFrame : public wxFrame, private SessionView {
 public:
     explicit MainFrame(const FrameContext& context);
     ~MainFrame() override;
@@ -44,8 +39,6 @@ public:
     void set_status(const std::string& text) { set_status(message_text(text)); }
     // UI thread: puts a text into the status line at once.
     void show_status(const StatusText& text);
-    // The queue through which the window's background work reaches it.
-    std::shared_ptr<UiQueue> ui_queue() const { return queue; }
 
     // The controls, whose names are fixed.
     wxTextCtrl* url_ctrl = nullptr;
@@ -69,12 +62,12 @@ public:
     wxStaticText* status_label = nullptr;
     wxStatusBar* status_bar = nullptr;  // holds status_label
 
+private:
+    // Each handler hands the press to the session.
     void on_weiter(wxCommandEvent& event);
     // Enter in the link field: as "&Weiter", when that is enabled.
-    void on_url_paste(wxClipboardTextEvent& event);
-    // The password a video asks for, or nothing ("Abbrechen").
-    std::optional<std::string> _ask_password(const std::string& video, bool wrong);
     void on_url_enter(wxCommandEvent& event);
+    void on_url_paste(wxClipboardTextEvent& event);
     // Escape anywhere in the window ends a running analysis or download run.
     void on_char_hook(wxKeyEvent& event);
     void on_download(wxCommandEvent& event);
@@ -86,7 +79,6 @@ public:
     void on_select_none(wxCommandEvent& event);
     void on_close(wxCloseEvent& event);
 
-private:
     void _build_controls(wxPanel* panel, wxBoxSizer* main_column);
     void _build_link_group(wxPanel* panel, wxBoxSizer* main_column);
     void _build_list_group(wxPanel* panel, wxBoxSizer* main_column);
@@ -95,39 +87,22 @@ private:
     void _start_status_line(std::shared_ptr<StatusWatcher> watcher);
     void _restore_choices();
     void _show_relevant_hint();
-    BrowserCookies _get_cookies_from_browser() const;
-    std::string _search_path() const;
-    // Looks for the engine again before a job; says the missing-engine text
-    // and returns false when there is none.
-    bool _find_engine();
 
-    // `known`: the entries delivered already (listed unchecked).
-    void _populate_list(std::vector<VideoEntry> entries, std::vector<bool> known, const LinksSummary& summary);
-    void _on_fetch_error(const std::string& message);
-    void _on_fetch_ended();
-    // The download job refused the run before it started anything.
-    void _on_run_refused(const StatusText& refusal);
-    // The download job's checks passed: a new run begins.
-    // `positions`: the run's list items.
-    void _on_run_started(const std::vector<int>& positions);
-    // `delivered`: the list items whose files are in the target folder.
-    void _on_download_finished(const RunResult& result, const std::vector<int>& delivered);
-    // A run of the list items `positions` (in list order).
-    void _start_run(const std::vector<int>& positions);
-    int password_asks = 0;  // the password dialogs of the run the user started
-    // Asks the engine for its version in the background.
-    void _ask_engine_version();
-    void _on_engine_version(const std::string& answer, unsigned question);
-    // What the program knows of the engine's version and age from now on.
-    void _set_engine_version(const std::string& answer);
-    void _start_engine_fetch();
-    void _on_engine_fetched(const EngineFetchResult& result);
-    // Any thread: queues a text that is announced as important.
-    void _set_important_status(const std::string& text);
+    // What the session tells the window (SessionView).
+    // The one place that says which control may be used in which state.
+    void show_state(SessionState state) override;
+    void show_list(const std::vector<bool>& checked, const std::vector<std::string>& reasons) override;
     // Sets why a list item is as it is (how its video ended in a run, or
     // that it is delivered already; empty: nothing) and shows it in its
     // label, which is also the name a screen reader says.
-    void _show_outcome(int position, const std::string& outcome);
+    void show_outcome(int position, const std::string& outcome) override;
+    void uncheck_rows(const std::vector<int>& positions) override;
+    std::vector<int> checked_rows() const override;
+    void set_gauge(int value) override;
+    void show_age_note(const StatusText& note) override;
+    std::optional<std::string> ask_password(const std::string& question) override;
+    void play_done_sound() override;
+
     // A row's text on screen: its title, shortened where the ending (its
     // outcome) would otherwise lie beyond the list's visible width.
     wxString _row_text(int position) const;
@@ -142,35 +117,23 @@ private:
     void _keep_focus_for_job();
     // `found_videos`: the analysis put rows into the list.
     void _focus_after_job(bool found_videos);
-    // Escape: ends the running job, if any.
-    void _end_job_by_escape();
-    void _play_done_sound();
 
     Settings settings;  // read at the start, saved on close with the choices of then
-    std::vector<VideoEntry> video_entries;
-    // Each list item's reason (see _show_outcome): kept until a new analysis
+    // Each list item's reason (see show_outcome): kept until a new analysis
     // replaces the list, and replaced only for the items of a new run.
     std::vector<std::string> row_reasons;
-    std::string source_url;
     const AppPaths paths;
-    // The engine and the processes of the running job.
-    JobControl jobs;
     std::shared_ptr<UiQueue> queue;
     // Held by the workers too: they post to it from their threads, and it
     // reaches the window only through the queue.
     std::shared_ptr<StatusLine> status_line;
     std::unique_ptr<StatusArea> status_area;
     wxTimer line_pacer;  // wakes status_line when the line may change again
-    bool job_running = false;  // an analysis, a download run or an update, until its last step
-    std::atomic<bool> status_changed{false};  // a text has replaced "Bereit." (any thread)
-    std::string engine_version;   // "2023.03.04"; empty while unknown
-    unsigned version_question = 0;  // the version question whose answer counts
-    EngineRelease engine_release;   // where the engine is fetched from
-    std::string engine_held_version;  // the release the lock lines hold this system to
-    int engine_fetches = 0;         // each fetch's progress is spoken from its first quarter
-    // The PATH on which a job looks for the engine and FFmpeg; unset: the
-    // process's own.
-    std::optional<std::string> engine_search_path;
+    // A text has replaced "Bereit." (any thread).
+    std::shared_ptr<std::atomic<bool>> status_changed = std::make_shared<std::atomic<bool>>(false);
+    SessionState shown_state = SessionState::idle;
+    // Last: its jobs end before the window's parts go.
+    std::unique_ptr<JobSession> session;
 };
 
 }  // namespace vt

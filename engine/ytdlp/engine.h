@@ -43,9 +43,6 @@ struct Engine {
     std::filesystem::path exe;               // yt-dlp executable
     std::map<std::string, std::string> env;  // extra environment for the child only
     std::shared_ptr<ChildGroup> group;       // owner of the children, to end them together
-    // More than 90 days old, as far as the program knows: failure texts
-    // that a newer engine often cures say so.
-    bool outdated = false;
 
     // `keep` may drop members of the answer while it is parsed.
     EngineResult probe(const std::string& url, const EngineOptions& opts, const KeepMember& keep = {}) const;

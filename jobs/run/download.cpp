@@ -66,7 +66,7 @@ public:
         : job_(job), run_(run), sink_(sink), result_(result), batch_(batch), links_(links_of(run, batch)),
           password_(run.checked_entries[batch.first].video_password),
           work_dir_(run.work_folder->path()), process_dir_(work_dir_ / std::to_string(batch.first + 1)),
-          checked_dir_(work_dir_ / kCheckedFolder), outcomes_(shown_links(links_), job.engine.outdated),
+          checked_dir_(work_dir_ / kCheckedFolder), outcomes_(shown_links(links_), job.engine_outdated),
 
           told_(batch.count, false), without_sound_(batch.count, false) {}
     ~BatchRun() { stop_checks(); }
