@@ -8,7 +8,8 @@
 #include "jobs/archive.h"
 #include "jobs/cookie_file.h"
 #include "jobs/engine_setup/engine_age.h"
-#include "jobs/texts/links.h"
+#include "jobs/texts/outcome_texts.h"
+#include "jobs/user_info.h"
 
 namespace vt {
 
@@ -35,9 +36,9 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
     // The remembered downloads are read while the engine works, which takes
     // far longer; an archive that does not answer in time is left unused.
     ArchiveLookup remembered(archive);
-    std::variant<CookieCopy, std::string> copied = copy_cookie_file(job, browser_cookies, cookie_file);
-    if (const auto* refusal = std::get_if<std::string>(&copied)) {
-        sink.failed(*refusal);
+    std::variant<CookieCopy, CookieRefusal> copied = copy_cookie_file(job, browser_cookies, cookie_file);
+    if (const auto* refusal = std::get_if<CookieRefusal>(&copied)) {
+        sink.failed(cookie_refusal_text(*refusal));
         return;
     }
     // One copy of the cookie file for every link of this analysis; it goes
@@ -90,8 +91,8 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
 
 void download_job(const Job& job, const RunRequest& request, const std::filesystem::path& archive,
                   const DownloadSink& sink) {
-    std::variant<DownloadRun, StatusText> prepared = prepare_run(job, request);
-    if (auto* refusal = std::get_if<StatusText>(&prepared)) {
+    std::variant<DownloadRun, RunRefusal> prepared = prepare_run(job, request);
+    if (auto* refusal = std::get_if<RunRefusal>(&prepared)) {
         sink.refused(std::move(*refusal));
         return;
     }

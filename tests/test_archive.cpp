@@ -398,11 +398,6 @@ TEST(Archive, AnUnwritableFileCostsNothing) {
 }
 
 TEST(Progress, AVideosProgressOnlyRises) {
-    auto update = [](double percent) {
-        StatusText text("", StatusKind::progress);
-        text.percent = percent;
-        return text;
-    };
     struct Step { int pos; double percent; bool shown; const char* why; };
     const Step steps[] = {
         {1, 0, true, "the first report"},    {1, 40, true, "rising"},
@@ -411,7 +406,7 @@ TEST(Progress, AVideosProgressOnlyRises) {
         {1, 100, true, "the sound complete: the same figure"}, {2, 0, true, "the next video starts afresh"},
     };
     RisingProgress rising;
-    for (const Step& s : steps) EXPECT_EQ(rising.admit(s.pos, update(s.percent)), s.shown) << s.why;
+    for (const Step& s : steps) EXPECT_EQ(rising.admit(s.pos, s.percent), s.shown) << s.why;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "jobs/run/delivery.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/failures.h"
+#include "jobs/texts/delivery_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/gui_support.h"
 

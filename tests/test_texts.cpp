@@ -11,6 +11,7 @@
 #include "jobs/analysis.h"
 #include "jobs/cookie_file.h"
 #include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/temp_folder.h"
 
@@ -73,11 +74,12 @@ TEST(CookieFile, OnlyANetscapeCookieFileIsHandedOn) {
     std::ofstream(dir / "gut.txt", std::ios::binary) << "# Netscape HTTP Cookie File\n" << line;
     std::ofstream(dir / "kaputt.txt", std::ios::binary) << "\xCB\x9B\xFF\xFE garbage";
     const std::string good = u8string_of(dir / "gut.txt"), bad = u8string_of(dir / "kaputt.txt");
-    EXPECT_EQ(cookie_file_problem(std::nullopt, good), "");
-    EXPECT_EQ(cookie_file_problem(std::nullopt, bad), cookie_file_not_netscape_text());
-    EXPECT_EQ(cookie_file_problem(BrowserCookies{{"firefox"}}, bad), "") << "a browser is used instead";
-    EXPECT_EQ(cookie_file_problem(std::nullopt, u8string_of(dir / "fehlt.txt")), "") << "missing: passed over";
-    EXPECT_EQ(cookie_file_problem(std::nullopt, ""), "");
+    EXPECT_EQ(cookie_file_problem(std::nullopt, good), std::nullopt);
+    EXPECT_EQ(cookie_file_problem(std::nullopt, bad), CookieRefusal{CookieRefusal::Kind::not_netscape});
+    EXPECT_EQ(cookie_file_problem(BrowserCookies{{"firefox"}}, bad), std::nullopt) << "a browser is used instead";
+    EXPECT_EQ(cookie_file_problem(std::nullopt, u8string_of(dir / "fehlt.txt")), std::nullopt)
+        << "missing: passed over";
+    EXPECT_EQ(cookie_file_problem(std::nullopt, ""), std::nullopt);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
@@ -106,7 +108,7 @@ TEST(CookieFile, TheEngineGetsAPrivateCopy) {
     std::ofstream(left / "cookies.txt") << text;
 
     auto copied = copy_cookie_file(job, std::nullopt, u8string_of(user));
-    ASSERT_TRUE(std::holds_alternative<CookieCopy>(copied)) << std::get<std::string>(copied);
+    ASSERT_TRUE(std::holds_alternative<CookieCopy>(copied)) << cookie_refusal_text(std::get<CookieRefusal>(copied));
     CookieCopy copy = std::get<CookieCopy>(std::move(copied));
     ASSERT_TRUE(copy.folder);
     EXPECT_EQ(listing(), std::vector<fs::path>{copy.folder->path()}) << "the killed program's folder is swept";
@@ -139,8 +141,8 @@ TEST(CookieFile, TheEngineGetsAPrivateCopy) {
     };
     for (const auto& [file, sentence] : refused) {
         copied = copy_cookie_file(job, std::nullopt, u8string_of(file));
-        ASSERT_TRUE(std::holds_alternative<std::string>(copied)) << file;
-        EXPECT_EQ(std::get<std::string>(copied), sentence);
+        ASSERT_TRUE(std::holds_alternative<CookieRefusal>(copied)) << file;
+        EXPECT_EQ(cookie_refusal_text(std::get<CookieRefusal>(copied)), sentence);
         EXPECT_TRUE(listing().empty()) << file;
     }
 }

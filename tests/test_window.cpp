@@ -1102,7 +1102,7 @@ TEST(WindowHostileEngine, WhatWasCheckedIsWhatLands) {
         std::sort(names.begin(), names.end());
         const std::string label = utf8(t.frame->video_list->GetString(0));
         if (std::string(name) == "hard-link") {
-            EXPECT_EQ(label, "A \u2013 Fehler: " + linked_file_text());
+            EXPECT_EQ(label, "A \u2013 Fehler: " + file_failure_text({FileProblem::linked}));
             EXPECT_EQ(names, (std::vector<std::string>{"B.mp4", "C.mp4"}));
         } else if (fs::exists(out / "A.mp4")) {
             EXPECT_EQ(label, "A \u2013 fertig");

@@ -23,6 +23,7 @@
 #include "jobs/texts/engine_update_texts.h"
 #include "jobs/texts/failures.h"
 #include "jobs/texts/links.h"
+#include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "jobs/run/target_folder.h"
 #include "jobs/workers.h"
@@ -371,8 +372,8 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     if (!_find_engine()) return;
     BrowserCookies browser_cookies = _get_cookies_from_browser();
     std::string cookie_file = utf8_text(cookie_picker->GetPath());
-    if (std::string refusal = cookie_file_refusal(browser_cookies, cookie_file); !refusal.empty()) {
-        set_status(important_text(refusal));
+    if (std::optional<CookieRefusal> refusal = cookie_file_problem(browser_cookies, cookie_file)) {
+        set_status(important_text(error_text(cookie_refusal_text(*refusal))));
         return;
     }
     source_url = links.front();
@@ -571,8 +572,8 @@ void MainFrame::_start_run(const std::vector<int>& positions) {
     request.ffmpeg = ffmpeg_place(paths);
     request.search_path = _search_path();
     request.checker = paths.CHECKER;
-    if (std::optional<StatusText> refusal = request_refusal(request)) {
-        set_status(*refusal);
+    if (std::optional<RunRefusal> refusal = request_refusal(request)) {
+        set_status(run_refusal_status(*refusal));
         return;
     }
     if (!_find_engine()) return;
@@ -586,14 +587,16 @@ void MainFrame::_start_run(const std::vector<int>& positions) {
     // thread. The sink's functions reach the window only through the queue
     // (the run's texts and outcomes through the status line, in order).
     DownloadSink sink{
-        [ui = queue, this](StatusText refusal) { ui->post([this, refusal] { _on_run_refused(refusal); }); },
+        [ui = queue, this](const RunRefusal& refusal) {
+            ui->post([this, text = run_refusal_status(refusal)] { _on_run_refused(text); });
+        },
         [status = status_line, this, positions = request.positions] {
             status->after_texts([this, positions] { _on_run_started(positions); });
         },
-        RunSink{[status = status_line](StatusText text) { status->post(std::move(text)); },
-                [status = status_line, this](int position, const std::string& text) {
-                    status->after_texts([this, position, text] { _show_outcome(position, text); });
-                }},
+        rendered_run_sink([status = status_line](StatusText text) { status->post(std::move(text)); },
+                          [status = status_line, this](int position, const std::string& text) {
+                              status->after_texts([this, position, text] { _show_outcome(position, text); });
+                          }),
         [ui = queue, this](const RunResult& result, const std::vector<int>& delivered) {
             ui->post([this, result, delivered] { _on_download_finished(result, delivered); });
         }};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jobs/site.h"
+#include "jobs/user_info.h"
 
 namespace vt {
 
@@ -52,14 +53,5 @@ std::variant<std::string, LinkRefused> complete_link(const std::string& typed);
 // link refuses the whole text, naming the piece when there are several.
 // Empty text gives no link.
 std::variant<std::vector<std::string>, LinkRefused> complete_links(const std::string& typed);
-
-// The link without the user name and password it may carry
-// ("https://name:pw@host/a" -> "https://host/a"), for every text, row and
-// file; a link without them stays as it is.
-std::string without_user_info(const std::string& link);
-bool has_user_info(const std::string& link);
-// `text` (an engine line, a failure text) without the user info of `link`:
-// "name:pw@" goes, and the password alone, wherever the text quotes it.
-std::string without_user_info_of(std::string text, const std::string& link);
 
 }  // namespace vt

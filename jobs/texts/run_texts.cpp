@@ -30,10 +30,6 @@ std::string check_link_step() {
 
 std::string no_videos_found_text() { return "Keine Videos zu diesem Link gefunden. " + check_link_step(); }
 
-std::string try_again_step() {
-    return "Bitte mit " + alt_key(Key::Download) + " den Download erneut starten.";
-}
-
 std::string with_retry_hint(const std::string& final_text, bool any_still_checked) {
     if (!any_still_checked) return final_text;
     return final_text + " Nicht geladene Videos bleiben ausgewählt; " + alt_key(Key::Download) +
@@ -153,12 +149,6 @@ std::string failures_together_text(const std::vector<std::pair<int, std::string>
         }
     if (best_count == failures.size()) return text + ": " + failures[best].second;
     return text + ", " + std::to_string(best_count) + " davon: " + failures[best].second;
-}
-
-std::string with_try_again_step(const std::string& failure) {
-    // Every step of these texts starts with "Bitte".
-    if (failure.find("Bitte ") != std::string::npos) return failure;
-    return failure + " " + try_again_step();
 }
 
 std::string run_finished_text(const RunResult& r) {

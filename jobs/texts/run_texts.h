@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "jobs/texts/steps.h"
+
 namespace vt {
 
 struct RunResult;  // jobs/run/run_result.h
@@ -27,9 +29,6 @@ std::string no_target_folder_text();
 std::string check_link_step();
 // "Keine Videos zu diesem Link gefunden." and check_link_step().
 std::string no_videos_found_text();
-// The next step after a file that did not count ("unvollständig"): the
-// video stays checked, and the download key tries it again.
-std::string try_again_step();
 
 // After a run, the videos whose files are in the target folder, and those
 // that cannot be loaded at all (DRM), are unchecked; those that failed
@@ -95,9 +94,6 @@ std::string failed_video_text(const std::string& title, const std::string& failu
 // how many had it ("..., 30 davon: {failure}"; a tie goes to the first).
 // `failures`: each video's place in the run and its failure, in order.
 std::string failures_together_text(const std::vector<std::pair<int, std::string>>& failures);
-// A file that did not count: `failure` and the step that tries it again,
-// unless the failure names a step of its own (the target folder's).
-std::string with_try_again_step(const std::string& failure);
 // The run's last text: how many videos it did, or how many of them came
 // before the user ended it.
 std::string run_finished_text(const RunResult& result);

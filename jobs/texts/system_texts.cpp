@@ -51,12 +51,16 @@ std::string system_reason(const std::error_code& ec) {
     return {};
 }
 
-std::string exception_text(const std::exception& e) {
-    if (const auto* system = dynamic_cast<const std::system_error*>(&e))
-        return with_system_reason("Ein Schritt des Programms schlug fehl.", system->code());
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return "Der Arbeitsspeicher reicht nicht aus.";
+std::string thrown_text(const Thrown& thrown) {
+    switch (thrown.kind) {
+    case Thrown::Kind::system: return with_system_reason("Ein Schritt des Programms schlug fehl.", thrown.code);
+    case Thrown::Kind::out_of_memory: return "Der Arbeitsspeicher reicht nicht aus.";
+    case Thrown::Kind::other: break;
+    }
     return "Ein unerwarteter Fehler ist aufgetreten.";
 }
+
+std::string exception_text(const std::exception& e) { return thrown_text(thrown_by(e)); }
 
 std::string with_system_reason(const std::string& sentence, const std::error_code& ec) {
     if (!ec) return sentence;

@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "base/thrown.h"
+
 namespace vt {
 
 // A path as a text names it: a long one (a path beyond what the system
@@ -27,5 +29,7 @@ std::string with_system_reason(const std::string& sentence, const std::error_cod
 // What the user is told when an operation threw: a system error's German
 // reason (or its number), never the exception's own English text.
 std::string exception_text(const std::exception& e);
+// ... for what the operation left to tell (base/thrown.h).
+std::string thrown_text(const Thrown& thrown);
 
 }  // namespace vt

@@ -1,0 +1,121 @@
+#include "jobs/texts/outcome_texts.h"
+
+#include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/delivery_texts.h"
+#include "jobs/texts/engine_texts.h"
+#include "jobs/texts/failures.h"
+#include "jobs/texts/run_texts.h"
+#include "jobs/texts/system_texts.h"
+
+namespace vt {
+
+namespace {
+
+std::string title_of(const RunEvent& e) {
+    VideoEntry entry;
+    entry.title = e.title;
+    entry.id = e.id;
+    return entry_title(entry);
+}
+
+}  // namespace
+
+std::string video_failure_text(const VideoFailure& f) {
+    switch (f.kind) {
+    case VideoFailure::Kind::file: return file_failure_text(f.file);
+    case VideoFailure::Kind::engine_line:
+        return engine_line_failure(f.line, f.link, f.engine_outdated, kOnWindows, f.cookies_given).text;
+    case VideoFailure::Kind::engine_process:
+        return engine_failure(f.result, f.program, f.link, f.engine_outdated, kOnWindows, f.cookies_given).text;
+    case VideoFailure::Kind::private_options_not_made: return private_options_failure_text();
+    case VideoFailure::Kind::thrown: return thrown_text(f.thrown);
+    }
+    return {};
+}
+
+StatusText run_event_status(const RunEvent& e) {
+    switch (e.kind) {
+    case RunEvent::Kind::loading: return message_text(loading_text(e.position, e.total, title_of(e)));
+    case RunEvent::Kind::checking: return message_text(checking_text(e.position, e.total, title_of(e)));
+    case RunEvent::Kind::progress: {
+        StatusText t{progress_text(e.position, e.total, title_of(e), e.progress.percent_text), StatusKind::progress};
+        // The title is heard with the video's start and its outcome; its
+        // quarters say only how far it is.
+        t.spoken = spoken_progress_text(e.position, e.total, e.progress.percent_text);
+        t.position = e.position;
+        t.percent = e.progress.percent;
+        t.gauge = e.progress.gauge;
+        return t;
+    }
+    case RunEvent::Kind::finished: {
+        StatusText t{finished_video_text(e.position, e.total, title_of(e), e.without_sound), StatusKind::finished};
+        t.position = e.position;
+        t.gauge = e.progress.gauge;
+        return t;
+    }
+    case RunEvent::Kind::failed: {
+        const std::string failure = video_failure_text(e.failure);
+        StatusText t = important_text(failed_video_text(title_of(e), failure));
+        t.position = e.position;
+        t.failure = failure;
+        return t;
+    }
+    case RunEvent::Kind::trouble: return important_text(error_text(thrown_text(e.thrown)));
+    }
+    return {};
+}
+
+std::string run_event_outcome(const RunEvent& e) {
+    switch (e.kind) {
+    case RunEvent::Kind::finished: return delivered_outcome(e.without_sound);
+    case RunEvent::Kind::failed: return error_text(video_failure_text(e.failure));
+    default: break;
+    }
+    return {};
+}
+
+RunSink rendered_run_sink(std::function<void(StatusText text)> status,
+                          std::function<void(int list_item, const std::string& outcome)> outcome) {
+    RunSink sink;
+    sink.told = [status = std::move(status), outcome = std::move(outcome)](const RunEvent& e) {
+        status(run_event_status(e));
+        if (std::string ended = run_event_outcome(e); !ended.empty() && outcome) outcome(e.list_item, ended);
+    };
+    return sink;
+}
+
+std::string folder_refusal_text(const std::string& text, const FolderRefusal& r) {
+    switch (r.kind) {
+    case FolderRefusal::Kind::drive_relative: return drive_relative_folder_text(text);
+    case FolderRefusal::Kind::reserved_name: return reserved_folder_name_text(r.part);
+    case FolderRefusal::Kind::too_long: return folder_path_too_long_text(MAX_TARGET_FOLDER_LENGTH);
+    case FolderRefusal::Kind::is_a_file: return folder_is_a_file_text(text);
+    }
+    return {};
+}
+
+std::string cookie_refusal_text(const CookieRefusal& r) {
+    switch (r.kind) {
+    case CookieRefusal::Kind::not_netscape: return cookie_file_not_netscape_text();
+    case CookieRefusal::Kind::not_read: return cookie_file_not_read_text(r.path);
+    case CookieRefusal::Kind::too_large: return cookie_file_too_large_text(COOKIE_FILE_MAX_MB);
+    case CookieRefusal::Kind::copy_not_made: return cookie_copy_not_made_text(r.path);
+    }
+    return {};
+}
+
+StatusText run_refusal_status(const RunRefusal& r) {
+    switch (r.kind) {
+    case RunRefusal::Kind::nothing_checked: return message_text(nothing_checked_text());
+    case RunRefusal::Kind::no_target_folder: return message_text(no_target_folder_text());
+    case RunRefusal::Kind::target_folder: return important_text(folder_refusal_text(r.folder_text, r.folder));
+    case RunRefusal::Kind::ffmpeg_missing: return important_text(FFMPEG_MISSING_STATUS);
+    case RunRefusal::Kind::checker: return important_text(checker_refusal_text(r.program, r.checker));
+    case RunRefusal::Kind::cookie_file: return important_text(error_text(cookie_refusal_text(r.cookies)));
+    case RunRefusal::Kind::folder_not_made: return important_text(folder_not_made_text(r.folder_text, r.error));
+    case RunRefusal::Kind::folder_not_writable: return important_text(folder_not_writable_text(r.folder_text));
+    }
+    return {};
+}
+
+}  // namespace vt
