@@ -38,7 +38,7 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
     ArchiveLookup remembered(archive);
     std::variant<CookieCopy, CookieRefusal> copied = copy_cookie_file(job, browser_cookies, cookie_file);
     if (const auto* refusal = std::get_if<CookieRefusal>(&copied)) {
-        sink.failed(cookie_refusal_text(*refusal));
+        sink.failed(cookie_refusal_text(*refusal).str());
         return;
     }
     // One copy of the cookie file for every link of this analysis; it goes

@@ -130,11 +130,11 @@ wxString wx_path(const fs::path& p) { return wxString::FromUTF8(u8string_of(p));
 
 FrameUnderTest::FrameUnderTest(FrameContext context) {
     context.status_observer.given = [this](const StatusText& t) {
-        statuses.push_back(t.text);
+        statuses.push_back(t.text.str());
         given.push_back(t);
     };
-    context.status_observer.spoken = [this](const std::string& t) { spoken.push_back(t); };
-    context.status_observer.shown = [this](const std::string& t) { shown_ = t; };
+    context.status_observer.spoken = [this](const UserText& t) { spoken.push_back(t.str()); };
+    context.status_observer.shown = [this](const UserText& t) { shown_ = t.str(); };
     frame = new MainFrame(context);
     weak_ = frame;
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "jobs/texts/german.h"
 #include "base/utf8.h"
 #include "jobs/archive.h"
 #include "jobs/texts/analysis_texts.h"
@@ -120,10 +121,10 @@ TEST(Archive, AVideoIsKnownWhileARememberedFileOfItExists) {
     EXPECT_EQ(found_status_with_known(3, 0), found_status(3));
     EXPECT_EQ(found_status_with_known(5, 2), "5 Video(s) gefunden, davon 2 schon geladen (nicht ausgewählt). "
                                              "Auswahl kann mit Leertaste geaendert werden; Alt+A wählt alle aus.");
-    EXPECT_EQ(with_retry_hint("Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen.", true),
+    EXPECT_EQ(with_retry_hint(german("Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."), true).str(),
               "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen. Nicht geladene Videos "
               "bleiben ausgewählt; Alt+D versucht sie erneut.");
-    EXPECT_EQ(with_retry_hint("Download abgeschlossen. 3 Video(s) verarbeitet.", false),
+    EXPECT_EQ(with_retry_hint(german("Download abgeschlossen. 3 Video(s) verarbeitet."), false).str(),
               "Download abgeschlossen. 3 Video(s) verarbeitet.");
 }
 

@@ -143,6 +143,8 @@ TEST(VideoOutcomes, EachVideoIsToldOnceAndAFertigCanBeTakenBack) {
         {"the process could not be given the video's password",
          {{"stopped", 0, "", {}}, {"ended", 0, "", {{K::Failed, "Der private Ordner"}}}}},
         {"DRM: failed, and no retry", {{"ended", 0, "ERROR: [vimeo] 1: This video is DRM protected", {{K::Failed, "(DRM)"}}}}},
+        {"the process failed for DRM: no retry either",
+         {{"process", 0, "ERROR: [vimeo] 1: This video is DRM protected", {}}, {"ended", 0, "", {{K::Failed, "(DRM)"}}}}},
         {"a file after its failure changes nothing", {{"ended", 0, "", {{K::Failed, missing}}}, {"placed", 0, "", {}}}},
         {"another video's file", {{"placed", 1, "", {{K::Fertig, ""}}}, {"ended", 0, "", {{K::Failed, missing}}}, {"ended", 1, "", {}}}},
     };
@@ -167,7 +169,7 @@ TEST(VideoOutcomes, EachVideoIsToldOnceAndAFertigCanBeTakenBack) {
             for (std::size_t k = 0; k < got.size(); ++k) {
                 EXPECT_EQ(got[k].kind, s.told[k].first) << what;
                 EXPECT_EQ(got[k].index, s.i) << what;
-                const std::string told = got[k].kind == K::Fertig ? "" : video_failure_text(got[k].failure);
+                const std::string told = got[k].kind == K::Fertig ? "" : video_failure_text(got[k].failure).str();
                 EXPECT_NE(told.find(s.told[k].second), std::string::npos) << what << ": " << told;
                 EXPECT_EQ(got[k].failure.retry, told.find("(DRM)") == std::string::npos)
                     << "only what cannot be loaded at all is not tried again";
@@ -560,9 +562,9 @@ struct StandInRun {
                 std::lock_guard<std::mutex> lock(mutex);
                 texts.push_back(std::move(t));
             },
-            [this](int position, const std::string& outcome) {
+            [this](int position, const UserText& outcome) {
                 std::lock_guard<std::mutex> lock(mutex);
-                outcomes.push_back(std::to_string(position) + ":" + outcome);
+                outcomes.push_back(std::to_string(position) + ":" + outcome.str());
             });
         return run_downloads(job, run, FfmpegPlace{"/nicht/da", "/nicht/da/.ffmpeg_ready"}, sink);
     }
@@ -577,7 +579,7 @@ struct StandInRun {
         std::lock_guard<std::mutex> lock(mutex);
         std::vector<std::string> v;
         for (const StatusText& t : texts)
-            if (t.kind == StatusKind::finished) v.push_back(t.text);
+            if (t.kind == StatusKind::finished) v.push_back(t.text.str());
         return v;
     }
     std::vector<std::string> files() const {
@@ -1013,7 +1015,7 @@ TEST(ChecksBesideTheEngine, AHangingCheckFailsItsFileAndTheRunGoesOn) {
     EXPECT_EQ(r.outcomes[1], "1:Fehler: " + std::string(CHECK_TIMED_OUT) + " " + try_again_step());
     EXPECT_EQ(r.outcomes[2], "2:fertig");
     bool said = false;
-    for (const StatusText& t : r.texts) said = said || t.text == "Video 2 von 3 wird geprüft: V2";
+    for (const StatusText& t : r.texts) said = said || t.text.str() == "Video 2 von 3 wird geprüft: V2";
     EXPECT_TRUE(said);
     EXPECT_EQ(r.files(), (std::vector<std::string>{"V1.mp4", "V3.mp4"}));
 }

@@ -517,8 +517,9 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
     const Job job = jobs.start_job();
     auto refusal = [&] {
         auto prepared = prepare_run(job, request);
-        return std::holds_alternative<RunRefusal>(prepared) ? run_refusal_status(std::get<RunRefusal>(prepared)).text
-                                                            : std::string("run");
+        return std::holds_alternative<RunRefusal>(prepared)
+                   ? run_refusal_status(std::get<RunRefusal>(prepared)).text.str()
+                   : std::string("run");
     };
     // The quoted text first, then the step with its key.
     EXPECT_EQ(refusal().rfind("Bitte mindestens ein Video auswaehlen. ", 0), 0u) << refusal();
@@ -561,7 +562,7 @@ TEST(Download, FinalTextsSayWhatHappened) {
         {{3, 0, 3, false, {}, {}, false}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 3 fehlgeschlagen."},
         {{5, 2, 0, true, {}, {}, false}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
     };
-    for (const auto& c : cases) EXPECT_EQ(run_finished_text(c.r), c.text);
+    for (const auto& c : cases) EXPECT_EQ(run_finished_text(c.r).str(), c.text);
 }
 
 // What yt-dlp printed for five links in one process, standard error in the
@@ -743,7 +744,7 @@ TEST(Progress, ArithmeticAndTexts) {
         e.progress = *u;
         const StatusText t = run_event_status(e);
         EXPECT_EQ(t.gauge, *c.gauge);
-        EXPECT_EQ(t.text, c.status);
+        EXPECT_EQ(t.text.str(), c.status);
         EXPECT_EQ(t.kind, StatusKind::progress);
         EXPECT_EQ(t.position, c.pos);
         EXPECT_DOUBLE_EQ(t.percent, c.percent);
@@ -756,7 +757,7 @@ TEST(Progress, ArithmeticAndTexts) {
         e.progress.gauge = finished_gauge(d.pos, d.total);
         const StatusText f = run_event_status(e);
         EXPECT_EQ(f.gauge, d.gauge);
-        EXPECT_EQ(f.text, d.status);
+        EXPECT_EQ(f.text.str(), d.status);
         EXPECT_EQ(f.kind, StatusKind::finished);
     }
 }

@@ -22,7 +22,7 @@ const std::string TOO_LONG =
 
 // What the user hears of a refusal of the folder `text`; empty: accepted.
 std::string said(const std::optional<FolderRefusal>& refusal, const std::string& text) {
-    return refusal ? folder_refusal_text(text, *refusal) : "";
+    return refusal ? folder_refusal_text(text, *refusal).str() : "";
 }
 
 std::string reserved(const std::string& name) { return "Der Zielordner-Name '" + name + RESERVED_END; }

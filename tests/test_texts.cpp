@@ -11,6 +11,7 @@
 #include "jobs/analysis.h"
 #include "jobs/cookie_file.h"
 #include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/german.h"
 #include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/temp_folder.h"
@@ -108,7 +109,7 @@ TEST(CookieFile, TheEngineGetsAPrivateCopy) {
     std::ofstream(left / "cookies.txt") << text;
 
     auto copied = copy_cookie_file(job, std::nullopt, u8string_of(user));
-    ASSERT_TRUE(std::holds_alternative<CookieCopy>(copied)) << cookie_refusal_text(std::get<CookieRefusal>(copied));
+    ASSERT_TRUE(std::holds_alternative<CookieCopy>(copied)) << cookie_refusal_text(std::get<CookieRefusal>(copied)).str();
     CookieCopy copy = std::get<CookieCopy>(std::move(copied));
     ASSERT_TRUE(copy.folder);
     EXPECT_EQ(listing(), std::vector<fs::path>{copy.folder->path()}) << "the killed program's folder is swept";
@@ -142,7 +143,7 @@ TEST(CookieFile, TheEngineGetsAPrivateCopy) {
     for (const auto& [file, sentence] : refused) {
         copied = copy_cookie_file(job, std::nullopt, u8string_of(file));
         ASSERT_TRUE(std::holds_alternative<CookieRefusal>(copied)) << file;
-        EXPECT_EQ(cookie_refusal_text(std::get<CookieRefusal>(copied)), sentence);
+        EXPECT_EQ(cookie_refusal_text(std::get<CookieRefusal>(copied)).str(), sentence);
         EXPECT_TRUE(listing().empty()) << file;
     }
 }
@@ -150,17 +151,17 @@ TEST(CookieFile, TheEngineGetsAPrivateCopy) {
 // Failures that came together in one text: a stretch by its ends, else a
 // count; one reason when all share it, else the most common and how many.
 TEST(RunTexts, FailuresTogether) {
-    const std::string gone = "Das Video ist nicht mehr da.", busy = "Die Seite bremst.";
+    const UserText gone = german("Das Video ist nicht mehr da."), busy = german("Die Seite bremst.");
     struct Case {
-        std::vector<std::pair<int, std::string>> failures;
+        std::vector<std::pair<int, UserText>> failures;
         std::string text;
     };
     const Case cases[] = {
-        {{{3, gone}}, "Video 3 fehlgeschlagen: " + gone},
-        {{{3, gone}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen: " + gone},
-        {{{3, gone}, {5, gone}}, "2 Videos fehlgeschlagen: " + gone},
-        {{{3, busy}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen, 2 davon: " + gone},
-        {{{1, busy}, {7, gone}}, "2 Videos fehlgeschlagen, 1 davon: " + busy},
+        {{{3, gone}}, "Video 3 fehlgeschlagen: " + gone.str()},
+        {{{3, gone}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen: " + gone.str()},
+        {{{3, gone}, {5, gone}}, "2 Videos fehlgeschlagen: " + gone.str()},
+        {{{3, busy}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen, 2 davon: " + gone.str()},
+        {{{1, busy}, {7, gone}}, "2 Videos fehlgeschlagen, 1 davon: " + busy.str()},
     };
-    for (const Case& c : cases) EXPECT_EQ(failures_together_text(c.failures), c.text);
+    for (const Case& c : cases) EXPECT_EQ(failures_together_text(c.failures).str(), c.text);
 }

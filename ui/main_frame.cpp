@@ -22,6 +22,7 @@
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/engine_update_texts.h"
 #include "jobs/texts/failures.h"
+#include "jobs/texts/german.h"
 #include "jobs/texts/links.h"
 #include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
@@ -77,7 +78,7 @@ MainFrame::MainFrame(const FrameContext& context)
     update_btn->Bind(wxEVT_BUTTON, &MainFrame::on_update, this);
     browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         if (std::string text = browser_choice_text(utf8_text(browser_choice->GetStringSelection())); !text.empty())
-            set_status(important_text(std::move(text)));
+            set_status(important_text(german(std::move(text))));
     });
     // Bound after the status text's handler: called before it.
     browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
@@ -97,7 +98,7 @@ MainFrame::MainFrame(const FrameContext& context)
     fit_to_screen(this, panel);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
     // "&Weiter" stays usable: the engine is looked for again at every job.
-    if (!jobs.engine_available()) set_status(important_text(engine_missing_text()));
+    if (!jobs.engine_available()) set_status(important_text(german(engine_missing_text())));
     Show();
     // In the background: the window is usable at once.
     if (jobs.engine_available()) _ask_engine_version();
@@ -271,14 +272,14 @@ void MainFrame::_show_relevant_hint() {
 }
 
 void MainFrame::_start_status_line(const StatusObserver& observer) {
-    status_area = std::make_unique<StatusArea>(this, "Bereit.");
+    status_area = std::make_unique<StatusArea>(this, german("Bereit."));
     status_bar = status_area->bar();
     status_label = status_area->line();
     StatusOutputs out;
     out.to_ui = [ui = queue](std::function<void()> call) { ui->post(std::move(call)); };
-    out.set_line = [this](const std::string& text) { status_area->set_text(wx_text(text)); };
-    out.announce = [this](const std::string& text, Speech speech) {
-        announce_status(status_label, wx_text(text), speech);
+    out.set_line = [this](const UserText& text) { status_area->set_text(text); };
+    out.announce = [this](const UserText& text, Speech speech) {
+        announce_status(status_label, wxString::FromUTF8(text.str()), speech);
     };
     out.set_gauge = [this](int value) { gauge->SetValue(value); };
     out.wake_after = [this](int ms) {
@@ -324,18 +325,18 @@ bool MainFrame::_find_engine() {
         if (!had_engine) _ask_engine_version();  // one put in place since: how old is it?
         return true;
     }
-    set_status(important_text(engine_missing_text()));
+    set_status(important_text(german(engine_missing_text())));
     return false;
 }
 
 void MainFrame::on_select_all(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, true);
-    set_status(ALL_CHECKED_TEXT);
+    set_status(message_text(german(ALL_CHECKED_TEXT)));
 }
 
 void MainFrame::on_select_none(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, false);
-    set_status(NONE_CHECKED_TEXT);
+    set_status(message_text(german(NONE_CHECKED_TEXT)));
 }
 
 void MainFrame::on_close(wxCloseEvent& event) {
@@ -361,19 +362,19 @@ void MainFrame::on_close(wxCloseEvent& event) {
 void MainFrame::on_weiter(wxCommandEvent&) {
     const auto completed = complete_links(utf8_text(url_ctrl->GetValue()));
     if (const auto* refused = std::get_if<LinkRefused>(&completed)) {
-        set_status(important_text(refused->text));
+        set_status(important_text(german(refused->text)));
         return;
     }
     std::vector<std::string> links = std::get<std::vector<std::string>>(completed);
     if (links.empty()) {
-        set_status(no_link_text());
+        set_status(message_text(no_link_text()));
         return;
     }
     if (!_find_engine()) return;
     BrowserCookies browser_cookies = _get_cookies_from_browser();
     std::string cookie_file = utf8_text(cookie_picker->GetPath());
     if (std::optional<CookieRefusal> refusal = cookie_file_problem(browser_cookies, cookie_file)) {
-        set_status(important_text(error_text(cookie_refusal_text(*refusal))));
+        set_status(important_text(german(error_text(cookie_refusal_text(*refusal).str()))));
         return;
     }
     source_url = links.front();
@@ -384,7 +385,7 @@ void MainFrame::on_weiter(wxCommandEvent&) {
     weiter_btn->Disable();
     download_btn->Disable();
     update_btn->Disable();
-    if (links.size() == 1) set_status(ANALYSING_TEXT);
+    if (links.size() == 1) set_status(message_text(german(ANALYSING_TEXT)));
     job_running = true;
     // The sink's functions reach the window only through the queue.
     AnalysisSink sink{
@@ -402,7 +403,7 @@ void MainFrame::on_weiter(wxCommandEvent&) {
         [ui = queue, this](const std::string& message) { ui->post([this, message] { _on_fetch_error(message); }); },
         [ui = queue, this] { ui->post([this] { _on_fetch_ended(); }); },
         [status = status_line](std::size_t index, std::size_t count) {
-            status->post(message_text(reading_link_text(index, count)));
+            status->post(message_text(german(reading_link_text(index, count))));
         },
         [ui = queue, this](const std::string& link, bool wrong, AnalysisSink::PasswordAnswer answer) {
             ui->post([this, link, wrong, answer] { answer(_ask_password(link, wrong)); });
@@ -520,11 +521,11 @@ void MainFrame::_populate_list(std::vector<VideoEntry> entries, std::vector<bool
     if (summary.links > 1) {
         std::string text = links_found_text(summary, video_entries.size(), known_count);
         if (!summary.note.empty()) text += " " + summary.note;
-        set_status(summary.failures.empty() ? message_text(std::move(text)) : important_text(std::move(text)));
+        set_status(summary.failures.empty() ? message_text(german(std::move(text))) : important_text(german(std::move(text))));
     } else if (!video_entries.empty()) {
-        set_status(found_status_with_note(video_entries.size(), known_count, summary.note));
+        set_status(message_text(german(found_status_with_note(video_entries.size(), known_count, summary.note))));
     } else {
-        set_status(no_videos_found_text());
+        set_status(message_text(no_videos_found_text()));
     }
     _focus_after_job(!video_entries.empty());
 }
@@ -533,7 +534,7 @@ void MainFrame::_on_fetch_error(const std::string& message) {
     job_running = false;
     weiter_btn->Enable();
     update_btn->Enable();
-    set_status(important_text(analysis_failed_text(message)));
+    set_status(important_text(german(analysis_failed_text(message))));
     _focus_after_job(false);
 }
 
@@ -541,7 +542,7 @@ void MainFrame::_on_fetch_ended() {
     job_running = false;
     weiter_btn->Enable();
     update_btn->Enable();
-    set_status(important_text(ANALYSIS_ENDED_TEXT));
+    set_status(important_text(german(ANALYSIS_ENDED_TEXT)));
     _focus_after_job(false);
 }
 
@@ -594,8 +595,8 @@ void MainFrame::_start_run(const std::vector<int>& positions) {
             status->after_texts([this, positions] { _on_run_started(positions); });
         },
         rendered_run_sink([status = status_line](StatusText text) { status->post(std::move(text)); },
-                          [status = status_line, this](int position, const std::string& text) {
-                              status->after_texts([this, position, text] { _show_outcome(position, text); });
+                          [status = status_line, this](int position, const UserText& text) {
+                              status->after_texts([this, position, text] { _show_outcome(position, text.str()); });
                           }),
         [ui = queue, this](const RunResult& result, const std::vector<int>& delivered) {
             ui->post([this, result, delivered] { _on_download_finished(result, delivered); });
@@ -693,7 +694,7 @@ void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
 
 // ---- The engine's age and its update -----------------------------------------
 
-void MainFrame::_set_important_status(const std::string& text) { set_status(important_text(text)); }
+void MainFrame::_set_important_status(const std::string& text) { set_status(important_text(german(text))); }
 
 void MainFrame::_ask_engine_version() {
     const unsigned question = ++version_question;
@@ -707,7 +708,7 @@ void MainFrame::_on_engine_version(const std::string& answer, unsigned question)
     _set_engine_version(answer);
     // Only over "Bereit.": a text the user or a job has caused stays.
     if (jobs.engine_outdated() && !status_changed && !job_running)
-        show_status(engine_age_note(*engine_release_date(engine_version)));
+        show_status(message_text(german(engine_age_note(*engine_release_date(engine_version)))));
 }
 
 void MainFrame::_set_engine_version(const std::string& answer) {
@@ -738,11 +739,11 @@ void MainFrame::on_update(wxCommandEvent&) {
 }
 
 void MainFrame::_start_engine_fetch() {
-    set_status(engine_fetch_start_text());
+    set_status(message_text(german(engine_fetch_start_text())));
     status_line->set_gauge(0);
     // Every percentage moves the gauge; the status road speaks the quarters.
     auto progress = [status = status_line, position = -++engine_fetches](int percent) {
-        StatusText text(engine_fetch_progress_text(percent), StatusKind::progress);
+        StatusText text(german(engine_fetch_progress_text(percent)), StatusKind::progress);
         text.position = position;
         text.percent = percent;
         text.gauge = percent;

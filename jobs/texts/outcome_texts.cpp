@@ -4,6 +4,7 @@
 #include "jobs/texts/delivery_texts.h"
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/failures.h"
+#include "jobs/texts/german.h"
 #include "jobs/texts/run_texts.h"
 #include "jobs/texts/system_texts.h"
 
@@ -20,7 +21,9 @@ std::string title_of(const RunEvent& e) {
 
 }  // namespace
 
-std::string video_failure_text(const VideoFailure& f) {
+namespace {
+
+std::string failure_sentence(const VideoFailure& f) {
     switch (f.kind) {
     case VideoFailure::Kind::file: return file_failure_text(f.file);
     case VideoFailure::Kind::engine_line:
@@ -33,87 +36,93 @@ std::string video_failure_text(const VideoFailure& f) {
     return {};
 }
 
+}  // namespace
+
+UserText video_failure_text(const VideoFailure& f) { return german(failure_sentence(f)); }
+
 StatusText run_event_status(const RunEvent& e) {
     switch (e.kind) {
-    case RunEvent::Kind::loading: return message_text(loading_text(e.position, e.total, title_of(e)));
-    case RunEvent::Kind::checking: return message_text(checking_text(e.position, e.total, title_of(e)));
+    case RunEvent::Kind::loading: return message_text(german(loading_text(e.position, e.total, title_of(e))));
+    case RunEvent::Kind::checking: return message_text(german(checking_text(e.position, e.total, title_of(e))));
     case RunEvent::Kind::progress: {
-        StatusText t{progress_text(e.position, e.total, title_of(e), e.progress.percent_text), StatusKind::progress};
+        StatusText t{german(progress_text(e.position, e.total, title_of(e), e.progress.percent_text)),
+                     StatusKind::progress};
         // The title is heard with the video's start and its outcome; its
         // quarters say only how far it is.
-        t.spoken = spoken_progress_text(e.position, e.total, e.progress.percent_text);
+        t.spoken = german(spoken_progress_text(e.position, e.total, e.progress.percent_text));
         t.position = e.position;
         t.percent = e.progress.percent;
         t.gauge = e.progress.gauge;
         return t;
     }
     case RunEvent::Kind::finished: {
-        StatusText t{finished_video_text(e.position, e.total, title_of(e), e.without_sound), StatusKind::finished};
+        StatusText t{german(finished_video_text(e.position, e.total, title_of(e), e.without_sound)),
+                     StatusKind::finished};
         t.position = e.position;
         t.gauge = e.progress.gauge;
         return t;
     }
     case RunEvent::Kind::failed: {
-        const std::string failure = video_failure_text(e.failure);
-        StatusText t = important_text(failed_video_text(title_of(e), failure));
+        const UserText failure = video_failure_text(e.failure);
+        StatusText t = important_text(german(failed_video_text(title_of(e), failure.str())));
         t.position = e.position;
         t.failure = failure;
         return t;
     }
-    case RunEvent::Kind::trouble: return important_text(error_text(thrown_text(e.thrown)));
+    case RunEvent::Kind::trouble: return important_text(german(error_text(thrown_text(e.thrown))));
     }
     return {};
 }
 
-std::string run_event_outcome(const RunEvent& e) {
+UserText run_event_outcome(const RunEvent& e) {
     switch (e.kind) {
-    case RunEvent::Kind::finished: return delivered_outcome(e.without_sound);
-    case RunEvent::Kind::failed: return error_text(video_failure_text(e.failure));
+    case RunEvent::Kind::finished: return german(delivered_outcome(e.without_sound));
+    case RunEvent::Kind::failed: return german(error_text(failure_sentence(e.failure)));
     default: break;
     }
     return {};
 }
 
 RunSink rendered_run_sink(std::function<void(StatusText text)> status,
-                          std::function<void(int list_item, const std::string& outcome)> outcome) {
+                          std::function<void(int list_item, const UserText& outcome)> outcome) {
     RunSink sink;
     sink.told = [status = std::move(status), outcome = std::move(outcome)](const RunEvent& e) {
         status(run_event_status(e));
-        if (std::string ended = run_event_outcome(e); !ended.empty() && outcome) outcome(e.list_item, ended);
+        if (const UserText ended = run_event_outcome(e); !ended.empty() && outcome) outcome(e.list_item, ended);
     };
     return sink;
 }
 
-std::string folder_refusal_text(const std::string& text, const FolderRefusal& r) {
+UserText folder_refusal_text(const std::string& text, const FolderRefusal& r) {
     switch (r.kind) {
-    case FolderRefusal::Kind::drive_relative: return drive_relative_folder_text(text);
-    case FolderRefusal::Kind::reserved_name: return reserved_folder_name_text(r.part);
-    case FolderRefusal::Kind::too_long: return folder_path_too_long_text(MAX_TARGET_FOLDER_LENGTH);
-    case FolderRefusal::Kind::is_a_file: return folder_is_a_file_text(text);
+    case FolderRefusal::Kind::drive_relative: return german(drive_relative_folder_text(text));
+    case FolderRefusal::Kind::reserved_name: return german(reserved_folder_name_text(r.part));
+    case FolderRefusal::Kind::too_long: return german(folder_path_too_long_text(MAX_TARGET_FOLDER_LENGTH));
+    case FolderRefusal::Kind::is_a_file: return german(folder_is_a_file_text(text));
     }
     return {};
 }
 
-std::string cookie_refusal_text(const CookieRefusal& r) {
+UserText cookie_refusal_text(const CookieRefusal& r) {
     switch (r.kind) {
-    case CookieRefusal::Kind::not_netscape: return cookie_file_not_netscape_text();
-    case CookieRefusal::Kind::not_read: return cookie_file_not_read_text(r.path);
-    case CookieRefusal::Kind::too_large: return cookie_file_too_large_text(COOKIE_FILE_MAX_MB);
-    case CookieRefusal::Kind::copy_not_made: return cookie_copy_not_made_text(r.path);
+    case CookieRefusal::Kind::not_netscape: return german(cookie_file_not_netscape_text());
+    case CookieRefusal::Kind::not_read: return german(cookie_file_not_read_text(r.path));
+    case CookieRefusal::Kind::too_large: return german(cookie_file_too_large_text(COOKIE_FILE_MAX_MB));
+    case CookieRefusal::Kind::copy_not_made: return german(cookie_copy_not_made_text(r.path));
     }
     return {};
 }
 
 StatusText run_refusal_status(const RunRefusal& r) {
     switch (r.kind) {
-    case RunRefusal::Kind::nothing_checked: return message_text(nothing_checked_text());
-    case RunRefusal::Kind::no_target_folder: return message_text(no_target_folder_text());
+    case RunRefusal::Kind::nothing_checked: return message_text(german(nothing_checked_text()));
+    case RunRefusal::Kind::no_target_folder: return message_text(german(no_target_folder_text()));
     case RunRefusal::Kind::target_folder: return important_text(folder_refusal_text(r.folder_text, r.folder));
-    case RunRefusal::Kind::ffmpeg_missing: return important_text(FFMPEG_MISSING_STATUS);
-    case RunRefusal::Kind::checker: return important_text(checker_refusal_text(r.program, r.checker));
-    case RunRefusal::Kind::cookie_file: return important_text(error_text(cookie_refusal_text(r.cookies)));
-    case RunRefusal::Kind::folder_not_made: return important_text(folder_not_made_text(r.folder_text, r.error));
-    case RunRefusal::Kind::folder_not_writable: return important_text(folder_not_writable_text(r.folder_text));
+    case RunRefusal::Kind::ffmpeg_missing: return important_text(german(FFMPEG_MISSING_STATUS));
+    case RunRefusal::Kind::checker: return important_text(german(checker_refusal_text(r.program, r.checker)));
+    case RunRefusal::Kind::cookie_file: return important_text(german(error_text(cookie_refusal_text(r.cookies).str())));
+    case RunRefusal::Kind::folder_not_made: return important_text(german(folder_not_made_text(r.folder_text, r.error)));
+    case RunRefusal::Kind::folder_not_writable: return important_text(german(folder_not_writable_text(r.folder_text)));
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/status_text.h"
+#include "base/user_text.h"
 #include "jobs/cookie_file.h"
 #include "jobs/run/run_events.h"
 #include "jobs/run/run_preparation.h"
@@ -19,7 +20,7 @@ namespace vt {
 // The sentence for a video's failure, ending in the step that helps where
 // one does: the engine's own line through engine_line_failure(), its
 // process through engine_failure(), a file through file_failure_text().
-std::string video_failure_text(const VideoFailure& failure);
+UserText video_failure_text(const VideoFailure& failure);
 
 // The status line's text for `event`: "Lade 2 von 5: Titel", a percentage
 // (the title only on the line, not for the screen reader), "Video 2 von 5
@@ -31,20 +32,20 @@ StatusText run_event_status(const RunEvent& event);
 
 // What the video's row ends in after `event`: "fertig", "fertig (ohne
 // Ton)" or "Fehler: ..."; empty for events that end no video.
-std::string run_event_outcome(const RunEvent& event);
+UserText run_event_outcome(const RunEvent& event);
 
 // The sink the window gives a run: each event rendered on the run's thread
 // and handed to `status` (its status line's post) and, where it ends a
 // video, to `outcome` with the video's list item.
 RunSink rendered_run_sink(std::function<void(StatusText text)> status,
-                          std::function<void(int list_item, const std::string& outcome)> outcome);
+                          std::function<void(int list_item, const UserText& outcome)> outcome);
 
 // A target folder that cannot be used, named as the user wrote it (`text`).
-std::string folder_refusal_text(const std::string& text, const FolderRefusal& refusal);
+UserText folder_refusal_text(const std::string& text, const FolderRefusal& refusal);
 
 // Why the cookie file cannot be given to the engine, with how to make or
 // choose one that can (the same sentence for a run and an analysis).
-std::string cookie_refusal_text(const CookieRefusal& refusal);
+UserText cookie_refusal_text(const CookieRefusal& refusal);
 
 // The text of a refused run: the two that ask for a choice are ordinary
 // texts, every other refusal is important (a failure the user must hear).
