@@ -694,7 +694,7 @@ void MainFrame::_play_done_sound() { play_sound_async(paths.SOUND_FILE); }
 
 // ---- The engine's age and its update -----------------------------------------
 
-void MainFrame::_set_important_status(const std::string& text) { set_status(important_text(german(text))); }
+void MainFrame::_set_important_status(const UserText& text) { set_status(important_text(text)); }
 
 void MainFrame::_ask_engine_version() {
     const unsigned question = ++version_question;
@@ -771,7 +771,7 @@ void MainFrame::_on_engine_fetched(const EngineFetchResult& result) {
         if (!result.version.empty()) _set_engine_version(result.version);
         else _ask_engine_version();
     }
-    _set_important_status(engine_fetch_outcome_text(result));
+    _set_important_status(german(engine_fetch_outcome_text(result)));
 }
 
 }  // namespace vt

@@ -121,7 +121,7 @@ private:
     void _start_engine_fetch();
     void _on_engine_fetched(const EngineFetchResult& result);
     // Any thread: queues a text that is announced as important.
-    void _set_important_status(const std::string& text);
+    void _set_important_status(const UserText& text);
     // Sets why a list item is as it is (how its video ended in a run, or
     // that it is delivered already; empty: nothing) and shows it in its
     // label, which is also the name a screen reader says.

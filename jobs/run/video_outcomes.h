@@ -38,12 +38,6 @@ struct VideoFailure {
     bool engine_outdated = false;
     bool cookies_given = false;
     bool retry = true;  // false when trying again cannot help (DRM): the video is unchecked
-
-    bool operator==(const VideoFailure& o) const {
-        return kind == o.kind && file == o.file && line == o.line && program == o.program && thrown == o.thrown &&
-               link == o.link && engine_outdated == o.engine_outdated && cookies_given == o.cookies_given &&
-               retry == o.retry && result.failure == o.result.failure && result.engine_text == o.result.engine_text;
-    }
 };
 
 class VideoOutcomes {
@@ -60,9 +54,6 @@ public:
         // Failed: the engine asked for the video's password, or said the one
         // given is wrong (password_ask()).
         PasswordAsk password = PasswordAsk::none;
-        bool operator==(const Event& o) const {
-            return kind == o.kind && index == o.index && (kind == Kind::Fertig || failure == o.failure);
-        }
     };
 
     // The engine gets cookies (a browser's or a file): no failure text asks
@@ -85,10 +76,10 @@ public:
     // ... or stopped before it ran, or threw (`failure`'s kind).
     void process_failed(const VideoFailure& failure);
 
+private:
     // The failure of video `i` for the engine's line `line`.
     VideoFailure line_failure(std::size_t i, const std::string& line) const;
 
-private:
     struct State {
         FileFailure failure;  // the first file that did not count
         bool told = false;    // its outcome has been told
