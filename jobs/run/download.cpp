@@ -294,7 +294,6 @@ private:
                 announce_up_to(e.index);
                 RunEvent finished = event(RunEvent::Kind::finished, e.index);
                 finished.progress.gauge = finished_gauge(finished.position, total());
-                finished.progress.percent = 100;
                 finished.without_sound = without_sound_[e.index];
                 sink_.told(finished);
                 break;
