@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string RESERVED_END = "' ist unter Windows reserviert. Bitte mit Alt+Z einen anderen wählen.";
+const std::string RESERVED_END =
+    "' ist unter Windows reserviert. Bitte mit Alt+Z einen anderen Zielordner wählen.";
 const std::string TOO_LONG =
     "Der Zielordner-Pfad ist zu lang (mehr als 233 Zeichen). Bitte mit Alt+Z einen kürzeren Zielordner wählen.";
 
@@ -107,7 +108,7 @@ TEST(TargetFolder, AFileIsNoFolder) {
     std::ofstream(dir / "Liste.txt") << "x";
     const std::string file = u8string_of(dir / "Liste.txt");
     EXPECT_EQ(said(target_folder_refusal(file, dir / "Liste.txt"), file),
-              "Der Zielordner '" + file + "' ist eine Datei, kein Ordner. Bitte mit Alt+Z einen anderen wählen.");
+              "Der Zielordner '" + file + "' ist eine Datei, kein Ordner. Bitte mit Alt+Z einen anderen Zielordner wählen.");
     EXPECT_EQ(target_folder_refusal("Filme", dir / "Filme"), std::nullopt);
     EXPECT_EQ(target_folder_refusal("Neu", dir / "Neu" / "Ordner"), std::nullopt) << "made when the run starts";
     fs::remove_all(dir);

@@ -63,9 +63,7 @@ std::string error_text(const std::string& problem) { return "Fehler: " + problem
 
 namespace {
 
-std::string choose_another(const std::string& sentence) {
-    return sentence + " Bitte mit " + alt_key(Key::TargetFolder) + " einen anderen wählen.";
-}
+std::string choose_another(const std::string& sentence) { return sentence + " " + target_folder_step(); }
 
 std::string of_total(int pos, int total) { return std::to_string(pos) + " von " + std::to_string(total); }
 
