@@ -6,6 +6,7 @@
 
 #include "base/fault.h"
 #include "engine/ytdlp/engine.h"
+#include "jobs/cookie_file.h"
 #include "jobs/engine_lines.h"
 
 namespace vt {
@@ -36,7 +37,7 @@ struct AnalysisFailure {
     std::string program;  // the engine's file, for a start that failed
     Fault fault;          // thrown
     // cookie_file: the refusal as copy_cookie_file() gives it.
-    std::string cookie_refusal;
+    CookieRefusal cookie_refusal;
     PasswordAsk password = PasswordAsk::none;  // whether a password would help
 };
 

@@ -7,7 +7,6 @@
 
 #include "base/files.h"
 #include "base/utf8.h"
-#include "jobs/texts/run_texts.h"
 
 namespace vt {
 
@@ -35,21 +34,22 @@ bool looks_like_netscape_cookies(std::string_view head, bool truncated) {
     return false;
 }
 
-std::string cookie_file_problem(const BrowserCookies& browser_cookies, const std::string& cookie_file) {
-    if (browser_cookies || cookie_file.empty()) return {};
+std::optional<CookieRefusal> cookie_file_problem(const BrowserCookies& browser_cookies, const std::string& cookie_file) {
+    if (browser_cookies || cookie_file.empty()) return std::nullopt;
     const fs::path path = u8path_of(cookie_file);
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return {};
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
     constexpr size_t kHead = 64 * 1024;
     std::string head(kHead, '\0');
     std::ifstream in(path, std::ios::binary);
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
     const bool truncated = head.size() == kHead && in.peek() != std::char_traits<char>::eof();
-    return looks_like_netscape_cookies(head, truncated) ? std::string() : cookie_file_not_netscape_text();
+    if (looks_like_netscape_cookies(head, truncated)) return std::nullopt;
+    return CookieRefusal{CookieRefusal::Kind::not_netscape};
 }
 
-std::variant<CookieCopy, std::string> copy_cookie_file(const Job& job, const BrowserCookies& browser_cookies,
+std::variant<CookieCopy, CookieRefusal> copy_cookie_file(const Job& job, const BrowserCookies& browser_cookies,
                                                        const std::string& cookie_file) {
     std::error_code ec;
     fs::path parent = job.private_parent;
@@ -61,26 +61,27 @@ std::variant<CookieCopy, std::string> copy_cookie_file(const Job& job, const Bro
     }
     constexpr std::uint64_t kMax = std::uint64_t{COOKIE_FILE_MAX_MB} * 1024 * 1024;
     if (const std::uintmax_t size = fs::file_size(user_file, ec); !ec && size > kMax)
-        return cookie_file_too_large_text(COOKIE_FILE_MAX_MB);
+        return CookieRefusal{CookieRefusal::Kind::too_large};
     // Only read: no handle of the program's ever writes the user's file. A
     // link the user chose is followed, as the engine would have followed it.
     const std::optional<std::string> bytes = read_regular_file(user_file, kMax, Links::followed);
-    if (!bytes) return cookie_file_not_read_text(cookie_file);
+    if (!bytes) return CookieRefusal{CookieRefusal::Kind::not_read, cookie_file};
     CookieCopy copy;
     copy.folder = parent.empty() ? nullptr : job.make_work_folder(parent, WorkFolder::Access::user_only);
-    if (!copy.folder) return cookie_copy_not_made_text(u8string_of(parent));
+    const CookieRefusal not_made{CookieRefusal::Kind::copy_not_made, u8string_of(parent)};
+    if (!copy.folder) return not_made;
     const fs::path copied = copy.folder->path() / "cookies.txt";
     std::ofstream out(copied, std::ios::binary);
     out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
     out.close();
     if (out.fail()) {
         copy.folder->remove(false);
-        return cookie_copy_not_made_text(u8string_of(parent));
+        return not_made;
     }
     copy.file = u8string_of(copied);
-    if (std::string problem = cookie_file_problem(browser_cookies, copy.file); !problem.empty()) {
+    if (std::optional<CookieRefusal> problem = cookie_file_problem(browser_cookies, copy.file)) {
         copy.folder->remove(false);
-        return problem;
+        return *problem;
     }
     return copy;
 }

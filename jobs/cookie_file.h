@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,12 +23,25 @@ namespace vt {
 // may be cut.
 bool looks_like_netscape_cookies(std::string_view head, bool truncated);
 
-// cookie_file_not_netscape_text() (jobs/texts/run_texts.h) when the engine
-// would read `cookie_file` and it is no Netscape cookie file, else empty.
+// Why the cookie file cannot be given to the engine.
+struct CookieRefusal {
+    enum class Kind {
+        not_netscape,     // it is no Netscape cookie file
+        not_read,         // it cannot be read (no right to it, a read error): `path`, the user's file
+        too_large,        // larger than COOKIE_FILE_MAX_MB
+        copy_not_made,    // no private folder for its copy in `path`
+    };
+    Kind kind = Kind::not_netscape;
+    std::string path = {};
+    bool operator==(const CookieRefusal&) const = default;
+};
+
+// not_netscape when the engine would read `cookie_file` and it is no
+// Netscape cookie file, else nothing.
 // The engine reads no cookie file when a browser is chosen, and a missing
 // file is passed over without a word (apply_cookie_rule), so neither is
 // checked.
-std::string cookie_file_problem(const BrowserCookies& browser_cookies, const std::string& cookie_file);
+std::optional<CookieRefusal> cookie_file_problem(const BrowserCookies& browser_cookies, const std::string& cookie_file);
 
 // The engine writes the cookie file it is given when it ends, whatever it
 // did: yt-dlp's YoutubeDL.close() calls save_cookies(), which truncates the
@@ -48,12 +62,11 @@ struct CookieCopy {
 // cookies is a few MB.
 inline constexpr int COOKIE_FILE_MAX_MB = 64;
 
-// The copy for `cookie_file`, or the sentence of the refusal (for
-// error_text()). No copy when a browser is chosen or no cookie file is
+// The copy for `cookie_file`, or why there is none. No copy when a browser is chosen or no cookie file is
 // (empty or missing, passed over as apply_cookie_rule does). Either way the
 // private folders that a killed program left in Job::private_parent are
 // removed first (remove_abandoned_work_folders()).
-std::variant<CookieCopy, std::string> copy_cookie_file(const Job& job, const BrowserCookies& browser_cookies,
+std::variant<CookieCopy, CookieRefusal> copy_cookie_file(const Job& job, const BrowserCookies& browser_cookies,
                                                        const std::string& cookie_file);
 
 }  // namespace vt

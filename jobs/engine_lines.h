@@ -78,6 +78,8 @@ enum class Step {
     choose_other_folder,
     place_ffmpeg,
     renew_engine,
+    try_again,           // at once, with the download key: the video stays checked
+    place_checker,       // put the file checker back where it belongs
 };
 
 struct NextStep {

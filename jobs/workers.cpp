@@ -35,8 +35,8 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
     // The remembered downloads are read while the engine works, which takes
     // far longer; an archive that does not answer in time is left unused.
     ArchiveLookup remembered(archive);
-    std::variant<CookieCopy, std::string> copied = copy_cookie_file(job, browser_cookies, cookie_file);
-    if (auto* refusal = std::get_if<std::string>(&copied)) {
+    std::variant<CookieCopy, CookieRefusal> copied = copy_cookie_file(job, browser_cookies, cookie_file);
+    if (auto* refusal = std::get_if<CookieRefusal>(&copied)) {
         AnalysisFailure failure;
         failure.problem = AnalysisProblem::cookie_file;
         failure.cookie_refusal = std::move(*refusal);
@@ -92,8 +92,8 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
 
 void download_job(const Job& job, const RunRequest& request, const std::filesystem::path& archive,
                   const DownloadSink& sink) {
-    std::variant<DownloadRun, StatusText> prepared = prepare_run(job, request);
-    if (auto* refusal = std::get_if<StatusText>(&prepared)) {
+    std::variant<DownloadRun, RunRefusal> prepared = prepare_run(job, request);
+    if (auto* refusal = std::get_if<RunRefusal>(&prepared)) {
         sink.refused(std::move(*refusal));
         return;
     }

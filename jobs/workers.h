@@ -48,9 +48,9 @@ void analysis_job(const Job& job, const FfmpegPlace& ffmpeg, const std::vector<s
 
 struct DownloadSink {
     // prepare_run() refused the run: nothing was started.
-    std::function<void(StatusText refusal)> refused;
-    // The run begins: its texts, its videos' outcomes (RunSink's set_status
-    // and outcome; its `delivered` is the job's own).
+    std::function<void(RunRefusal refusal)> refused;
+    // The run begins: what it tells (RunSink's `told`; its `delivered` is
+    // the job's own).
     std::function<void()> started;
     RunSink run;
     // `delivered`: the list items whose files are in the target folder.

@@ -123,11 +123,11 @@ wxString wx_path(const fs::path& p) { return wxString::FromUTF8(u8string_of(p));
 struct FrameUnderTest::Watcher final : StatusWatcher {
     explicit Watcher(FrameUnderTest& t) : t(t) {}
     void given(const StatusText& text) override {
-        t.statuses.push_back(text.text);
+        t.statuses.push_back(text.text.str());
         t.given.push_back(text);
     }
-    void spoken(const std::string& text) override { t.spoken.push_back(text); }
-    void shown(const std::string& text) override { t.shown_ = text; }
+    void spoken(const UserText& text) override { t.spoken.push_back(text.str()); }
+    void shown(const UserText& text) override { t.shown_ = text.str(); }
     FrameUnderTest& t;
 };
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "jobs/texts/german.h"
 #include "base/utf8.h"
 #include "jobs/archive.h"
 #include "jobs/texts/analysis_texts.h"
@@ -120,10 +121,10 @@ TEST(Archive, AVideoIsKnownWhileARememberedFileOfItExists) {
     EXPECT_EQ(found_status_with_known(3, 0), found_status(3));
     EXPECT_EQ(found_status_with_known(5, 2), "5 Video(s) gefunden, davon 2 schon geladen (nicht ausgewählt). "
                                              "Auswahl kann mit Leertaste geaendert werden; Alt+A wählt alle aus.");
-    EXPECT_EQ(with_retry_hint("Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen.", true),
+    EXPECT_EQ(with_retry_hint(german("Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen."), true).str(),
               "Download abgeschlossen. 3 Video(s) verarbeitet, davon 1 fehlgeschlagen. Nicht geladene Videos "
               "bleiben ausgewählt; Alt+D versucht sie erneut.");
-    EXPECT_EQ(with_retry_hint("Download abgeschlossen. 3 Video(s) verarbeitet.", false),
+    EXPECT_EQ(with_retry_hint(german("Download abgeschlossen. 3 Video(s) verarbeitet."), false).str(),
               "Download abgeschlossen. 3 Video(s) verarbeitet.");
 }
 
@@ -409,11 +410,6 @@ TEST(Archive, AnUnwritableFileCostsNothing) {
 }
 
 TEST(Progress, AVideosProgressOnlyRises) {
-    auto update = [](double percent) {
-        StatusText text("", StatusKind::progress);
-        text.percent = percent;
-        return text;
-    };
     struct Step { int pos; double percent; bool shown; const char* why; };
     const Step steps[] = {
         {1, 0, true, "the first report"},    {1, 40, true, "rising"},
@@ -422,7 +418,7 @@ TEST(Progress, AVideosProgressOnlyRises) {
         {1, 100, true, "the sound complete: the same figure"}, {2, 0, true, "the next video starts afresh"},
     };
     RisingProgress rising;
-    for (const Step& s : steps) EXPECT_EQ(rising.admit(s.pos, update(s.percent)), s.shown) << s.why;
+    for (const Step& s : steps) EXPECT_EQ(rising.admit(s.pos, s.percent), s.shown) << s.why;
 }
 
 }  // namespace

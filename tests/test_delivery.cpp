@@ -21,6 +21,8 @@
 #include "jobs/run/video_outcomes.h"
 #include "jobs/run/video_tracker.h"
 #include "jobs/run/work_folder.h"
+#include "jobs/texts/delivery_texts.h"
+#include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/fixtures/fake_engine.h"
 #include "tests/tracker_driver.h"
@@ -121,9 +123,11 @@ TEST(VideoOutcomes, EachVideoIsToldOnceAndAFertigCanBeTakenBack) {
           {"ended", 0, "ERROR: unable to download video data: HTTP Error 404: Not Found",
            {{K::TakenBack, "Die Seite oder das Video wurde nicht gefunden (HTTP 404)."}}}}},
         {"the process failed", {{"process", 0, "ERROR: kaputt", {}}, {"ended", 0, "", {{K::Failed, "kaputt"}}}}},
-        {"the process stopped for a reason in German",
-         {{"stopped", 0, "Das Programm wird beendet.", {}}, {"ended", 0, "", {{K::Failed, "Das Programm wird beendet."}}}}},
+        {"the process could not be given the video's password",
+         {{"stopped", 0, "", {}}, {"ended", 0, "", {{K::Failed, "Der private Ordner"}}}}},
         {"DRM: failed, and no retry", {{"ended", 0, "ERROR: [vimeo] 1: This video is DRM protected", {{K::Failed, "(DRM)"}}}}},
+        {"the process failed for DRM: no retry either",
+         {{"process", 0, "ERROR: [vimeo] 1: This video is DRM protected", {}}, {"ended", 0, "", {{K::Failed, "(DRM)"}}}}},
         {"a file after its failure changes nothing", {{"ended", 0, "", {{K::Failed, missing}}}, {"placed", 0, "", {}}}},
         {"another video's file", {{"placed", 1, "", {{K::Fertig, ""}}}, {"ended", 0, "", {{K::Failed, missing}}}, {"ended", 1, "", {}}}},
     };
@@ -134,7 +138,8 @@ TEST(VideoOutcomes, EachVideoIsToldOnceAndAFertigCanBeTakenBack) {
             const std::string what = s.what;
             std::vector<VideoOutcomes::Event> got;
             if (what == "placed") got = o.file_placed(s.i);
-            if (what == "refused") got = o.file_refused(s.i, s.arg);
+            if (what == "refused")
+                got = o.file_refused(s.i, {s.arg == FILE_DAMAGED ? FileProblem::damaged : FileProblem::outside_work_folder});
             if (what == "ended") got = o.video_ended(s.i, s.arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{s.arg});
             if (what == "process") {
                 EngineResult r;
@@ -142,13 +147,14 @@ TEST(VideoOutcomes, EachVideoIsToldOnceAndAFertigCanBeTakenBack) {
                 r.engine_text = s.arg;
                 o.process_failed(r, "/usr/bin/yt-dlp");
             }
-            if (what == "stopped") o.process_failed(s.arg);
+            if (what == "stopped") o.process_failed(VideoFailure{VideoFailure::Kind::private_options_not_made});
             ASSERT_EQ(got.size(), s.told.size()) << what;
             for (std::size_t k = 0; k < got.size(); ++k) {
                 EXPECT_EQ(got[k].kind, s.told[k].first) << what;
                 EXPECT_EQ(got[k].index, s.i) << what;
-                EXPECT_NE(got[k].failure.find(s.told[k].second), std::string::npos) << what << ": " << got[k].failure;
-                EXPECT_EQ(got[k].retry, got[k].failure.find("(DRM)") == std::string::npos)
+                const std::string told = got[k].kind == K::Fertig ? "" : video_failure_text(got[k].failure).str();
+                EXPECT_NE(told.find(s.told[k].second), std::string::npos) << what << ": " << told;
+                EXPECT_EQ(got[k].failure.retry, told.find("(DRM)") == std::string::npos)
                     << "only what cannot be loaded at all is not tried again";
             }
         }
@@ -277,21 +283,21 @@ TEST(Delivery, TheCheckersAnswerAndItsVerdict) {
     EXPECT_FALSE(check::decode_request("12 "));
 
     using check::Defect;
-    struct Case { Defect defect; bool picture, sound, audio; std::string failure; bool has_sound; };
+    struct Case { Defect defect; bool picture, sound, audio; FileFailure failure; bool has_sound; };
     const Case cases[] = {
-        {Defect::none, true, true, false, "", true},
-        {Defect::none, true, false, false, "", false},
-        {Defect::none, false, true, true, "", true},
-        {Defect::none, false, true, false, FILE_WITHOUT_PICTURE, false},
-        {Defect::none, true, false, true, FILE_WITHOUT_SOUND, false},
-        {Defect::none, false, false, false, FILE_WITHOUT_PICTURE, false},
-        {Defect::short_of_duration, false, true, true, FILE_SHORTER, false},
-        {Defect::short_of_duration, false, true, false, FILE_WITHOUT_PICTURE, false},
-        {Defect::unreadable, true, true, false, FILE_DAMAGED, false},
-        {Defect::lost_samples, true, true, false, FILE_DAMAGED, false},
-        {Defect::trailing_junk, false, true, true, FILE_DAMAGED, false},
-        {Defect::impossible_claims, true, true, false, FILE_DAMAGED, false},
-        {Defect::out_of_memory, true, true, false, FILE_DAMAGED, false},
+        {Defect::none, true, true, false, FileFailure{}, true},
+        {Defect::none, true, false, false, FileFailure{}, false},
+        {Defect::none, false, true, true, FileFailure{}, true},
+        {Defect::none, false, true, false, FileFailure{FileProblem::without_picture}, false},
+        {Defect::none, true, false, true, FileFailure{FileProblem::without_sound}, false},
+        {Defect::none, false, false, false, FileFailure{FileProblem::without_picture}, false},
+        {Defect::short_of_duration, false, true, true, FileFailure{FileProblem::shorter}, false},
+        {Defect::short_of_duration, false, true, false, FileFailure{FileProblem::without_picture}, false},
+        {Defect::unreadable, true, true, false, FileFailure{FileProblem::damaged}, false},
+        {Defect::lost_samples, true, true, false, FileFailure{FileProblem::damaged}, false},
+        {Defect::trailing_junk, false, true, true, FileFailure{FileProblem::damaged}, false},
+        {Defect::impossible_claims, true, true, false, FileFailure{FileProblem::damaged}, false},
+        {Defect::out_of_memory, true, true, false, FileFailure{FileProblem::damaged}, false},
     };
     for (const Case& c : cases) {
         check::Answer answer;
@@ -534,14 +540,15 @@ struct StandInRun {
     void use_checker(const fs::path& checker) { run.checkers = make_checkers(checker, job.engine.group); }
 
     RunResult go() {
-        RunSink sink{[this](StatusText t) {
-                         std::lock_guard<std::mutex> lock(mutex);
-                         texts.push_back(std::move(t));
-                     },
-                     [this](int position, const std::string& outcome) {
-                         std::lock_guard<std::mutex> lock(mutex);
-                         outcomes.push_back(std::to_string(position) + ":" + outcome);
-                     }};
+        const RunSink sink = rendered_run_sink(
+            [this](StatusText t) {
+                std::lock_guard<std::mutex> lock(mutex);
+                texts.push_back(std::move(t));
+            },
+            [this](int position, const UserText& outcome) {
+                std::lock_guard<std::mutex> lock(mutex);
+                outcomes.push_back(std::to_string(position) + ":" + outcome.str());
+            });
         return run_downloads(job, run, FfmpegPlace{"/nicht/da", "/nicht/da/.ffmpeg_ready"}, sink);
     }
 
@@ -555,7 +562,7 @@ struct StandInRun {
         std::lock_guard<std::mutex> lock(mutex);
         std::vector<std::string> v;
         for (const StatusText& t : texts)
-            if (t.kind == StatusKind::finished) v.push_back(t.text);
+            if (t.kind == StatusKind::finished) v.push_back(t.text.str());
         return v;
     }
     std::vector<std::string> files() const {
@@ -674,7 +681,8 @@ TEST(ChecksBesideTheEngine, TheCheckerThatCannotRunAndTheVideoWithoutSound) {
         const fs::path script = s.file(std::string("p-") + std::to_string(&c - cases), "#!/bin/sh\n" + c.script + "\n");
         fs::permissions(script, fs::perms::owner_all);
         CheckerSession checker(script, nullptr);
-        const std::string refusal = checker_refusal(checker);
+        const std::optional<CheckerTrouble> trouble = checker_start_trouble(checker);
+        const std::string refusal = trouble ? checker_refusal_text(script.string(), *trouble) : "";
         if (c.script == "exit 0") {
             EXPECT_EQ(refusal, "Fehler: Das Prüfprogramm ('" + script.string() +
                                    "') lässt sich nicht starten. Ohne es kann keine geladene Datei geprüft werden, "
@@ -688,7 +696,7 @@ TEST(ChecksBesideTheEngine, TheCheckerThatCannotRunAndTheVideoWithoutSound) {
         }
     }
     CheckerSession missing(s.path / "fehlt" / "vintaro-check", nullptr);
-    EXPECT_NE(checker_refusal(missing).find("lässt sich nicht starten"), std::string::npos);
+    EXPECT_EQ(checker_start_trouble(missing), CheckerTrouble::unknown) << "a start that failed";
 
     StandInRun broken("steady", 2, {{"VT_FAKE_PAUSE", "0"}});
     broken.use_checker(stand_in_checker(broken.s.path, broken.log, StandInChecker(WITH_SOUND).ending(127)));
@@ -859,28 +867,28 @@ TEST(ChecksBesideTheEngine, TheCheckerJudgesWhatItCounted) {
     s.file("liste.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + (s.path / "stumm.mp4").string() +
                             "\n#EXT-X-ENDLIST\n");
     s.file("text.mp4", "kein Video");
-    struct Case { const char* name; bool audio; std::string failure; bool sound; };
+    struct Case { const char* name; bool audio; FileFailure failure; bool sound; };
     const Case cases[] = {
-        {"stumm.mp4", false, "", false},
-        {"Über Ton\nzwei.mp4", false, "", true},
-        {"ton.mp3", true, "", true},
-        {"cover.mp4", false, "", true},
-        {"cover.mp3", true, "", true},
-        {"kapitel.mp4", false, "", true},
-        {"id3v1.mp3", true, "", true},
-        {"stumm.mp4", true, FILE_WITHOUT_SOUND, false},
-        {"leer.mp4", false, FILE_WITHOUT_PICTURE, false},
-        {"ohne-bild.mp4", false, FILE_WITHOUT_PICTURE, false},
-        {"halb.mp3", true, FILE_SHORTER, false},
-        {"rauschen.mp3", true, FILE_DAMAGED, false},
-        {"zahlen.mp4", false, FILE_DAMAGED, false},
-        {"zahlen-groessen.mp4", false, FILE_DAMAGED, false},
-        {"speicher.mp4", false, FILE_DAMAGED, false},
-        {"kurz.mp4", false, FILE_DAMAGED, false},
-        {"liste.mp4", false, FILE_DAMAGED, false},
-        {"text.mp4", false, FILE_DAMAGED, false},
-        {"fehlt.mp4", false, FILE_DAMAGED, false},
-        {"ganz.mp4", false, "", true},  // the same session after all of them
+        {"stumm.mp4", false, FileFailure{}, false},
+        {"Über Ton\nzwei.mp4", false, FileFailure{}, true},
+        {"ton.mp3", true, FileFailure{}, true},
+        {"cover.mp4", false, FileFailure{}, true},
+        {"cover.mp3", true, FileFailure{}, true},
+        {"kapitel.mp4", false, FileFailure{}, true},
+        {"id3v1.mp3", true, FileFailure{}, true},
+        {"stumm.mp4", true, FileFailure{FileProblem::without_sound}, false},
+        {"leer.mp4", false, FileFailure{FileProblem::without_picture}, false},
+        {"ohne-bild.mp4", false, FileFailure{FileProblem::without_picture}, false},
+        {"halb.mp3", true, FileFailure{FileProblem::shorter}, false},
+        {"rauschen.mp3", true, FileFailure{FileProblem::damaged}, false},
+        {"zahlen.mp4", false, FileFailure{FileProblem::damaged}, false},
+        {"zahlen-groessen.mp4", false, FileFailure{FileProblem::damaged}, false},
+        {"speicher.mp4", false, FileFailure{FileProblem::damaged}, false},
+        {"kurz.mp4", false, FileFailure{FileProblem::damaged}, false},
+        {"liste.mp4", false, FileFailure{FileProblem::damaged}, false},
+        {"text.mp4", false, FileFailure{FileProblem::damaged}, false},
+        {"fehlt.mp4", false, FileFailure{FileProblem::damaged}, false},
+        {"ganz.mp4", false, FileFailure{}, true},  // the same session after all of them
     };
     fs::copy_file(s.path / "Über Ton\nzwei.mp4", s.path / "ganz.mp4");
     CheckerSession checker(VT_CHECKER_EXE, nullptr);
@@ -935,27 +943,27 @@ TEST(ChecksBesideTheEngine, EachAnswerBelongsToItsFile) {
         const char* why;
         std::optional<StandInChecker> stand_in;  // else the real checker
         const char* file;
-        std::string failure;
+        FileFailure failure;
         std::size_t stray;
-        std::string next = "";  // the verdict on a complete file after it
+        FileFailure next = {};  // the verdict on a complete file after it
     };
+    FileFailure other_version{FileProblem::checker_not_running};
+    other_version.checker = CheckerTrouble::other_version;
     const Case cases[] = {
-        {"the real checker, a complete file", std::nullopt, "mittel.mp4", "", 0},
-        {"the real checker, a cut file", std::nullopt, "kurz.mp4", FILE_DAMAGED, 0},
-        {"a cut file", StandInChecker(cut_answer), "kurz.mp4", FILE_DAMAGED, 0, FILE_DAMAGED},
+        {"the real checker, a complete file", std::nullopt, "mittel.mp4", FileFailure{}, 0},
+        {"the real checker, a cut file", std::nullopt, "kurz.mp4", FileFailure{FileProblem::damaged}, 0},
+        {"a cut file", StandInChecker(cut_answer), "kurz.mp4", FileFailure{FileProblem::damaged}, 0, FileFailure{FileProblem::damaged}},
         {"hangs on the file", StandInChecker(WITH_SOUND).hanging_on("mittel.mp4"), "mittel.mp4",
-         CHECK_TIMED_OUT, 0},
+         FileFailure{FileProblem::check_timed_out}, 0},
         {"a stray line before its answer", StandInChecker(WITH_SOUND).straying_on("mittel.mp4"),
-         "mittel.mp4", "", 1},
+         "mittel.mp4", FileFailure{}, 1},
         {"answers with another id", StandInChecker(WITH_SOUND).miscounting_on("mittel.mp4"), "mittel.mp4",
-         CHECK_OUT_OF_TURN, 0},
+         FileFailure{FileProblem::check_out_of_turn}, 0},
         {"dies on the file", StandInChecker(WITH_SOUND).crashing_on("mittel.mp4"), "mittel.mp4",
-         CHECKER_ENDED_ON_FILE, 0},
+         FileFailure{FileProblem::checker_ended_on_file}, 0},
         {"another protocol version",
          StandInChecker(WITH_SOUND).greeting_as("vintaro-check 1 FFmpeg 5.1.9 (stand-in)"), "mittel.mp4",
-         "Das Prüfprogramm lässt sich nicht starten (es gehört zu einer anderen Fassung von Vintaro-Downloader); "
-         "die Datei konnte nicht geprüft werden. " + std::string(CHECKER_PLACE_STEP),
-         0},
+         other_version, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -987,10 +995,10 @@ TEST(ChecksBesideTheEngine, AHangingCheckFailsItsFileAndTheRunGoesOn) {
     EXPECT_EQ(result.failed, 1);
     ASSERT_EQ(r.outcomes.size(), 3u);
     EXPECT_EQ(r.outcomes[0], "0:fertig");
-    EXPECT_EQ(r.outcomes[1], "1:Fehler: " + with_try_again_step(CHECK_TIMED_OUT));
+    EXPECT_EQ(r.outcomes[1], "1:Fehler: " + std::string(CHECK_TIMED_OUT) + " " + try_again_step());
     EXPECT_EQ(r.outcomes[2], "2:fertig");
     bool said = false;
-    for (const StatusText& t : r.texts) said = said || t.text == "Video 2 von 3 wird geprüft: V2";
+    for (const StatusText& t : r.texts) said = said || t.text.str() == "Video 2 von 3 wird geprüft: V2";
     EXPECT_TRUE(said);
     EXPECT_EQ(r.files(), (std::vector<std::string>{"V1.mp4", "V3.mp4"}));
 }

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "jobs/texts/german.h"
 #include "jobs/program_paths.h"
 #include "base/utf8.h"
 #include "engine/process/process.h"
@@ -21,6 +22,7 @@
 #include "jobs/run/delivery.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/failures.h"
+#include "jobs/texts/delivery_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/gui_support.h"
 
@@ -464,7 +466,8 @@ TEST_F(EndToEnd, ARateLimitSaysToWaitAndThatCookiesHelp) {
     EXPECT_EQ(label.rfind("Gebr", 0), 0u) << label;
     EXPECT_TRUE(label.ends_with(" \u2013 Fehler: " + sentence)) << label;
     EXPECT_TRUE(t.frame->video_list->IsChecked(0)) << "left for another try";
-    EXPECT_EQ(t.status(), with_retry_hint("Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen.", true));
+    EXPECT_EQ(t.status(),
+              with_retry_hint(german("Download abgeschlossen. 1 Video(s) verarbeitet, davon 1 fehlgeschlagen."), true).str());
 }
 
 TEST_F(EndToEnd, OnlyTheCheckedVideoOfAPageIsDownloaded) {
@@ -835,7 +838,8 @@ TEST_F(EndToEnd, FailuresAtBothEndsOfOneEngineProcess) {
                          "Lade 1 von 4: Erstes", "Fehler bei 'Erstes':", "Lade 2 von 4: Zweites",
                          "Video 2 von 4 fertig: Zweites", "Lade 3 von 4: Drittes", "Video 3 von 4 fertig: Drittes",
                          "Lade 4 von 4: Letztes", "Fehler bei 'Letztes':",
-                         with_retry_hint("Download abgeschlossen. 4 Video(s) verarbeitet, davon 2 fehlgeschlagen.", true)}));
+                         with_retry_hint(german("Download abgeschlossen. 4 Video(s) verarbeitet, davon 2 fehlgeschlagen."),
+                                         true).str()}));
     EXPECT_EQ(engine_starts(), 1);
     std::vector<std::string> names;
     for (const fs::path& f : files_in(out_ / "raender")) names.push_back(f.filename().string());
@@ -940,7 +944,7 @@ TEST_F(EndToEnd, EveryFertigIsAFileInTheChosenFolder) {
 
     // An empty feed is no video.
     analyse(t, base_ + "/empty.rss");
-    EXPECT_EQ(t.status(), no_videos_found_text());
+    EXPECT_EQ(t.status(), no_videos_found_text().str());
     EXPECT_FALSE(t.frame->download_btn->IsEnabled());
 
     // Without FFmpeg (its folder flagged as ready, but empty) nothing starts.

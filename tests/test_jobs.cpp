@@ -20,6 +20,8 @@
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_texts.h"
 #include "jobs/texts/failures.h"
+#include "jobs/texts/delivery_texts.h"
+#include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "jobs/engine_options.h"
 #include "jobs/run/progress.h"
@@ -474,16 +476,16 @@ TEST(Delivery, OnlyACompleteFileOfTheRightKindCountsAndNothingIsReplaced) {
     for (const auto& c : cases) {
         fs::path f = d.path / "arbeit" / c.name;
         std::ofstream(f, std::ios::binary) << c.content;
-        EXPECT_EQ(check_final_file(f, c.audio).empty(), c.counts) << c.name << " audio=" << c.audio;
+        EXPECT_EQ(!check_final_file(f, c.audio), c.counts) << c.name << " audio=" << c.audio;
         fs::remove(f);
     }
-    EXPECT_FALSE(check_final_file(d.path / "arbeit" / "fehlt.mp4", false).empty());
+    EXPECT_EQ(check_final_file(d.path / "arbeit" / "fehlt.mp4", false).problem, FileProblem::not_found);
 
     std::ofstream(d.path / "ziel" / "Mein Video.mp4") << "alt";
     for (const char* expected : {"Mein Video (2).mp4", "Mein Video (3).mp4"}) {
         fs::path f = d.file("arbeit/a.mp4", "neu");
         Placed placed = move_into_place(f, d.path / "ziel", "Mein Video.mp4");
-        EXPECT_TRUE(placed.ok()) << placed.failure;
+        EXPECT_TRUE(placed.ok()) << file_failure_text(placed.failure);
         EXPECT_EQ(placed.path, d.path / "ziel" / expected);
         EXPECT_FALSE(fs::exists(f));
     }
@@ -516,7 +518,9 @@ TEST(RunPreparation, RefusesOrMakesTheRunsFolders) {
     const Job job = jobs.start_job();
     auto refusal = [&] {
         auto prepared = prepare_run(job, request);
-        return std::holds_alternative<StatusText>(prepared) ? std::get<StatusText>(prepared).text : std::string("run");
+        return std::holds_alternative<RunRefusal>(prepared)
+                   ? run_refusal_status(std::get<RunRefusal>(prepared)).text.str()
+                   : std::string("run");
     };
     // The quoted text first, then the step with its key.
     EXPECT_EQ(refusal().rfind("Bitte mindestens ein Video auswaehlen. ", 0), 0u) << refusal();
@@ -559,7 +563,7 @@ TEST(Download, FinalTextsSayWhatHappened) {
         {{3, 0, 3, false, {}, {}, false}, "Download abgeschlossen. 3 Video(s) verarbeitet, davon 3 fehlgeschlagen."},
         {{5, 2, 0, true, {}, {}, false}, "Download abgebrochen. 2 von 5 Video(s) fertig."},
     };
-    for (const auto& c : cases) EXPECT_EQ(run_finished_text(c.r), c.text);
+    for (const auto& c : cases) EXPECT_EQ(run_finished_text(c.r).str(), c.text);
 }
 
 // What yt-dlp printed for five links in one process, standard error in the
@@ -723,27 +727,38 @@ TEST(Progress, ArithmeticAndTexts) {
         {R"({"status":"downloading","_percent_str":"150%"})", 1, 1, 150, "Video 1 von 1 (T): 150%", 150},
         {R"({"status":"downloading","_percent_str":"-20%"})", 1, 1, -20, "Video 1 von 1 (T): -20%", -20},
         // Each stream's "finished" comes before merging: the video is
-        // finished only once its file is in place (finished_update).
+        // finished only once its file is in place (finished_gauge).
         {R"({"status":"finished"})", 1, 1, std::nullopt, "", 0},
         {R"({"status":"error"})", 1, 1, std::nullopt, "", 0},
         {R"({"_percent_str":"5%"})", 1, 1, std::nullopt, "", 0},
     };
+    RunEvent e;
+    e.title = "T";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.report);
-        auto u = progress_update(json::parse(c.report), c.pos, c.total, "T");
+        auto u = progress_update(json::parse(c.report), c.pos, c.total);
         ASSERT_EQ(u.has_value(), c.gauge.has_value());
         if (!u) continue;
-        EXPECT_EQ(u->gauge, *c.gauge);
-        EXPECT_EQ(u->text, c.status);
-        EXPECT_EQ(u->kind, StatusKind::progress);
-        EXPECT_EQ(u->position, c.pos);
-        EXPECT_DOUBLE_EQ(u->percent, c.percent);
+        e.kind = RunEvent::Kind::progress;
+        e.position = c.pos;
+        e.total = c.total;
+        e.progress = *u;
+        const StatusText t = run_event_status(e);
+        EXPECT_EQ(t.gauge, *c.gauge);
+        EXPECT_EQ(t.text.str(), c.status);
+        EXPECT_EQ(t.kind, StatusKind::progress);
+        EXPECT_EQ(t.position, c.pos);
+        EXPECT_DOUBLE_EQ(t.percent, c.percent);
     }
     struct Done { int pos, total, gauge; const char* status; };
     for (const Done& d : {Done{1, 1, 100, "Video 1 von 1 fertig: T"}, Done{2, 3, 66, "Video 2 von 3 fertig: T"}}) {
-        const StatusText f = finished_update(d.pos, d.total, "T");
+        e.kind = RunEvent::Kind::finished;
+        e.position = d.pos;
+        e.total = d.total;
+        e.progress.gauge = finished_gauge(d.pos, d.total);
+        const StatusText f = run_event_status(e);
         EXPECT_EQ(f.gauge, d.gauge);
-        EXPECT_EQ(f.text, d.status);
+        EXPECT_EQ(f.text.str(), d.status);
         EXPECT_EQ(f.kind, StatusKind::finished);
     }
 }

@@ -15,9 +15,7 @@
 #include "jobs/texts/links.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/temp_folder.h"
-#ifdef _WIN32
-#include "tests/windows/fake_engine.h"
-#endif
+#include "tests/fixtures/fake_engine.h"
 
 namespace vt::test {
 namespace {
@@ -103,11 +101,7 @@ struct NoPath : Surroundings {
 // The stand-in engine, answering "--version" with `version`.
 Engine stand_in_engine(const std::string& version) {
     Engine engine;
-#ifdef _WIN32
     engine.exe = fake_engine_exe();
-#else
-    engine.exe = fs::path(VT_SOURCE_DIR) / "tests" / "fixtures" / "fake_yt_dlp.sh";
-#endif
     engine.env["VT_FAKE_VERSION"] = version;
     return engine;
 }
@@ -131,7 +125,7 @@ struct SessionUnderTest {
     }
     std::string last_text() {
         const std::vector<StatusText> texts = road->taken();
-        return texts.empty() ? std::string() : texts.back().text;
+        return texts.empty() ? std::string() : texts.back().text.str();
     }
 
     TempFolder folder;
@@ -167,7 +161,7 @@ TEST(JobSession, TheAgeNoteFollowsTheVersionTheDateAndTheHeldRelease) {
         ASSERT_TRUE(t.ui.run_until([&] { return t.ui.all_run(); }));
         ASSERT_EQ(t.view.age_notes.size(), c.due ? 1u : 0u);
         if (c.due) {
-            EXPECT_EQ(t.view.age_notes[0].text, engine_age_note(*engine_release_date(c.version)));
+            EXPECT_EQ(t.view.age_notes[0].text.str(), engine_age_note(*engine_release_date(c.version)));
         }
         EXPECT_TRUE(t.view.states.empty()) << "the question is no job";
     }
@@ -184,10 +178,10 @@ TEST(JobSession, AnAnalysisRefusedOnItsThreadEndsIdleWithItsReason) {
         StatusKind kind;
     };
     const Case cases[] = {
-        {"   ", true, "", no_link_text(), StatusKind::message},
-        {"-x https://vimeo.com/1", true, "", std::get<LinkRefused>(complete_links("-x https://vimeo.com/1")).text,
+        {"   ", true, "", no_link_text().str(), StatusKind::message},
+        {"-x https://vimeo.com/1", true, "", link_refused_text(std::get<LinkRefused>(complete_links("-x https://vimeo.com/1"))).str(),
          StatusKind::important},
-        {"https://vimeo.com/1", false, "", engine_missing_text(), StatusKind::important},
+        {"https://vimeo.com/1", false, "", engine_missing_text().str(), StatusKind::important},
         {"https://vimeo.com/1", true, u8string_of(not_cookies), "Fehler: " + cookie_file_not_netscape_text(),
          StatusKind::important},
     };
@@ -214,7 +208,7 @@ TEST(JobSession, OneJobAtATime) {
     EXPECT_EQ(t.view.states, std::vector<SessionState>{SessionState::analysing});
     ASSERT_TRUE(t.idle_again());
     EXPECT_EQ(t.view.states, (std::vector<SessionState>{SessionState::analysing, SessionState::idle}));
-    EXPECT_EQ(t.last_text(), no_link_text()) << "the first one's, alone";
+    EXPECT_EQ(t.last_text(), no_link_text().str()) << "the first one's, alone";
 }
 
 TEST(JobSession, ARunThatCannotStartStaysIdle) {

@@ -316,7 +316,7 @@ TEST(AnalysisTexts, EveryFailureIsToldInGermanAsAFailedAnalysis) {
     AnalysisFailure threw = failure(AnalysisProblem::thrown);
     threw.fault = fault_of(std::filesystem::filesystem_error("cannot open", "/tmp/x", denied));
     AnalysisFailure cookies = failure(AnalysisProblem::cookie_file);
-    cookies.cookie_refusal = "Die Cookie-Datei ist zu groß.";
+    cookies.cookie_refusal = {CookieRefusal::Kind::too_large};
     struct Case {
         AnalysisFailure failure;
         std::string told;     // a part of what follows the lead
@@ -333,7 +333,7 @@ TEST(AnalysisTexts, EveryFailureIsToldInGermanAsAFailedAnalysis) {
         {engine(EngineFailure::unexpected_answer), "unerwartetes Format", {}},
         {failure(AnalysisProblem::no_information), "Keine Informationen zu diesem Link gefunden.", {}},
         {failure(AnalysisProblem::private_folder), "Der private Ordner", {}},
-        {cookies, "Die Cookie-Datei ist zu groß.", {}},
+        {cookies, "Die Cookie-Datei ist größer als", {}},
         {threw, "Ein Schritt des Programms schlug fehl. Das System verweigert den Zugriff.", denied.message()},
         {failure(AnalysisProblem::thrown), "Ein unerwarteter Fehler ist aufgetreten.", {}},
     };
@@ -596,9 +596,9 @@ std::string table_letters() {
 // Every key a text names is one the window has: the window's labels carry
 // the same letters (the window test checks its labels against this table).
 TEST(Keys, TheTextsNameTheKeysOfTheTable) {
-    const std::vector<std::string> texts = {no_link_text(), nothing_checked_text(), no_target_folder_text(),
-                                            no_videos_found_text(), try_again_step(), engine_update_step(),
-                                            with_retry_hint("", true), browser_choice_text("Chrome", true),
+    const std::vector<std::string> texts = {no_link_text().str(), nothing_checked_text(), no_target_folder_text(),
+                                            no_videos_found_text().str(), try_again_step(), engine_update_step(),
+                                            with_retry_hint({}, true).str(), browser_choice_text("Chrome", true),
                                             target_folder_step(), found_status_with_known(3, 3)};
     const std::string letters = table_letters();
     for (const std::string& text : texts) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "jobs/texts/german.h"
 #include "jobs/texts/run_texts.h"
 #include "ui/status_line.h"
 
@@ -29,8 +30,8 @@ struct Harness {
     StatusOutputs outputs() {
         StatusOutputs o;
         o.to_ui = [this](std::function<void()> call) { queue.push_back(std::move(call)); };
-        o.set_line = [this](const std::string& text) { lines.push_back(text); };
-        o.announce = [this](const std::string& text, Speech speech) { spoken.emplace_back(text, speech); };
+        o.set_line = [this](const UserText& text) { lines.push_back(text.str()); };
+        o.announce = [this](const UserText& text, Speech speech) { spoken.emplace_back(text.str(), speech); };
         o.set_gauge = [this](int value) { gauges.push_back(value); };
         o.wake_after = [this](int ms) { wake_at = now + ms; };
         o.now_ms = [this] { return now; };
@@ -39,9 +40,9 @@ struct Harness {
     }
     struct Taken final : StatusWatcher {
         explicit Taken(std::vector<std::string>& taken) : taken(taken) {}
-        void given(const StatusText& t) override { taken.push_back(t.text); }
-        void spoken(const std::string&) override {}
-        void shown(const std::string&) override {}
+        void given(const StatusText& t) override { taken.push_back(t.text.str()); }
+        void spoken(const UserText&) override {}
+        void shown(const UserText&) override {}
         std::vector<std::string>& taken;
     };
     std::shared_ptr<StatusWatcher> watcher() { return std::make_shared<Taken>(taken); }
@@ -62,7 +63,7 @@ struct Harness {
 };
 
 StatusText progress(int pos, double percent, std::optional<int> gauge = std::nullopt) {
-    StatusText t{"Video " + std::to_string(pos) + ": " + std::to_string(static_cast<int>(percent)) + "%",
+    StatusText t{german("Video " + std::to_string(pos) + ": " + std::to_string(static_cast<int>(percent)) + "%"),
                  StatusKind::progress};
     t.position = pos;
     t.percent = percent;
@@ -70,7 +71,7 @@ StatusText progress(int pos, double percent, std::optional<int> gauge = std::nul
     return t;
 }
 
-StatusText of_kind(const char* text, StatusKind kind) { return {text, kind}; }
+StatusText of_kind(const char* text, StatusKind kind) { return {german(text), kind}; }
 
 // Each quarter of a video's percentage is spoken once; "fertig" and every
 // other text always; a silent text never. The kind decides, never the
@@ -98,7 +99,7 @@ TEST(StatusLine, WhatIsSpoken) {
     };
     Harness h;
     for (const Step& s : steps) {
-        SCOPED_TRACE(s.text.text);
+        SCOPED_TRACE(s.text.text.str());
         h.spoken.clear();
         h.later(1000);  // apart enough that no pacing rule applies
         h.line.show(s.text);
@@ -106,7 +107,7 @@ TEST(StatusLine, WhatIsSpoken) {
             EXPECT_TRUE(h.spoken.empty());
         } else {
             ASSERT_EQ(h.spoken.size(), 1u);
-            EXPECT_EQ(h.spoken[0], std::make_pair(s.text.text, s.speech));
+            EXPECT_EQ(h.spoken[0], std::make_pair(s.text.text.str(), s.speech));
         }
     }
 }
@@ -182,7 +183,7 @@ TEST(StatusLine, PacingOnEachPlatform) {
         for (const auto& s : h.spoken) spoken.push_back(s.first);
         EXPECT_EQ(spoken, (std::vector<std::string>{"Lade 1 von 3: A", "Video 1 von 3 fertig: A", "Lade 2 von 3: B",
                                                      "Video 2: 30%", "Download abgeschlossen."}));
-        EXPECT_EQ(h.line.current(), "Download abgeschlossen.");
+        EXPECT_EQ(h.line.current().str(), "Download abgeschlossen.");
     }
 }
 
@@ -225,9 +226,9 @@ TEST(StatusLine, ReportsFromAnotherThreadAreCoalescedInOrder) {
 }
 
 StatusText failure(int pos, const std::string& reason = "HTTP-Fehler 404") {
-    StatusText t{"Fehler bei 'V" + std::to_string(pos) + "': " + reason, StatusKind::important};
+    StatusText t{german("Fehler bei 'V" + std::to_string(pos) + "': " + reason), StatusKind::important};
     t.position = pos;
-    t.failure = reason;
+    t.failure = german(reason);
     return t;
 }
 
@@ -237,10 +238,10 @@ StatusText failure(int pos, const std::string& reason = "HTTP-Fehler 404") {
 // stale are never told, the others late; "fertig" and the run's end come at
 // once, after what waited.
 TEST(FailureMeasure, WhatIsToldWhen) {
-    FailureMeasure m(500, [](const std::vector<std::pair<int, std::string>>& failures) {
+    FailureMeasure m(500, [](const std::vector<std::pair<int, UserText>>& failures) {
         std::string s = "zusammen:";
         for (const auto& [pos, reason] : failures) s += " " + std::to_string(pos);
-        return s;
+        return german(s);
     });
     struct Step {
         long long at;
@@ -274,7 +275,7 @@ TEST(FailureMeasure, WhatIsToldWhen) {
         SCOPED_TRACE(step.at);
         const std::vector<StatusText> told = step.text ? m.take(*step.text, step.at) : m.due(step.at);
         std::vector<std::string> texts;
-        for (const StatusText& t : told) texts.push_back(t.text);
+        for (const StatusText& t : told) texts.push_back(t.text.str());
         EXPECT_EQ(texts, step.told);
     }
     EXPECT_FALSE(m.next_due()) << "nothing waits";
@@ -292,7 +293,7 @@ TEST(StatusLine, TwoHundredFailuresAtOnceAreToldInAHandful) {
             h.line.post(failure(pos));
             if (pos % 20 == 0) h.later(10);  // 100 ms for them all
         }
-        h.line.post(important_text(summary));
+        h.line.post(important_text(german(summary)));
         for (int i = 0; i < 20; ++i) h.later(100);
         SCOPED_TRACE(::testing::PrintToString(h.spoken));
         EXPECT_LE(h.spoken.size(), 4u);

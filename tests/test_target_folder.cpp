@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "jobs/run/target_folder.h"
 #include "jobs/texts/failures.h"
+#include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/temp_folder.h"
 
@@ -15,9 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string RESERVED_END = "' ist unter Windows reserviert. Bitte mit Alt+Z einen anderen wählen.";
+const std::string RESERVED_END =
+    "' ist unter Windows reserviert. Bitte mit Alt+Z einen anderen Zielordner wählen.";
 const std::string TOO_LONG =
     "Der Zielordner-Pfad ist zu lang (mehr als 233 Zeichen). Bitte mit Alt+Z einen kürzeren Zielordner wählen.";
+
+// What the user hears of a refusal of the folder `text`; empty: accepted.
+std::string said(const std::optional<FolderRefusal>& refusal, const std::string& text) {
+    return refusal ? folder_refusal_text(text, *refusal).str() : "";
+}
 
 std::string reserved(const std::string& name) { return "Der Zielordner-Name '" + name + RESERVED_END; }
 
@@ -61,7 +68,7 @@ TEST(TargetFolder, WindowsRefusalsTellTheTrueCause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " (" + c.why + ")");
-        EXPECT_EQ(target_folder_text_refusal(c.text, u8path_of(c.text), PathRules::windows), c.refusal);
+        EXPECT_EQ(said(target_folder_text_refusal(c.text, u8path_of(c.text), PathRules::windows), c.text), c.refusal);
     }
 }
 
@@ -84,14 +91,14 @@ TEST(TargetFolder, LengthCountsWhatWindowsCountsOfTheResolvedPath) {
         SCOPED_TRACE(c.why);
         // Short as the user wrote it: a relative folder is resolved into
         // the program's root, and the path that results counts.
-        EXPECT_EQ(target_folder_text_refusal("Filme", u8path_of(c.resolved), PathRules::windows),
+        EXPECT_EQ(said(target_folder_text_refusal("Filme", u8path_of(c.resolved), PathRules::windows), "Filme"),
                   c.too_long ? TOO_LONG : "");
     }
 }
 
 TEST(TargetFolder, OtherSystemsTakeTheNamesAsTheyAre) {
     for (const std::string& text : std::vector<std::string>{"C:Videos", "/home/a/CON", "aux.txt", path_of_length(300)})
-        EXPECT_EQ(target_folder_text_refusal(text, u8path_of(text), PathRules::posix), "") << text;
+        EXPECT_EQ(target_folder_text_refusal(text, u8path_of(text), PathRules::posix), std::nullopt) << text;
 }
 
 TEST(TargetFolder, AFileIsNoFolder) {
@@ -100,10 +107,10 @@ TEST(TargetFolder, AFileIsNoFolder) {
     fs::create_directories(dir / "Filme");
     std::ofstream(dir / "Liste.txt") << "x";
     const std::string file = u8string_of(dir / "Liste.txt");
-    EXPECT_EQ(target_folder_refusal(file, dir / "Liste.txt"),
-              "Der Zielordner '" + file + "' ist eine Datei, kein Ordner. Bitte mit Alt+Z einen anderen wählen.");
-    EXPECT_EQ(target_folder_refusal("Filme", dir / "Filme"), "");
-    EXPECT_EQ(target_folder_refusal("Neu", dir / "Neu" / "Ordner"), "") << "made when the run starts";
+    EXPECT_EQ(said(target_folder_refusal(file, dir / "Liste.txt"), file),
+              "Der Zielordner '" + file + "' ist eine Datei, kein Ordner. Bitte mit Alt+Z einen anderen Zielordner wählen.");
+    EXPECT_EQ(target_folder_refusal("Filme", dir / "Filme"), std::nullopt);
+    EXPECT_EQ(target_folder_refusal("Neu", dir / "Neu" / "Ordner"), std::nullopt) << "made when the run starts";
 }
 
 // A path longer than the system allows (thousands of characters) is named by

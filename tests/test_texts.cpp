@@ -10,6 +10,8 @@
 #include "jobs/analysis.h"
 #include "jobs/cookie_file.h"
 #include "jobs/texts/analysis_texts.h"
+#include "jobs/texts/german.h"
+#include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "tests/temp_folder.h"
 
@@ -71,11 +73,12 @@ TEST(CookieFile, OnlyANetscapeCookieFileIsHandedOn) {
     std::ofstream(dir / "gut.txt", std::ios::binary) << "# Netscape HTTP Cookie File\n" << line;
     std::ofstream(dir / "kaputt.txt", std::ios::binary) << "\xCB\x9B\xFF\xFE garbage";
     const std::string good = u8string_of(dir / "gut.txt"), bad = u8string_of(dir / "kaputt.txt");
-    EXPECT_EQ(cookie_file_problem(std::nullopt, good), "");
-    EXPECT_EQ(cookie_file_problem(std::nullopt, bad), cookie_file_not_netscape_text());
-    EXPECT_EQ(cookie_file_problem(BrowserCookies{{"firefox"}}, bad), "") << "a browser is used instead";
-    EXPECT_EQ(cookie_file_problem(std::nullopt, u8string_of(dir / "fehlt.txt")), "") << "missing: passed over";
-    EXPECT_EQ(cookie_file_problem(std::nullopt, ""), "");
+    EXPECT_EQ(cookie_file_problem(std::nullopt, good), std::nullopt);
+    EXPECT_EQ(cookie_file_problem(std::nullopt, bad), CookieRefusal{CookieRefusal::Kind::not_netscape});
+    EXPECT_EQ(cookie_file_problem(BrowserCookies{{"firefox"}}, bad), std::nullopt) << "a browser is used instead";
+    EXPECT_EQ(cookie_file_problem(std::nullopt, u8string_of(dir / "fehlt.txt")), std::nullopt)
+        << "missing: passed over";
+    EXPECT_EQ(cookie_file_problem(std::nullopt, ""), std::nullopt);
 }
 
 // The copy the engine gets: made in the job's private folder (only the user
@@ -102,7 +105,7 @@ TEST(CookieFile, TheEngineGetsAPrivateCopy) {
     std::ofstream(left / "cookies.txt") << text;
 
     auto copied = copy_cookie_file(job, std::nullopt, u8string_of(user));
-    ASSERT_TRUE(std::holds_alternative<CookieCopy>(copied)) << std::get<std::string>(copied);
+    ASSERT_TRUE(std::holds_alternative<CookieCopy>(copied)) << cookie_refusal_text(std::get<CookieRefusal>(copied)).str();
     CookieCopy copy = std::get<CookieCopy>(std::move(copied));
     ASSERT_TRUE(copy.folder);
     EXPECT_EQ(listing(), std::vector<fs::path>{copy.folder->path()}) << "the killed program's folder is swept";
@@ -135,8 +138,8 @@ TEST(CookieFile, TheEngineGetsAPrivateCopy) {
     };
     for (const auto& [file, sentence] : refused) {
         copied = copy_cookie_file(job, std::nullopt, u8string_of(file));
-        ASSERT_TRUE(std::holds_alternative<std::string>(copied)) << file;
-        EXPECT_EQ(std::get<std::string>(copied), sentence);
+        ASSERT_TRUE(std::holds_alternative<CookieRefusal>(copied)) << file;
+        EXPECT_EQ(cookie_refusal_text(std::get<CookieRefusal>(copied)).str(), sentence);
         EXPECT_TRUE(listing().empty()) << file;
     }
 }
@@ -144,17 +147,17 @@ TEST(CookieFile, TheEngineGetsAPrivateCopy) {
 // Failures that came together in one text: a stretch by its ends, else a
 // count; one reason when all share it, else the most common and how many.
 TEST(RunTexts, FailuresTogether) {
-    const std::string gone = "Das Video ist nicht mehr da.", busy = "Die Seite bremst.";
+    const UserText gone = german("Das Video ist nicht mehr da."), busy = german("Die Seite bremst.");
     struct Case {
-        std::vector<std::pair<int, std::string>> failures;
+        std::vector<std::pair<int, UserText>> failures;
         std::string text;
     };
     const Case cases[] = {
-        {{{3, gone}}, "Video 3 fehlgeschlagen: " + gone},
-        {{{3, gone}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen: " + gone},
-        {{{3, gone}, {5, gone}}, "2 Videos fehlgeschlagen: " + gone},
-        {{{3, busy}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen, 2 davon: " + gone},
-        {{{1, busy}, {7, gone}}, "2 Videos fehlgeschlagen, 1 davon: " + busy},
+        {{{3, gone}}, "Video 3 fehlgeschlagen: " + gone.str()},
+        {{{3, gone}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen: " + gone.str()},
+        {{{3, gone}, {5, gone}}, "2 Videos fehlgeschlagen: " + gone.str()},
+        {{{3, busy}, {4, gone}, {5, gone}}, "Videos 3 bis 5 fehlgeschlagen, 2 davon: " + gone.str()},
+        {{{1, busy}, {7, gone}}, "2 Videos fehlgeschlagen, 1 davon: " + busy.str()},
     };
-    for (const Case& c : cases) EXPECT_EQ(failures_together_text(c.failures), c.text);
+    for (const Case& c : cases) EXPECT_EQ(failures_together_text(c.failures).str(), c.text);
 }

@@ -26,6 +26,7 @@
 #include <unistd.h>
 #endif
 
+#include "jobs/texts/german.h"
 #include "app/app.h"
 #include "engine/ytdlp/locate.h"
 #include "jobs/texts/analysis_texts.h"
@@ -322,8 +323,8 @@ TEST(WindowSelection, ButtonsCheckAndUncheckAlsoOnAnEmptyList) {
 TEST(WindowStatus, TextsAppearOnlyFromTheEventLoopInCallOrder) {
     TempRoot root;
     FrameUnderTest t;
-    t.frame->set_status("eins");
-    t.frame->set_status("zwei & drei");
+    t.frame->set_status(message_text(german("eins")));
+    t.frame->set_status(message_text(german("zwei & drei")));
     EXPECT_EQ(t.status(), "Bereit.") << "set_status never changes the label directly";
     ASSERT_TRUE(wait_until([&] { return t.statuses.size() == 2; }));
     EXPECT_EQ(t.statuses, (std::vector<std::string>{"eins", "zwei & drei"}));
@@ -352,7 +353,7 @@ TEST(WindowStatus, ALongTextIsShownWholeInTheStatusBar) {
         return text + ".";
     };
     const std::string long_text = words(300);
-    f->set_status(long_text);
+    f->set_status(message_text(german(long_text)));
     ASSERT_TRUE(wait_until([&] { return t.status() == long_text; })) << t.status();
     // The bar grows once the window has laid itself out again.
     wait_until([&] { return area->GetClientSize().y >= f->status_label->GetSize().y; }, std::chrono::seconds(5));
@@ -375,7 +376,7 @@ TEST(WindowStatus, ALongTextIsShownWholeInTheStatusBar) {
     // Longer than half the window: it scrolls, from its first line on, and
     // the content keeps the other half.
     const std::string longer = words(6000);
-    f->set_status(longer);
+    f->set_status(message_text(german(longer)));
     ASSERT_TRUE(wait_until([&] { return t.status() == longer; }));
     pump();
     EXPECT_GT(f->status_label->GetSize().y, area->GetClientSize().y);
@@ -466,7 +467,7 @@ TEST(WindowAnalysis, EmptyLinkAsksForOne) {
     FrameUnderTest t;
     t.frame->url_ctrl->SetValue("   ");
     t.click(t.frame->weiter_btn);
-    ASSERT_TRUE(wait_until([&] { return t.status() == no_link_text(); }));
+    ASSERT_TRUE(wait_until([&] { return t.status() == no_link_text().str(); }));
     EXPECT_EQ(t.status(), "Bitte zuerst einen Link eintragen. Mit Alt+L in das Linkfeld wechseln.");
     EXPECT_TRUE(t.frame->weiter_btn->IsEnabled());
 }
@@ -941,7 +942,7 @@ TEST(WindowClose, WorkThatOutlivesTheWindowIsDropped) {
         std::atomic<bool> stop{false};
         std::thread noisy([&stop, queue, f] {
             while (!stop) {
-                queue->post([f] { f->show_status(message_text("Zwischenstand")); });
+                queue->post([f] { f->show_status(message_text(german("Zwischenstand"))); });
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
@@ -1114,7 +1115,7 @@ TEST(WindowHostileEngine, WhatWasCheckedIsWhatLands) {
         std::sort(names.begin(), names.end());
         const std::string label = utf8(t.frame->video_list->GetString(0));
         if (std::string(name) == "hard-link") {
-            EXPECT_EQ(label, "A \u2013 Fehler: " + linked_file_text());
+            EXPECT_EQ(label, "A \u2013 Fehler: " + file_failure_text({FileProblem::linked}));
             EXPECT_EQ(names, (std::vector<std::string>{"B.mp4", "C.mp4"}));
         } else if (fs::exists(out / "A.mp4")) {
             EXPECT_EQ(label, "A \u2013 fertig");

@@ -24,6 +24,7 @@
 #include <gtk/gtk.h>
 #endif
 
+#include "jobs/texts/german.h"
 #include "base/utf8.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/texts/failures.h"
@@ -356,7 +357,7 @@ TEST(WindowFit, TheLongestStatusTextsAreShownWhole) {
     ASSERT_NE(area, nullptr);
     for (const std::string& text : {"Fehler bei '" + title + "': " + failure.text, engine_missing_text().str()}) {
         SCOPED_TRACE(text);
-        f->set_status(text);
+        f->set_status(message_text(german(text)));
         ASSERT_TRUE(wait_until([&] { return t.status() == text; })) << t.status();
         // The area grows once the window has laid itself out again.
         wait_until([&] { return area->GetVirtualSize().y <= area->GetClientSize().y; }, std::chrono::seconds(5));
@@ -379,7 +380,7 @@ TEST(WindowFit, TheLongestStatusTextsAreShownWhole) {
     // A short text again: the area one line high, the rest back to the
     // content.
     const std::string short_text = "Bereit.";
-    f->set_status(short_text);
+    f->set_status(message_text(german(short_text)));
     ASSERT_TRUE(wait_until([&] { return t.status() == short_text; })) << t.status();
     const int line = f->status_label->GetCharHeight();
     wait_until([&] { return area->GetClientSize().y < 2 * line; }, std::chrono::seconds(5));

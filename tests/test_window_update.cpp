@@ -77,12 +77,12 @@ std::vector<std::string> press_update(FrameUnderTest& t) {
     std::vector<std::string> texts;
     for (const StatusText& s : t.given) {
         if (s.kind == StatusKind::progress) {
-            EXPECT_EQ(s.text, engine_fetch_progress_text(int(s.percent)).str());
+            EXPECT_EQ(s.text.str(), engine_fetch_progress_text(int(s.percent)).str());
             continue;
         }
         // The version the window asked for at its start may still come.
-        if (s.text.rfind("Bereit.", 0) == 0) continue;
-        texts.push_back(s.text);
+        if (s.text.str().starts_with("Bereit.")) continue;
+        texts.push_back(s.text.str());
     }
     return texts;
 }
@@ -245,7 +245,7 @@ TEST(WindowUpdate, EscapeAndClosingEndTheFetchAndLeaveNothing) {
     press_escape(t);
     ASSERT_TRUE(wait_until([&] { return job_buttons_enabled(f); })) << "Escape did not end the transfer";
     pump();
-    EXPECT_EQ(t.given.back().text, "Laden des Moduls abgebrochen. Es wurde nichts verändert.");
+    EXPECT_EQ(t.given.back().text.str(), "Laden des Moduls abgebrochen. Es wurde nichts verändert.");
     EXPECT_EQ(names_in(root.paths().BASE_DIR), before);
 
     t.given.clear();

@@ -10,6 +10,7 @@
 #include "jobs/tables.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/failures.h"
+#include "jobs/texts/german.h"
 #include "jobs/texts/run_texts.h"
 #include "settings/config.h"
 #include "ui/layout.h"
@@ -87,7 +88,7 @@ MainFrame::MainFrame(const FrameContext& context)
     update_btn->Bind(wxEVT_BUTTON, &MainFrame::on_update, this);
     browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         if (std::string text = browser_choice_text(utf8_text(browser_choice->GetStringSelection())); !text.empty())
-            set_status(important_text(std::move(text)));
+            set_status(important_text(german(std::move(text))));
     });
     // Bound after the status text's handler: called before it.
     browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
@@ -280,14 +281,14 @@ void MainFrame::_show_relevant_hint() {
 }
 
 void MainFrame::_start_status_line(std::shared_ptr<StatusWatcher> watcher) {
-    status_area = std::make_unique<StatusArea>(this, "Bereit.");
+    status_area = std::make_unique<StatusArea>(this, german("Bereit."));
     status_bar = status_area->bar();
     status_label = status_area->line();
     StatusOutputs out;
     out.to_ui = [ui = queue](std::function<void()> call) { ui->post(std::move(call)); };
-    out.set_line = [this](const std::string& text) { status_area->set_text(wx_text(text)); };
-    out.announce = [this](const std::string& text, Speech speech) {
-        announce_status(status_label, wx_text(text), speech);
+    out.set_line = [this](const UserText& text) { status_area->set_text(text); };
+    out.announce = [this](const UserText& text, Speech speech) {
+        announce_status(status_label, wxString::FromUTF8(text.str()), speech);
     };
     out.set_gauge = [this](int value) { gauge->SetValue(value); };
     out.wake_after = [this](int ms) {
@@ -318,12 +319,12 @@ void MainFrame::set_status(StatusText text) {
 
 void MainFrame::on_select_all(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, true);
-    set_status(ALL_CHECKED_TEXT);
+    set_status(message_text(german(ALL_CHECKED_TEXT)));
 }
 
 void MainFrame::on_select_none(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, false);
-    set_status(NONE_CHECKED_TEXT);
+    set_status(message_text(german(NONE_CHECKED_TEXT)));
 }
 
 void MainFrame::on_close(wxCloseEvent& event) {

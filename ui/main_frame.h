@@ -36,7 +36,6 @@ public:
 
     // Any thread: queues the text for the status line.
     void set_status(StatusText text);
-    void set_status(const std::string& text) { set_status(message_text(text)); }
     // UI thread: puts a text into the status line at once.
     void show_status(const StatusText& text);
 

@@ -42,7 +42,8 @@ private:
 
 }  // namespace
 
-StatusArea::StatusArea(wxFrame* frame, const wxString& initial) : frame_(frame) {
+StatusArea::StatusArea(wxFrame* frame, const UserText& initial_text) : frame_(frame) {
+    const wxString initial = wxString::FromUTF8(initial_text.str());
     // One field, no tooltips: the bar draws no text of its own.
     bar_ = frame->CreateStatusBar(1, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
     scroller_ = new LineScroller(bar_);
@@ -97,7 +98,8 @@ void StatusArea::show_lines(int lines) {
     frame_->SendSizeEvent(wxSEND_EVENT_POST);
 }
 
-void StatusArea::set_text(const wxString& text) {
+void StatusArea::set_text(const UserText& user_text) {
+    const wxString text = wxString::FromUTF8(user_text.str());
     // The same text again changes nothing on screen; wrapping and laying it
     // out again for each of a quick run of them would keep the UI thread busy.
     if (text == line_->GetLabelText()) return;

@@ -14,17 +14,19 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
+#include "base/user_text.h"
+
 namespace vt {
 
 class StatusArea {
 public:
     // Makes the frame's status bar and the line in it, showing `initial`.
-    StatusArea(wxFrame* frame, const wxString& initial);
+    StatusArea(wxFrame* frame, const UserText& initial);
 
     wxStatusBar* bar() const { return bar_; }
     wxStaticText* line() const { return line_; }
     // UI thread: shows the text from its first line on.
-    void set_text(const wxString& text);
+    void set_text(const UserText& text);
 
     static constexpr int FEWEST_LINES = 1;
 

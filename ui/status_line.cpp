@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/utf8.h"
 
 namespace vt {
 
@@ -75,7 +74,7 @@ std::vector<StatusText> FailureMeasure::told_together(std::size_t count, long lo
         if (failures.size() == 1) {
             told.push_back(std::move(failures.front()));
         } else {
-            std::vector<std::pair<int, std::string>> each;
+            std::vector<std::pair<int, UserText>> each;
             each.reserve(failures.size());
             for (const StatusText& f : failures) each.emplace_back(f.position, f.failure);
             StatusText together{together_(each), StatusKind::important};
@@ -181,9 +180,8 @@ void StatusLine::show(const StatusText& given) {
 }
 
 void StatusLine::pass(const StatusText& given) {
-    // Text from outside (titles, engine messages) may hold invalid UTF-8.
-    StatusText text = given;
-    text.text = sanitize_utf8(text.text);
+    // Every user text is valid UTF-8 (jobs/texts/german.h), titles too.
+    const StatusText& text = given;
     if (text.gauge) set_gauge(*text.gauge);  // the gauge first, then its text
     const Speech speech = speech_for(text);
     const long long now = out_.now_ms();
@@ -197,7 +195,7 @@ void StatusLine::pass(const StatusText& given) {
     // Unpaced, the line shows the text before it is announced (a live
     // region is read from the line).
     if (pacing_.line_interval_ms <= 0) set_line_now(now);
-    const std::string& said = text.spoken.empty() ? text.text : text.spoken;
+    const UserText& said = text.spoken.empty() ? text.text : text.spoken;
     if (speech != Speech::none && !said.empty()) {
         out_.announce(said, speech);
         if (watcher_) watcher_->spoken(said);

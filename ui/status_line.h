@@ -60,8 +60,8 @@ struct StatusOutputs {
     // Any thread: runs `call` later on the UI thread, in order.
     std::function<void(std::function<void()> call)> to_ui;
     // UI thread:
-    std::function<void(const std::string& text)> set_line;
-    std::function<void(const std::string& text, Speech speech)> announce;
+    std::function<void(const UserText& text)> set_line;
+    std::function<void(const UserText& text, Speech speech)> announce;
     std::function<void(int value)> set_gauge;  // 0..100
     // Calls wake() after `ms` milliseconds (0: at the next turn of the event
     // loop, so that the texts of one turn change the line once).
@@ -70,7 +70,7 @@ struct StatusOutputs {
     // The one text for failures that came together (jobs/texts'
     // failures_together_text), each given as its video's place and failure.
     // Unset: every failure is told on its own.
-    std::function<std::string(const std::vector<std::pair<int, std::string>>& failures)> failures_together;
+    std::function<UserText(const std::vector<std::pair<int, UserText>>& failures)> failures_together;
 };
 
 // The measure of failure texts, pure: fed with the texts on their way to the
@@ -85,7 +85,7 @@ struct StatusOutputs {
 // "fertig", end the wait: what waited is told, then that text, at once.
 class FailureMeasure {
 public:
-    using Together = std::function<std::string(const std::vector<std::pair<int, std::string>>& failures)>;
+    using Together = std::function<UserText(const std::vector<std::pair<int, UserText>>& failures)>;
     FailureMeasure(int interval_ms, Together together) : interval_ms_(interval_ms), together_(std::move(together)) {}
 
     // The texts to tell now, in order, for `text` given at `now` (with those
@@ -116,9 +116,9 @@ public:
     // after another text is passed over).
     virtual void given(const StatusText& text) = 0;
     // Every text a screen reader is asked to speak.
-    virtual void spoken(const std::string& text) = 0;
+    virtual void spoken(const UserText& text) = 0;
     // Every text the line then shows.
-    virtual void shown(const std::string& text) = 0;
+    virtual void shown(const UserText& text) = 0;
 };
 
 class StatusLine {
@@ -136,7 +136,7 @@ public:
     void set_gauge(int value);
     void wake();  // the line may change now
     // The newest text taken for the line (shown, or about to be).
-    const std::string& current() const { return newest_; }
+    const UserText& current() const { return newest_; }
 
 private:
     struct Batch {
@@ -161,7 +161,7 @@ private:
     std::optional<int> gauge_;
     std::optional<long long> accepted_ms_;  // when the last text was taken
     std::optional<long long> line_ms_;      // when the line last changed
-    std::string newest_;
+    UserText newest_;
     bool line_waiting_ = false;
     std::optional<long long> scheduled_at_;  // the wake asked for and not come yet
     FailureMeasure measure_;

@@ -33,12 +33,8 @@ bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var) {
     return !locate_beside_ffmpeg("ffmpeg", ffmpeg, path_var).empty() && !locate_ffprobe(ffmpeg, path_var).empty();
 }
 
-std::string ffmpeg_refusal(const FfmpegPlace& ffmpeg, const std::string& path_var) {
-    return ffmpeg_available(ffmpeg, path_var) ? std::string() : FFMPEG_MISSING_STATUS;
-}
-
-bool checker_did_not_run(const ProcessResult& r, std::string& reason) {
-    reason.clear();
+bool checker_did_not_run(const ProcessResult& r, CheckerTrouble& reason) {
+    reason = CheckerTrouble::unknown;
     if (!r.end.started()) return true;
     // 127 and 126: the system's loader, not the checker, ended it ("error while
     // loading shared libraries"). Windows, where the loader's failure reads as
@@ -47,11 +43,11 @@ bool checker_did_not_run(const ProcessResult& r, std::string& reason) {
     const bool crashed = r.end.kind == ChildEnd::Kind::crashed;
     const unsigned code = r.end.crash_code;
     if (r.end.exited_with(127) || (crashed && (code == 0xC0000135u || code == 0xC0000139u))) {
-        reason = CHECKER_LIBRARIES_MISSING;
+        reason = CheckerTrouble::libraries_missing;
         return true;
     }
     if (r.end.exited_with(126) || (crashed && code == 0xC000007Bu)) {
-        reason = CHECKER_NOT_A_PROGRAM;
+        reason = CheckerTrouble::not_a_program;
         return true;
     }
     return false;
@@ -60,21 +56,60 @@ bool checker_did_not_run(const ProcessResult& r, std::string& reason) {
 namespace {
 
 // Why the checker did not get to work, as the refusal and the failure say.
-std::string not_started_reason(const CheckerAnswer& a) {
-    if (a.no_answer) return CHECKER_NO_ANSWER;
-    if (a.not_ours) return CHECKER_NOT_OURS;
-    if (a.other_version) return CHECKER_OTHER_VERSION;
-    std::string reason;
+CheckerTrouble not_started_reason(const CheckerAnswer& a) {
+    if (a.no_answer) return CheckerTrouble::no_answer;
+    if (a.not_ours) return CheckerTrouble::not_ours;
+    if (a.other_version) return CheckerTrouble::other_version;
+    CheckerTrouble reason;
     checker_did_not_run(a.process, reason);
     return reason;
 }
 
+FileFailure failure_of(FileProblem problem) { return {problem}; }
+
+FileFailure checker_not_running(CheckerTrouble why) {
+    FileFailure f{FileProblem::checker_not_running};
+    f.checker = why;
+    return f;
+}
+
 }  // namespace
 
-std::string checker_refusal(CheckerSession& checker) {
+std::optional<CheckerTrouble> checker_start_trouble(CheckerSession& checker) {
     const std::optional<CheckerAnswer> failed = checker.start();
-    if (!failed) return {};
-    return checker_refusal_text(u8string_of(checker.program()), not_started_reason(*failed));
+    if (!failed) return std::nullopt;
+    return not_started_reason(*failed);
+}
+
+NextStep file_step(const FileFailure& f) {
+    switch (f.problem) {
+    case FileProblem::none: return {};
+    case FileProblem::not_placed:
+    case FileProblem::no_free_name: return {Step::choose_other_folder, Key::TargetFolder};
+    case FileProblem::checker_not_running: return {Step::place_checker};
+    // Nothing of the engine's is at fault: the video is tried again as it
+    // was, and the run's last text says so.
+    case FileProblem::not_downloaded: return {};
+    default: break;
+    }
+    return {Step::try_again, Key::Download};
+}
+
+FileFailure take_failure(const Taken& t) {
+    switch (t.failure) {
+    case TakeFailure::none:
+    case TakeFailure::stopped: return {};
+    case TakeFailure::outside: return failure_of(FileProblem::outside_work_folder);
+    case TakeFailure::not_found: return failure_of(FileProblem::not_found);
+    case TakeFailure::empty: return failure_of(FileProblem::empty);
+    case TakeFailure::linked: return failure_of(FileProblem::linked);
+    case TakeFailure::changed: return failure_of(FileProblem::changed);
+    case TakeFailure::in_use: return failure_of(FileProblem::in_use);
+    case TakeFailure::system: break;
+    }
+    FileFailure f{FileProblem::not_placed};
+    f.error = t.error;
+    return f;
 }
 
 std::optional<fs::path> confined_file(const fs::path& work_dir, const fs::path& process_dir, const std::string& named,
@@ -105,17 +140,20 @@ std::optional<fs::path> confined_file(const fs::path& work_dir, const fs::path& 
     return std::nullopt;
 }
 
-std::string check_final_file(const fs::path& file, bool audio) {
+FileFailure check_final_file(const fs::path& file, bool audio) {
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(file, ec))) return FINAL_FILE_NOT_FOUND;
-    if (fs::file_size(file, ec) == 0 || ec) return FINAL_FILE_EMPTY;
-    const std::string want = audio ? ".mp3" : ".mp4";
-    if (file.extension() != want) return wrong_file_kind_text(want.substr(1));
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) return failure_of(FileProblem::not_found);
+    if (fs::file_size(file, ec) == 0 || ec) return failure_of(FileProblem::empty);
+    if (file.extension() != (audio ? ".mp3" : ".mp4")) {
+        FileFailure f{FileProblem::wrong_kind};
+        f.audio = audio;
+        return f;
+    }
     // A video whose picture and sound were not merged leaves its streams as
     // "Titel.f137.mp4" and "Titel.f140.m4a".
     static const std::regex stream(R"(.*\.f[0-9]+)");
     if (!audio && std::regex_match(u8string_of(file.stem()), stream))
-        return STREAMS_NOT_MERGED;
+        return failure_of(FileProblem::streams_not_merged);
     return {};
 }
 
@@ -126,12 +164,13 @@ Verdict answer_verdict(const check::Answer& a, bool audio) {
     case Defect::out_of_memory:
     case Defect::impossible_claims:
     case Defect::lost_samples:
-    case Defect::trailing_junk: return {FILE_DAMAGED, false};
+    case Defect::trailing_junk: return {failure_of(FileProblem::damaged), false};
     case Defect::short_of_duration:
     case Defect::none: break;
     }
-    if (audio ? !a.has_sound : !a.has_picture) return {audio ? FILE_WITHOUT_SOUND : FILE_WITHOUT_PICTURE, false};
-    if (a.defect == Defect::short_of_duration) return {FILE_SHORTER, false};
+    if (audio ? !a.has_sound : !a.has_picture)
+        return {failure_of(audio ? FileProblem::without_sound : FileProblem::without_picture), false};
+    if (a.defect == Defect::short_of_duration) return {failure_of(FileProblem::shorter), false};
     return {{}, a.has_sound};
 }
 
@@ -147,15 +186,15 @@ Verdict check_complete(const fs::path& file, bool audio, CheckerSession& checker
     case CheckerAnswer::Kind::answered: return answer_verdict(a.answer, audio);
     case CheckerAnswer::Kind::ended: {
         // A checker the system could not load again is not the file's fault.
-        std::string reason;
-        if (checker_did_not_run(a.process, reason)) return {checker_failed_text(reason), false};
-        return {CHECKER_ENDED_ON_FILE, false};
+        CheckerTrouble reason;
+        if (checker_did_not_run(a.process, reason)) return {checker_not_running(reason), false};
+        return {failure_of(FileProblem::checker_ended_on_file), false};
     }
-    case CheckerAnswer::Kind::timed_out: return {CHECK_TIMED_OUT, false};
-    case CheckerAnswer::Kind::protocol_fault: return {CHECK_OUT_OF_TURN, false};
+    case CheckerAnswer::Kind::timed_out: return {failure_of(FileProblem::check_timed_out), false};
+    case CheckerAnswer::Kind::protocol_fault: return {failure_of(FileProblem::check_out_of_turn), false};
     case CheckerAnswer::Kind::not_started: break;
     }
-    return {checker_failed_text(not_started_reason(a)), false};
+    return {checker_not_running(not_started_reason(a)), false};
 }
 
 fs::path free_name(const fs::path& dir, const fs::path& name) {
@@ -185,12 +224,13 @@ Placed move_into_place(const fs::path& file, const fs::path& dir, const fs::path
         // rename, right after making sure the name is still free.
         fs::rename(file, placed.path, ec);
         if (!ec) return placed;
-        placed.failure = not_placed_text(ec);
+        placed.failure = {FileProblem::not_placed};
+        placed.failure.error = ec;
         placed.path.clear();
         return placed;
     }
     placed.path.clear();
-    placed.failure = no_free_name_text();
+    placed.failure = failure_of(FileProblem::no_free_name);
     return placed;
 }
 

@@ -15,10 +15,14 @@
 #include <optional>
 #include <string>
 
+#include <system_error>
+
+#include "base/fault.h"
 #include "engine/checking/checker_session.h"
 #include "engine/process/process.h"
 #include "jobs/engine_options.h"
-#include "jobs/texts/delivery_texts.h"
+#include "jobs/engine_lines.h"
+#include "jobs/run/file_take.h"
 
 namespace vt {
 
@@ -27,16 +31,69 @@ namespace vt {
 std::filesystem::path locate_ffprobe(const FfmpegPlace& ffmpeg, const std::string& path_var);
 // Whether FFmpeg and FFprobe are both where the engine will look for them.
 bool ffmpeg_available(const FfmpegPlace& ffmpeg, const std::string& path_var);
-// Why a run cannot start for FFmpeg's sake (German), or empty: FFmpeg or
-// FFprobe, which the engine needs, is not where it will look for them.
-std::string ffmpeg_refusal(const FfmpegPlace& ffmpeg, const std::string& path_var);
-// Starts the file checker and waits a while for it to greet: empty when it
-// is ready, else the German refusal naming it and where it belongs.
-std::string checker_refusal(CheckerSession& checker);
-// Why a checker process did not run at all, in German ("" when it ran,
-// whatever it said): it could not be started, or the system could not load
-// it (a missing library: status 127; Windows: a missing DLL).
-bool checker_did_not_run(const ProcessResult& r, std::string& reason);
+
+// Why the file checker did not get to work.
+enum class CheckerTrouble {
+    unknown,            // it could not be started (the system's reason is not kept)
+    libraries_missing,  // the system could not load it: a library it needs is missing
+    not_a_program,      // it is no program for this system
+    no_answer,          // it did not greet
+    not_ours,           // it greeted as another program
+    other_version,      // it belongs to another version of this program
+};
+
+// Starts the file checker and waits a while for it to greet: nothing when it
+// is ready, else why it is not.
+std::optional<CheckerTrouble> checker_start_trouble(CheckerSession& checker);
+// Whether a checker process did not run at all, and why: it could not be
+// started, or the system could not load it (a missing library: status 127;
+// Windows: a missing DLL). False when it ran, whatever it said.
+bool checker_did_not_run(const ProcessResult& r, CheckerTrouble& reason);
+
+// Why a final file of the engine's does not count, or does not reach the
+// target folder.
+enum class FileProblem {
+    none,
+    not_found,            // nothing where the engine named it
+    empty,
+    wrong_kind,           // not the kind the format asks for (FileFailure::audio)
+    streams_not_merged,   // picture and sound left apart ("Titel.f137.mp4")
+    outside_work_folder,  // not where the engine was told to write
+    linked,               // it has other names besides (a hard link)
+    changed,              // it changed while it was taken over
+    in_use,               // it is still open for writing
+    damaged,              // what the checker found (checker/check_protocol.h)
+    without_picture,
+    without_sound,
+    shorter,              // shorter than its own header says
+    checker_ended_on_file,  // the checker ended while it read the file
+    check_timed_out,        // ... or did not answer within the file's budget
+    check_out_of_turn,      // ... or answered for another file
+    checker_not_running,    // the checker did not run at all (FileFailure::checker)
+    not_placed,             // the move into the target folder failed (FileFailure::error)
+    no_free_name,           // every free name in the target folder was taken meanwhile
+    not_downloaded,         // the engine ended the video without naming a file
+    thrown,                 // the program's own step threw (FileFailure::thrown)
+};
+
+struct FileFailure {
+    FileProblem problem = FileProblem::none;
+    bool audio = false;  // wrong_kind: an MP3 was wanted, else an MP4
+    CheckerTrouble checker = CheckerTrouble::unknown;  // checker_not_running
+    std::error_code error = {};                        // not_placed: the system's reason
+    Fault thrown = {};                                // thrown
+    explicit operator bool() const { return problem != FileProblem::none; }
+    bool operator==(const FileFailure&) const = default;
+};
+
+// The step that helps after a file that did not count: the target folder's
+// for a file that could not be placed, the checker's place when it did not
+// run, else trying the video again.
+NextStep file_step(const FileFailure& failure);
+
+// Why the engine's file could not be taken over (jobs/run/file_take.h); no
+// failure when it was, or when the run was ended meanwhile.
+FileFailure take_failure(const Taken& taken);
 
 // A final file the engine named (relative names are relative to
 // `work_dir`), if it lies where the engine was told to put it: directly in
@@ -48,20 +105,20 @@ std::optional<std::filesystem::path> confined_file(const std::filesystem::path& 
                                                    const std::filesystem::path& process_dir,
                                                    const std::string& named, std::string& numbered);
 
-// Why the engine's final file does not count as a finished video (German),
-// or empty when it does: it must exist, not be empty, end in ".mp3" for audio
+// Why the engine's final file does not count as a finished video, or no
+// failure when it does: it must exist, not be empty, end in ".mp3" for audio
 // and ".mp4" for video, and not be one of the separate streams of a video
 // ("Titel.f137.mp4").
-std::string check_final_file(const std::filesystem::path& file, bool audio);
+FileFailure check_final_file(const std::filesystem::path& file, bool audio);
 
 struct Verdict {
-    std::string failure;  // German; empty when the file is complete
+    FileFailure failure;  // none when the file is complete
     bool has_sound = false;
 };
 // The verdict on the checker's answer: the file is complete as the checker
 // counted it (checker/check_protocol.h) and has the track its kind needs, a
-// picture (MP4) or sound (MP3); else why not, in German: FILE_DAMAGED,
-// FILE_WITHOUT_PICTURE, FILE_WITHOUT_SOUND or FILE_SHORTER.
+// picture (MP4) or sound (MP3); else why not: damaged, without_picture,
+// without_sound or shorter.
 Verdict answer_verdict(const check::Answer& answer, bool audio);
 
 // How long the check of a file of `bytes` may take: a minute, and ten
@@ -80,9 +137,9 @@ struct CheckTimes {
 };
 
 // Has `checker` read `file`: answer_verdict() on its answer;
-// CHECKER_ENDED_ON_FILE when the checker ended on the file,
-// CHECK_TIMED_OUT past `budget`, CHECK_OUT_OF_TURN when it answered
-// for another file, checker_failed_text() when the checker did not run.
+// checker_ended_on_file when the checker ended on the file,
+// check_timed_out past `budget`, check_out_of_turn when it answered
+// for another file, checker_not_running when the checker did not run.
 // `on_slow` as CheckerSession::check() calls it.
 Verdict check_complete(const std::filesystem::path& file, bool audio, CheckerSession& checker,
                        std::chrono::milliseconds budget, const std::function<void()>& on_slow = {},
@@ -95,8 +152,8 @@ std::filesystem::path free_name(const std::filesystem::path& dir, const std::fil
 // Where move_into_place() put the file, or why it could not.
 struct Placed {
     std::filesystem::path path;
-    std::string failure;  // German; empty when placed
-    bool ok() const { return failure.empty(); }
+    FileFailure failure;  // none when placed: not_placed or no_free_name
+    bool ok() const { return !failure; }
 };
 // Moves `file` into `dir` as free_name(dir, name); never replaces a file,
 // also when one appears meanwhile.

@@ -12,18 +12,14 @@
 #include <thread>
 
 #include "base/utf8.h"
-#include "jobs/run/delivery.h"
 #include "jobs/private_options.h"
-#include "jobs/texts/links.h"
-#include "jobs/texts/analysis_texts.h"
-#include "jobs/texts/failures.h"
-#include "jobs/texts/run_texts.h"
+#include "jobs/run/delivery.h"
 #include "jobs/run/file_name.h"
 #include "jobs/run/file_take.h"
 #include "jobs/run/rising_progress.h"
-#include "jobs/texts/delivery_texts.h"
 #include "jobs/run/video_outcomes.h"
 #include "jobs/run/video_tracker.h"
+#include "jobs/links.h"
 
 namespace vt {
 
@@ -47,6 +43,13 @@ std::vector<std::shared_ptr<CheckerSession>> make_checkers(const std::filesystem
 }
 
 namespace {
+
+RunEvent trouble(const std::exception& e) {
+    RunEvent told;
+    told.kind = RunEvent::Kind::trouble;
+    told.thrown = fault_of(e);
+    return told;
+}
 
 // The run's own folder in the work folder, where each checked copy waits to
 // be placed (see jobs/run/file_take.h). No engine process is told of it.
@@ -105,7 +108,7 @@ public:
         if (needs_private_options(links_, password_)) {
             secret = PrivateOptions::create(work_dir_, links_, password_);
             if (!secret) {
-                then([this] { outcomes_.process_failed(private_options_failure_text()); });
+                then([this] { outcomes_.process_failed({VideoFailure::Kind::private_options_not_made}); });
                 then([this, videos = tracker.finish()] { ended(videos); });
                 return;
             }
@@ -121,7 +124,9 @@ public:
                 then([this, r, exe = u8string_of(job_.engine.exe)] { outcomes_.process_failed(r, exe); });
         } catch (const std::exception& e) {
             // The engine has been ended; its videos not told yet fail.
-            then([this, what = exception_text(e)] { outcomes_.process_failed(what); });
+            VideoFailure failure{VideoFailure::Kind::thrown};
+            failure.thrown = fault_of(e);
+            then([this, failure] { outcomes_.process_failed(failure); });
         }
         if (job_.was_ended()) return;  // the checks end with the run
         then([this, videos = tracker.finish()] { ended(videos); });
@@ -145,7 +150,7 @@ private:
         std::optional<std::filesystem::path> copy;  // the checked copy, when it counts
         std::filesystem::path engine_file;
         std::string numbered;  // the numbered folder it came from
-        std::string failure;   // why it does not count
+        FileFailure failure;   // why it does not count
         bool without_sound = false;
     };
     // What the run does next, in the order of the engine's lines: place a
@@ -187,8 +192,11 @@ private:
                 const int pos = position(*i);
                 // Only "downloading" reports give a text, and a video's
                 // percentage only rises.
-                if (auto u = progress_update(e.report, pos, total(), title(*i)); u && rising_.admit(pos, *u))
-                    sink_.set_status(std::move(*u));
+                if (auto u = progress_update(e.report, pos, total()); u && rising_.admit(pos, u->percent)) {
+                    RunEvent progress = event(RunEvent::Kind::progress, *i);
+                    progress.progress = std::move(*u);
+                    sink_.told(progress);
+                }
             }
             break;
         case EngineEvent::Kind::VideoStart: {
@@ -242,7 +250,7 @@ private:
                 else step.apply();
             } catch (const std::exception& e) {
                 // Only a programming error gets here; the run goes on.
-                sink_.set_status(important_text(error_text(exception_text(e))));
+                sink_.told(trouble(e));
             }
         }
         wake_.notify_all();
@@ -256,7 +264,7 @@ private:
         const std::size_t i = c.index;
         if (!c.copy) return refuse(i, c.failure);
         // A numbered folder is the video's that first delivered from it.
-        if (owner_.emplace(c.numbered, i).first->second != i) return refuse(i, OUTSIDE_WORK_FOLDER);
+        if (owner_.emplace(c.numbered, i).first->second != i) return refuse(i, {FileProblem::outside_work_folder});
         Placed placed = move_into_place(*c.copy, run_.choices.output_dir, final_file_name(entry(i), without_user_info(links_[i]), c.engine_file));
         if (!placed.ok()) return refuse(i, placed.failure);
         if (!told_[i]) without_sound_[i] = c.without_sound;
@@ -265,11 +273,8 @@ private:
     }
 
     // A file that did not count leaves its video checked: the next run
-    // tries it again, unless the failure names a step of its own (the
-    // target folder's).
-    void refuse(std::size_t i, const std::string& failure) {
-        tell(outcomes_.file_refused(i, with_try_again_step(failure)));
-    }
+    // tries it again (file_step() says what helps).
+    void refuse(std::size_t i, const FileFailure& failure) { tell(outcomes_.file_refused(i, failure)); }
 
     void ended(const std::vector<VideoTracker::Ended>& videos) {
         // A failure now is the user's Escape, not the video's.
@@ -287,10 +292,10 @@ private:
                 ++result_.done;
                 if (job_.was_ended()) break;
                 announce_up_to(e.index);
-                const int pos = position(e.index);
-                const bool silent = without_sound_[e.index];
-                sink_.set_status(finished_update(pos, total(), title(e.index), silent));
-                sink_.outcome(list_item(e.index), delivered_outcome(silent));
+                RunEvent finished = event(RunEvent::Kind::finished, e.index);
+                finished.progress.gauge = finished_gauge(finished.position, total());
+                finished.without_sound = without_sound_[e.index];
+                sink_.told(finished);
                 break;
             }
             case VideoOutcomes::Event::Kind::TakenBack:
@@ -299,16 +304,14 @@ private:
             case VideoOutcomes::Event::Kind::Failed:
                 ++result_.failed;
                 announce_up_to(e.index);
-                if (!e.retry) result_.not_retried.push_back(list_item(e.index));
+                if (!e.failure.retry) result_.not_retried.push_back(list_item(e.index));
                 if (e.password != PasswordAsk::none) {
                     result_.need_password.push_back(list_item(e.index));
                     result_.wrong_password = result_.wrong_password || e.password == PasswordAsk::wrong;
                 }
-                StatusText failed = important_text(failed_video_text(title(e.index), e.failure));
-                failed.position = position(e.index);
+                RunEvent failed = event(RunEvent::Kind::failed, e.index);
                 failed.failure = e.failure;
-                sink_.set_status(std::move(failed));
-                sink_.outcome(list_item(e.index), error_text(e.failure));
+                sink_.told(failed);
                 break;
             }
         }
@@ -321,7 +324,7 @@ private:
     // speak instead.
     void announce_up_to(std::size_t i) {
         for (; announced_ <= i && announced_ < links_.size() && !job_.was_ended(); ++announced_)
-            sink_.set_status(message_text(loading_text(position(announced_), total(), title(announced_))));
+            sink_.told(event(RunEvent::Kind::loading, announced_));
     }
 
     // ---- Beside the engine ---------------------------------------------------
@@ -369,7 +372,8 @@ private:
                 check_one(*c, checker);
             } catch (const std::exception& e) {
                 c->copy.reset();
-                c->failure = exception_text(e);
+                c->failure = {FileProblem::thrown};
+                c->failure.thrown = fault_of(e);
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -388,19 +392,19 @@ private:
         if (job_.was_ended()) return;
         const auto file = confined_file(work_dir_, process_dir_, c.named, c.numbered);
         if (!file) {
-            c.failure = never_written(c.named) ? FINAL_FILE_NOT_FOUND : OUTSIDE_WORK_FOLDER;
+            c.failure = {never_written(c.named) ? FileProblem::not_found : FileProblem::outside_work_folder};
             return;
         }
         c.engine_file = *file;
         const bool audio = is_audio_format(run_.choices.format_label);
-        if (c.failure = check_final_file(*file, audio); !c.failure.empty()) return;
+        if (c.failure = check_final_file(*file, audio); c.failure) return;
         const std::filesystem::path copy =
             checked_dir_ / u8path_of(std::to_string(batch_.first + 1) + "-" + std::to_string(c.number) +
                                      u8string_of(file->extension()));
         const Taken taken = take_file(work_dir_, {process_dir_.filename(), u8path_of(c.numbered), file->filename()},
                                       copy, job_.ended.get());
         if (!taken.ok()) {
-            c.failure = take_failure_text(taken);
+            c.failure = take_failure(taken);
             return;
         }
         std::error_code ec;
@@ -410,13 +414,13 @@ private:
         auto slow = [this, i = c.index] {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!job_.was_ended() && !told_[i])
-                sink_.set_status(message_text(checking_text(position(i), total(), title(i))));
+                sink_.told(event(RunEvent::Kind::checking, i));
         };
         const CheckTimes& times = run_.check_times;
         const Verdict verdict =
             checker ? check_complete(copy, audio, *checker, times.budget(ec ? 0 : size), slow, times.slow_after)
-                    : Verdict{checker_failed_text(""), false};
-        if (!verdict.failure.empty()) {
+                    : Verdict{{FileProblem::checker_not_running}, false};
+        if (verdict.failure) {
             c.failure = verdict.failure;
             return;
         }
@@ -468,7 +472,17 @@ private:
     int total() const { return result_.total; }
     int position(std::size_t i) const { return static_cast<int>(batch_.first + i) + 1; }
     const VideoEntry& entry(std::size_t i) const { return run_.checked_entries[batch_.first + i]; }
-    std::string title(std::size_t i) const { return entry_title(entry(i)); }
+    // What the run tells of video `i`.
+    RunEvent event(RunEvent::Kind kind, std::size_t i) const {
+        RunEvent e;
+        e.kind = kind;
+        e.position = position(i);
+        e.total = total();
+        e.list_item = list_item(i);
+        e.title = entry(i).title;
+        e.id = entry(i).id;
+        return e;
+    }
     int list_item(std::size_t i) const {
         return run_.positions.size() > batch_.first + i ? run_.positions[batch_.first + i]
                                                          : static_cast<int>(batch_.first + i);
@@ -531,7 +545,7 @@ RunResult run_downloads(const Job& job, const DownloadRun& run, const FfmpegPlac
             BatchRun(job, run, sink, result, batch).download(ffmpeg);
         } catch (const std::exception& e) {
             // Only a programming error gets here; the run goes on.
-            sink.set_status(important_text(error_text(exception_text(e))));
+            sink.told(trouble(e));
         }
     }
     result.ended = job.was_ended();

@@ -1,5 +1,5 @@
 // The download run as a plain function over an engine and a sink for what
-// the window must show: the checked videos in as few engine processes as
+// it tells (jobs/run/run_events.h): the checked videos in as few engine processes as
 // their links allow (see batches_of), each finished video's file checked and
 // moved into the target folder under its title.
 #pragma once
@@ -17,7 +17,7 @@
 #include "jobs/engine_options.h"
 #include "jobs/job_control.h"
 #include "jobs/run/delivery.h"
-#include "jobs/run/progress.h"
+#include "jobs/run/run_events.h"
 #include "jobs/run/run_result.h"
 #include "jobs/run/work_folder.h"
 
@@ -36,18 +36,6 @@ struct DownloadRun {
     // the run's engine processes one after another.
     std::vector<std::shared_ptr<CheckerSession>> checkers;
     CheckTimes check_times;  // each file's budget, and when the line says it is being checked
-};
-
-struct RunSink {
-    // A text with the kind it is of; a progress report carries the gauge's
-    // value too.
-    std::function<void(StatusText)> set_status;
-    // How the video of list item `position` ended: "fertig" or
-    // "Fehler: <short reason>".
-    std::function<void(int position, const std::string& outcome)> outcome;
-    // Optional: a file of the video of list item `position` is now in the
-    // target folder, at `file` (called also after the user ended the run).
-    std::function<void(int position, const std::filesystem::path& file)> delivered = {};
 };
 
 // The engine processes of a run: each is a stretch of consecutive videos

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "base/text.h"
-#include "jobs/texts/run_texts.h"
 
 namespace vt {
 
@@ -32,31 +31,20 @@ static int drop_fraction(double v) {
     return static_cast<int>(v);  // truncates toward zero
 }
 
-std::optional<StatusText> progress_update(const nlohmann::json& d, int pos, int total, const std::string& title) {
+std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, int total) {
     if (!d.is_object() || total <= 0) return std::nullopt;
     auto st = d.find("status");
     if (st == d.end() || !st->is_string() || st->get<std::string>() != "downloading") return std::nullopt;
-    std::string text = "0%";
+    ProgressUpdate u;
+    u.percent_text = "0%";
     auto it = d.find("_percent_str");
-    if (it != d.end()) text = it->is_string() ? it->get<std::string>() : it->dump();
-    text = trim(text);
-    const double percent = percent_value(text);
-    const double overall = ((pos - 1) * 100.0 + percent) / total;
-    StatusText t{progress_text(pos, total, title, text), StatusKind::progress};
-    // The title is heard with the video's start and its outcome; its
-    // quarters say only how far it is.
-    t.spoken = spoken_progress_text(pos, total, text);
-    t.position = pos;
-    t.percent = percent;
-    t.gauge = drop_fraction(overall);
-    return t;
+    if (it != d.end()) u.percent_text = it->is_string() ? it->get<std::string>() : it->dump();
+    u.percent_text = trim(u.percent_text);
+    u.percent = percent_value(u.percent_text);
+    u.gauge = drop_fraction(((pos - 1) * 100.0 + u.percent) / total);
+    return u;
 }
 
-StatusText finished_update(int pos, int total, const std::string& title, bool without_sound) {
-    StatusText t{finished_video_text(pos, total, title, without_sound), StatusKind::finished};
-    t.position = pos;
-    t.gauge = drop_fraction(pos * 100.0 / std::max(total, 1));
-    return t;
-}
+int finished_gauge(int pos, int total) { return drop_fraction(pos * 100.0 / std::max(total, 1)); }
 
 }  // namespace vt

@@ -1,5 +1,4 @@
-// Progress arithmetic (each video of a run owns an equal share of the bar)
-// and the status texts of a video's progress.
+// Progress arithmetic: each video of a run owns an equal share of the bar.
 #pragma once
 
 #include <optional>
@@ -7,22 +6,25 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/status_text.h"
 
 namespace vt {
 
-// A "downloading" report gives a progress text with the video's percentage
-// and the bar's overall value (its fraction dropped, not clamped). Every
+// A video's progress as a "downloading" report gives it.
+struct ProgressUpdate {
+    std::string percent_text;  // the engine's own figure, trimmed ("42.3%", "N/A")
+    double percent = 0;        // ... as a number (percent_value())
+    int gauge = 0;             // the bar's overall value, its fraction dropped, not clamped
+};
+
+// A "downloading" report of video `pos` of `total` gives its update. Every
 // other report gives nothing: "finished" comes for each stream the engine
 // fetches, before merging, and a video is finished only once its file is in
-// the target folder (finished_update). The line shows the title; a screen
-// reader hears the percentage without it.
-std::optional<StatusText> progress_update(const nlohmann::json& d, int pos, int total, const std::string& title);
+// the target folder (finished_gauge).
+std::optional<ProgressUpdate> progress_update(const nlohmann::json& d, int pos, int total);
 
-// The text for a video whose file is in the target folder: the end of its
-// share of the bar and "Video {pos} von {total} fertig: {title}"; for a
-// video without sound "Video {pos} von {total} fertig (ohne Ton): {title}".
-StatusText finished_update(int pos, int total, const std::string& title, bool without_sound = false);
+// The bar's value once video `pos` of `total` is in the target folder: the
+// end of its share.
+int finished_gauge(int pos, int total);
 
 // The percent text read as a number after removing every "%"; 0 when it is
 // not one.

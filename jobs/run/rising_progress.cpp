@@ -2,14 +2,14 @@
 
 namespace vt {
 
-bool RisingProgress::admit(int pos, const StatusText& update) {
+bool RisingProgress::admit(int pos, double percent) {
     if (pos != pos_) {
         pos_ = pos;
         any_ = false;
     }
-    if (any_ && update.percent < shown_) return false;
+    if (any_ && percent < shown_) return false;
     any_ = true;
-    shown_ = update.percent;
+    shown_ = percent;
     return true;
 }
 

@@ -13,10 +13,10 @@ namespace vt {
 
 class RisingProgress {
 public:
-    // Whether the update of video `pos` is at least what that video has
+    // Whether the percentage of video `pos` is at least what that video has
     // shown (the same figure again keeps the line current); a video other
     // than the last one starts afresh.
-    bool admit(int pos, const StatusText& update);
+    bool admit(int pos, double percent);
 
 private:
     int pos_ = 0;

@@ -7,7 +7,6 @@
 
 #include "base/utf8.h"
 #include "base/windows_names.h"
-#include "jobs/texts/run_texts.h"
 
 namespace vt {
 
@@ -44,30 +43,30 @@ fs::path resolve_target_folder(const std::string& text, const fs::path& root_dir
     return p.is_absolute() ? p : root_dir / p;
 }
 
-std::string target_folder_text_refusal(const std::string& text, const fs::path& resolved, PathRules rules) {
-    if (rules != PathRules::windows) return {};
-    if (is_drive_relative(text))
-        return drive_relative_folder_text(text);
+std::optional<FolderRefusal> target_folder_text_refusal(const std::string& text, const fs::path& resolved,
+                                                        PathRules rules) {
+    if (rules != PathRules::windows) return std::nullopt;
+    if (is_drive_relative(text)) return FolderRefusal{FolderRefusal::Kind::drive_relative};
     for (std::string_view part : parts_of(text, rules)) {
         // "C:" itself and the "\\?\" and "\\.\" prefixes are no names.
         if (part.size() == 2 && part[1] == ':') continue;
         if (is_reserved_windows_name(part))
-            return reserved_folder_name_text(std::string(part));
+            return FolderRefusal{FolderRefusal::Kind::reserved_name, std::string(part)};
     }
     std::string path = u8string_of(resolved);
     while (path.size() > 1 && is_separator(path.back(), rules)) path.pop_back();
     if (utf16_length(path) > MAX_TARGET_FOLDER_LENGTH)
-        return folder_path_too_long_text(MAX_TARGET_FOLDER_LENGTH);
-    return {};
+        return FolderRefusal{FolderRefusal::Kind::too_long};
+    return std::nullopt;
 }
 
-std::string target_folder_refusal(const std::string& text, const fs::path& resolved) {
-    if (std::string refusal = target_folder_text_refusal(text, resolved); !refusal.empty()) return refusal;
+std::optional<FolderRefusal> target_folder_refusal(const std::string& text, const fs::path& resolved) {
+    if (auto refusal = target_folder_text_refusal(text, resolved)) return refusal;
     std::error_code ec;
     const fs::file_status status = fs::status(resolved, ec);
     if (fs::exists(status) && !fs::is_directory(status))
-        return folder_is_a_file_text(text);
-    return {};
+        return FolderRefusal{FolderRefusal::Kind::is_a_file};
+    return std::nullopt;
 }
 
 }  // namespace vt

@@ -3,19 +3,42 @@
 // placed and refused files, its end (with its error lines) and the process's
 // own failure, it returns the outcomes to tell, including a "fertig" taken
 // back when a later file or error of the same link shows that not all of it
-// came.
+// came. A failure is a typed value; jobs/texts/outcome_texts.h says it.
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/fault.h"
 #include "engine/ytdlp/engine.h"
 #include "jobs/analysis.h"
-#include "jobs/texts/failures.h"
+#include "jobs/run/delivery.h"
 
 namespace vt {
+
+// Why a video failed.
+struct VideoFailure {
+    enum class Kind {
+        file,                      // its file did not count or was not placed (`file`)
+        engine_line,               // the engine's own line for it (`line`)
+        engine_process,            // the engine process failed (`result`, `program`)
+        private_options_not_made,  // its password or link could not be handed over privately
+        thrown,                    // the program's own step threw (`thrown`)
+    };
+    Kind kind = Kind::file;
+    FileFailure file = {};
+    std::string line = {};     // engine_line: as printed, without the links' user info
+    EngineResult result = {};  // engine_process, without its answer
+    std::string program = {};  // engine_process: the engine's file
+    Fault thrown = {};
+    // What the engine's words are read with (engine_line, engine_process).
+    std::string link = {};  // the video's link, without user info
+    bool engine_outdated = false;
+    bool cookies_given = false;
+    bool retry = true;  // false when trying again cannot help (DRM): the video is unchecked
+};
 
 class VideoOutcomes {
 public:
@@ -27,14 +50,10 @@ public:
         enum class Kind { Fertig, Failed, TakenBack };
         Kind kind = Kind::Fertig;
         std::size_t index = 0;
-        std::string failure;  // Failed, TakenBack: the German sentence for the status line and the list
-        bool retry = true;    // Failed, TakenBack: false when trying again cannot help (DRM)
+        VideoFailure failure = {};  // Failed, TakenBack
         // Failed: the engine asked for the video's password, or said the one
         // given is wrong (password_ask()).
         PasswordAsk password = PasswordAsk::none;
-        bool operator==(const Event& o) const {
-            return kind == o.kind && index == o.index && failure == o.failure && retry == o.retry;
-        }
     };
 
     // The engine gets cookies (a browser's or a file): no failure text asks
@@ -44,9 +63,9 @@ public:
     // A file of video `i` is in the target folder: "fertig" the first time,
     // unless its outcome was told already.
     std::vector<Event> file_placed(std::size_t i);
-    // A file of video `i` does not count (`failure` in German): the video
-    // fails with the first such reason when it ends.
-    std::vector<Event> file_refused(std::size_t i, const std::string& failure);
+    // A file of video `i` does not count: the video fails with the first
+    // such reason when it ends.
+    std::vector<Event> file_refused(std::size_t i, const FileFailure& failure);
     // Video `i` has ended, with the "ERROR:" lines the engine printed for it.
     // A line the engine logs and goes on from (a keyring it could not read)
     // fails the video only where nothing else came.
@@ -54,22 +73,25 @@ public:
     // The engine process at `program` failed: the reason of every video that
     // ends later without one of its own.
     void process_failed(const EngineResult& result, const std::string& program);
-    // ... or stopped for a reason already in German.
-    void process_failed(const std::string& failure);
+    // ... or stopped before it ran, or threw (`failure`'s kind).
+    void process_failed(const VideoFailure& failure);
 
 private:
+    // The failure of video `i` for the engine's line `line`.
+    VideoFailure line_failure(std::size_t i, const std::string& line) const;
+
     struct State {
-        std::string failure;          // the first file that did not count
-        bool told = false;            // its outcome has been told
-        bool done = false;            // ... as "fertig", and it still counts so
+        FileFailure failure;  // the first file that did not count
+        bool told = false;    // its outcome has been told
+        bool done = false;    // ... as "fertig", and it still counts so
     };
-    Event failed(Event::Kind kind, std::size_t i, const FailureText& text) const;
+    VideoFailure file_failure(const FileFailure& file) const;
 
     std::vector<std::string> links_;
     std::vector<State> states_;
     bool engine_outdated_ = false;
     bool cookies_given_ = false;
-    std::function<FailureText(const std::string& link)> process_failure_;
+    std::optional<VideoFailure> process_failure_;  // `link` filled in per video
 };
 
 }  // namespace vt

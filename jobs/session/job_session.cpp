@@ -12,7 +12,9 @@
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/texts/engine_update_texts.h"
+#include "jobs/texts/german.h"
 #include "jobs/texts/links.h"
+#include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
 #include "jobs/workers.h"
 
@@ -105,28 +107,28 @@ void JobSession::analyse(const std::string& typed, const std::string& browser_la
                  road = road_]() mutable {
         auto refuse = [&](StatusText text) { post([this, text] { _ended_with(text); }); };
         const auto completed = complete_links(typed);
-        if (const auto* refused = std::get_if<LinkRefused>(&completed)) return refuse(important_text(refused->text));
+        if (const auto* refused = std::get_if<LinkRefused>(&completed)) return refuse(important_text(link_refused_text(*refused)));
         std::vector<std::string> links = std::get<std::vector<std::string>>(completed);
-        if (links.empty()) return refuse(no_link_text());
+        if (links.empty()) return refuse(message_text(no_link_text()));
         job.engine.exe = engine_for_job(job.engine.exe, base, search);
         post([this, exe = job.engine.exe] { _engine_found(exe); });
         if (job.engine.exe.empty()) return refuse(important_text(engine_missing_text()));
-        if (std::string refusal = cookie_file_refusal(browser_cookies, cookie_file); !refusal.empty())
-            return refuse(important_text(std::move(refusal)));
+        if (std::optional<CookieRefusal> refusal = cookie_file_problem(browser_cookies, cookie_file))
+            return refuse(important_text(german(error_text(cookie_refusal_text(*refusal).str()))));
         post([this, first = links.front(), single = links.size() == 1] {
             source_url_ = first;
             entries_.clear();
             view_.show_list({}, {});
-            if (single) road_->post(message_text(ANALYSING_TEXT));
+            if (single) road_->post(message_text(german(ANALYSING_TEXT)));
         });
         AnalysisSink sink{
             on_ui<std::vector<VideoEntry>, std::vector<bool>, LinksSummary>(
                 post, [this](auto entries, auto known, auto summary) {
                     _listed(std::move(entries), std::move(known), summary);
                 }),
-            on_ui<const std::string&>(post, [this](auto why) { _ended_with(important_text(analysis_failed_text(why))); }),
-            on_ui<>(post, [this] { _ended_with(important_text(ANALYSIS_ENDED_TEXT)); }),
-            [road](std::size_t index, std::size_t count) { road->post(message_text(reading_link_text(index, count))); },
+            on_ui<const AnalysisFailure&>(post, [this](auto why) { _ended_with(important_text(analysis_failed_text(why))); }),
+            on_ui<>(post, [this] { _ended_with(important_text(german(ANALYSIS_ENDED_TEXT))); }),
+            [road](std::size_t index, std::size_t count) { road->post(message_text(german(reading_link_text(index, count)))); },
             on_ui<const std::string&, bool, AnalysisSink::PasswordAnswer>(
                 post, [this](auto link, auto wrong, auto answer) {
                     answer(view_.ask_password(password_question(link, wrong)));
@@ -150,13 +152,12 @@ void JobSession::_listed(std::vector<VideoEntry> entries, std::vector<bool> know
     view_.show_list(checked, reasons);
     _enter(SessionState::idle);
     if (summary.links > 1) {
-        std::string text = links_found_text(summary, entries_.size(), known_count);
-        if (!summary.note.empty()) text += " " + summary.note;
+        UserText text = links_found_text(summary, entries_.size(), known_count);
         road_->post(summary.failures.empty() ? message_text(std::move(text)) : important_text(std::move(text)));
     } else if (!entries_.empty()) {
-        road_->post(found_status_with_note(entries_.size(), known_count, summary.note));
+        road_->post(message_text(found_status_with_note(entries_.size(), known_count, summary.logged)));
     } else {
-        road_->post(no_videos_found_text());
+        road_->post(message_text(no_videos_found_text()));
     }
 }
 
@@ -187,8 +188,8 @@ void JobSession::_run(const std::vector<int>& positions) {
     request.ffmpeg = ffmpeg_place(paths_);
     request.search_path = _search_path();
     request.checker = paths_.CHECKER;
-    if (std::optional<StatusText> refusal = request_refusal(request)) {
-        road_->post(*refusal);
+    if (std::optional<RunRefusal> refusal = request_refusal(request)) {
+        road_->post(run_refusal_status(*refusal));
         return;
     }
     _enter(SessionState::downloading);
@@ -206,7 +207,7 @@ void JobSession::_run(const std::vector<int>& positions) {
         // The run's texts and its rows' outcomes go through the status
         // line, in their order.
         DownloadSink sink{
-            on_ui<StatusText>(post, [this](auto refusal) { _ended_with(refusal); }),
+            on_ui<const RunRefusal&>(post, [this](auto refusal) { _ended_with(run_refusal_status(refusal)); }),
             [road, this, positions = request.positions] {
                 // The rows of this run get its outcomes; every other row
                 // keeps why it is unchecked ("fertig" from an earlier run,
@@ -216,10 +217,11 @@ void JobSession::_run(const std::vector<int>& positions) {
                     for (int i : positions) view_.show_outcome(i, "");
                 });
             },
-            RunSink{[road](StatusText text) { road->post(std::move(text)); },
-                    [road, this](int position, const std::string& outcome) {
-                        road->after_texts([this, position, outcome] { view_.show_outcome(position, outcome); });
-                    }},
+            rendered_run_sink([road](StatusText text) { road->post(std::move(text)); },
+                              [road, this](int position, const UserText& outcome) {
+                                  road->after_texts(
+                                      [this, position, outcome] { view_.show_outcome(position, outcome.str()); });
+                              }),
             on_ui<const RunResult&, const std::vector<int>&>(
                 post, [this](auto result, auto delivered) { _run_finished(result, delivered); })};
         download_job(job, request, archive, sink);
@@ -266,12 +268,12 @@ void JobSession::_run_finished(const RunResult& result, const std::vector<int>& 
 
 void JobSession::_ask_engine_version() {
     const unsigned question = ++version_question_;
-    std::thread(version_job, jobs_.start_query(), [post = post_, this, question](const std::string& answer) {
-        post([this, answer, question] {
+    std::thread(version_job, jobs_.start_query(), [post = post_, this, question](const std::optional<EngineVersion>& version) {
+        post([this, answer = version ? version->text : std::string(), question] {
             if (question != version_question_) return;  // a renewal came in between and knows better
             _learn_version(answer);
             if (engine_outdated_ && state_ == SessionState::idle)
-                view_.show_age_note(message_text(engine_age_note(*engine_released_)));
+                view_.show_age_note(message_text(german(engine_age_note(*engine_released_))));
         });
     }).detach();
 }

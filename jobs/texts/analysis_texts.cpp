@@ -76,7 +76,7 @@ UserText analysis_failure_reason(const AnalysisFailure& f) {
                 engine_failure(f.engine_failure, f.end, f.line, f.engine_line, f.program, f.link).text, f.link));
         case AnalysisProblem::no_information: return german(no_information_text());
         case AnalysisProblem::private_folder: return german(private_options_failure_text());
-        case AnalysisProblem::cookie_file: return german(f.cookie_refusal);
+        case AnalysisProblem::cookie_file: return cookie_refusal_text(f.cookie_refusal);
         case AnalysisProblem::thrown: return fault_text(f.fault);
     }
     return german("Ein unerwarteter Fehler ist aufgetreten.");

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "jobs/run/file_take.h"
+#include "jobs/run/delivery.h"
 #include "jobs/texts/steps.h"
 
 namespace vt {
@@ -21,32 +21,14 @@ inline const std::string FFMPEG_MISSING_STATUS =
                 "gebraucht. ") +
     FFMPEG_PLACE_STEP;
 
-// Where the file checker belongs, as the next step of the two texts below.
-#ifdef _WIN32
-inline constexpr const char* CHECKER_PLACE_STEP =
-    "Bitte das Programm neu entpacken: vintaro-check.exe gehört neben vintaro-downloader.exe in den Ordner "
-    "'programm'.";
-#else
-inline constexpr const char* CHECKER_PLACE_STEP =
-    "Bitte das Programm mit scripts/run.sh neu bauen: vintaro-check gehört neben vintaro-downloader.";
-#endif
 
 // The file checker did not start or did not greet before a run: the run is
-// refused. `program` is where it should be, `reason` the system's reason
-// or what went wrong (may be empty).
-std::string checker_refusal_text(const std::string& program, const std::string& reason);
+// refused. `program` is where it should be.
+std::string checker_refusal_text(const std::string& program, CheckerTrouble why);
 
-// The file checker did not start while a run checked a file: the video's
-// failure, never FILE_DAMAGED, for it was not read at all.
-std::string checker_failed_text(const std::string& reason);
-
-// Why the checker did not run or does not count, as the reasons of the two
-// texts above say it.
-inline constexpr const char* CHECKER_LIBRARIES_MISSING = "es fehlen Programmbibliotheken, die es braucht";
-inline constexpr const char* CHECKER_NOT_A_PROGRAM = "es ist kein ausführbares Programm für dieses System";
-inline constexpr const char* CHECKER_NO_ANSWER = "es antwortet nicht";
-inline constexpr const char* CHECKER_NOT_OURS = "es meldet sich nicht als Prüfprogramm von Vintaro-Downloader";
-inline constexpr const char* CHECKER_OTHER_VERSION = "es gehört zu einer anderen Fassung von Vintaro-Downloader";
+// Why the checker did not run or does not count, as the refusal above and
+// a file's failure say it; empty for a start that failed without a reason.
+std::string checker_trouble_text(CheckerTrouble why);
 
 // A final file the engine named that does not count.
 inline constexpr const char* FINAL_FILE_NOT_FOUND = "Die fertige Datei wurde nicht gefunden.";
@@ -73,26 +55,13 @@ inline constexpr const char* NOT_DOWNLOADED = "Die Datei wurde nicht heruntergel
 // "Die fertige Datei ist keine mp4-Datei." for `extension` "mp4".
 std::string wrong_file_kind_text(const std::string& extension);
 
-// The engine's file has other names besides the one in the work folder (a
-// hard link): it may be a file of the user's, so it is not delivered.
-std::string linked_file_text();
-
-// The engine's file changed while it was checked (written on, replaced).
-std::string changed_file_text();
-
-// The engine's file is still open for writing (Windows: shared for writing).
-std::string file_in_use_text();
-
-// Why the engine's file could not be taken over (jobs/run/file_take.h);
-// empty when it was, or when the run was ended meanwhile.
-std::string take_failure_text(const Taken& taken);
-
-// The checked file could not be moved into the target folder (`ec` the
-// system's reason), with the target folder's step.
-std::string not_placed_text(const std::error_code& ec);
-
-// Every free name of the file's in the target folder was taken meanwhile.
-std::string no_free_name_text();
+// Why a file does not count or was not placed (jobs/run/delivery.h), as
+// the status line and the video's row say it, with the step file_step()
+// names: trying again with the download key, another target folder, the
+// checker's place. A checker that did not run is never "beschädigt", for
+// the file was not read at all; a hard link may be a file of the user's, so
+// it is not delivered. Empty for no failure.
+std::string file_failure_text(const FileFailure& failure);
 
 // The ending of a list row and the "fertig" text of a delivered MP4 that
 // has no sound stream.

@@ -114,6 +114,8 @@ std::string step_text(const EngineLine& l, bool windows) {
         case Step::choose_other_folder: return target_folder_step();
         case Step::place_ffmpeg: return FFMPEG_PLACE_STEP;
         case Step::renew_engine: return engine_update_step();
+        case Step::try_again: return try_again_step();
+        case Step::place_checker: return CHECKER_PLACE_STEP;
         case Step::none: break;
     }
     return {};

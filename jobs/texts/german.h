@@ -6,11 +6,14 @@
 #include <string>
 
 #include "base/user_text.h"
+#include "base/utf8.h"
 
 namespace vt {
 
+// A user text is valid UTF-8 whatever went into it (a title, a path): a
+// byte that is no letter's becomes U+FFFD, as sanitize_utf8() does.
 struct UserTextMaker {
-    static UserText make(std::string text) { return UserText(std::move(text)); }
+    static UserText make(std::string text) { return UserText(sanitize_utf8(text)); }
 };
 
 // `text`: German written by a renderer.

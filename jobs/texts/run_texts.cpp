@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "jobs/keys.h"
+#include "jobs/texts/german.h"
 #include "jobs/run/run_result.h"
 #include "jobs/texts/delivery_texts.h"
 #include "jobs/texts/steps.h"
@@ -11,8 +12,8 @@
 
 namespace vt {
 
-std::string no_link_text() {
-    return "Bitte zuerst einen Link eintragen. Mit " + alt_key(Key::Link) + " in das Linkfeld wechseln.";
+UserText no_link_text() {
+    return german("Bitte zuerst einen Link eintragen. Mit " + alt_key(Key::Link) + " in das Linkfeld wechseln.");
 }
 
 std::string nothing_checked_text() {
@@ -28,16 +29,12 @@ std::string check_link_step() {
     return "Bitte den Link im Browser prüfen und mit " + alt_key(Key::Link) + " den Link eines einzelnen Videos einfügen.";
 }
 
-std::string no_videos_found_text() { return "Keine Videos zu diesem Link gefunden. " + check_link_step(); }
+UserText no_videos_found_text() { return german("Keine Videos zu diesem Link gefunden. " + check_link_step()); }
 
-std::string try_again_step() {
-    return "Bitte mit " + alt_key(Key::Download) + " den Download erneut starten.";
-}
-
-std::string with_retry_hint(const std::string& final_text, bool any_still_checked) {
+UserText with_retry_hint(const UserText& final_text, bool any_still_checked) {
     if (!any_still_checked) return final_text;
-    return final_text + " Nicht geladene Videos bleiben ausgewählt; " + alt_key(Key::Download) +
-           " versucht sie erneut.";
+    return joined(final_text, german("Nicht geladene Videos bleiben ausgewählt; " + alt_key(Key::Download) +
+                                     " versucht sie erneut."));
 }
 
 std::string cookie_file_not_netscape_text() {
@@ -66,9 +63,7 @@ std::string error_text(const std::string& problem) { return "Fehler: " + problem
 
 namespace {
 
-std::string choose_another(const std::string& sentence) {
-    return sentence + " Bitte mit " + alt_key(Key::TargetFolder) + " einen anderen wählen.";
-}
+std::string choose_another(const std::string& sentence) { return sentence + " " + target_folder_step(); }
 
 std::string of_total(int pos, int total) { return std::to_string(pos) + " von " + std::to_string(total); }
 
@@ -133,9 +128,10 @@ std::string failed_video_text(const std::string& title, const std::string& failu
     return "Fehler bei '" + title + "': " + failure;
 }
 
-std::string failures_together_text(const std::vector<std::pair<int, std::string>>& failures) {
+UserText failures_together_text(const std::vector<std::pair<int, UserText>>& failures) {
     if (failures.empty()) return {};
-    if (failures.size() == 1) return "Video " + std::to_string(failures[0].first) + " fehlgeschlagen: " + failures[0].second;
+    if (failures.size() == 1)
+        return german("Video " + std::to_string(failures[0].first) + " fehlgeschlagen: " + failures[0].second.str());
     bool stretch = true;
     for (std::size_t i = 1; i < failures.size(); ++i) stretch = stretch && failures[i].first == failures[i - 1].first + 1;
     std::string text = stretch ? "Videos " + std::to_string(failures.front().first) + " bis " +
@@ -144,28 +140,32 @@ std::string failures_together_text(const std::vector<std::pair<int, std::string>
     // The most common failure; the first of equally common ones. A list of
     // thousands may fail at once: counted in one pass.
     std::unordered_map<std::string_view, std::size_t> counts;
-    for (const auto& f : failures) ++counts[f.second];
+    for (const auto& f : failures) ++counts[f.second.str()];
     std::size_t best = 0, best_count = 0;
     for (std::size_t i = 0; i < failures.size(); ++i)
-        if (const std::size_t count = counts[failures[i].second]; count > best_count) {
+        if (const std::size_t count = counts[failures[i].second.str()]; count > best_count) {
             best = i;
             best_count = count;
         }
-    if (best_count == failures.size()) return text + ": " + failures[best].second;
-    return text + ", " + std::to_string(best_count) + " davon: " + failures[best].second;
+    if (best_count == failures.size()) return german(text + ": " + failures[best].second.str());
+    return german(text + ", " + std::to_string(best_count) + " davon: " + failures[best].second.str());
 }
 
-std::string with_try_again_step(const std::string& failure) {
-    // Every step of these texts starts with "Bitte".
-    if (failure.find("Bitte ") != std::string::npos) return failure;
-    return failure + " " + try_again_step();
-}
-
-std::string run_finished_text(const RunResult& r) {
-    if (r.ended) return "Download abgebrochen. " + of_total(r.done, r.total) + " Video(s) fertig.";
+UserText run_finished_text(const RunResult& r) {
+    if (r.ended) return german("Download abgebrochen. " + of_total(r.done, r.total) + " Video(s) fertig.");
     std::string text = "Download abgeschlossen. " + std::to_string(r.total) + " Video(s) verarbeitet";
     if (r.failed > 0) text += ", davon " + std::to_string(r.failed) + " fehlgeschlagen";
-    return text + ".";
+    return german(text + ".");
+}
+
+UserText cookie_refusal_text(const CookieRefusal& r) {
+    switch (r.kind) {
+    case CookieRefusal::Kind::not_netscape: return german(cookie_file_not_netscape_text());
+    case CookieRefusal::Kind::not_read: return german(cookie_file_not_read_text(r.path));
+    case CookieRefusal::Kind::too_large: return german(cookie_file_too_large_text(COOKIE_FILE_MAX_MB));
+    case CookieRefusal::Kind::copy_not_made: return german(cookie_copy_not_made_text(r.path));
+    }
+    return {};
 }
 
 }  // namespace vt

@@ -11,12 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/user_text.h"
+#include "jobs/cookie_file.h"
+#include "jobs/texts/steps.h"
+
 namespace vt {
 
 struct RunResult;  // jobs/run/run_result.h
 
 // "Bitte zuerst einen Link eintragen." and the key of the link field.
-std::string no_link_text();
+UserText no_link_text();
 // "Bitte mindestens ein Video auswaehlen." and how to check videos.
 std::string nothing_checked_text();
 // "Bitte einen Zielordner auswaehlen." and the key of the folder picker.
@@ -26,17 +30,14 @@ std::string no_target_folder_text();
 // link field's key.
 std::string check_link_step();
 // "Keine Videos zu diesem Link gefunden." and check_link_step().
-std::string no_videos_found_text();
-// The next step after a file that did not count ("unvollständig"): the
-// video stays checked, and the download key tries it again.
-std::string try_again_step();
+UserText no_videos_found_text();
 
 // After a run, the videos whose files are in the target folder, and those
 // that cannot be loaded at all (DRM), are unchecked; those that failed
 // otherwise or were not reached stay checked, so that "&Download starten"
 // once more tries exactly these. The final text says so while any stays
 // checked.
-std::string with_retry_hint(const std::string& final_text, bool any_still_checked);
+UserText with_retry_hint(const UserText& final_text, bool any_still_checked);
 
 // "Die Cookie-Datei ist keine Cookie-Datei im Netscape-Format." and how to
 // make and choose one.
@@ -94,12 +95,13 @@ std::string failed_video_text(const std::string& title, const std::string& failu
 // fehlgeschlagen", and, when the reasons differ, the most common one and
 // how many had it ("..., 30 davon: {failure}"; a tie goes to the first).
 // `failures`: each video's place in the run and its failure, in order.
-std::string failures_together_text(const std::vector<std::pair<int, std::string>>& failures);
-// A file that did not count: `failure` and the step that tries it again,
-// unless the failure names a step of its own (the target folder's).
-std::string with_try_again_step(const std::string& failure);
+UserText failures_together_text(const std::vector<std::pair<int, UserText>>& failures);
 // The run's last text: how many videos it did, or how many of them came
 // before the user ended it.
-std::string run_finished_text(const RunResult& result);
+UserText run_finished_text(const RunResult& result);
+
+// Why the cookie file cannot be given to the engine, with how to make or
+// choose one that can (the same sentence for a run and an analysis).
+UserText cookie_refusal_text(const CookieRefusal& refusal);
 
 }  // namespace vt

@@ -4,6 +4,8 @@
 
 namespace vt {
 
+std::string try_again_step() { return "Bitte mit " + alt_key(Key::Download) + " den Download erneut starten."; }
+
 std::string target_folder_step() {
     return "Bitte mit " + alt_key(Key::TargetFolder) + " einen anderen Zielordner wählen.";
 }

@@ -18,6 +18,20 @@ inline constexpr const char* FFMPEG_PLACE_STEP =
     "leere Datei '.ffmpeg_ready' anlegen.";
 #endif
 
+// Where the file checker belongs, as the next step of the two texts below.
+#ifdef _WIN32
+inline constexpr const char* CHECKER_PLACE_STEP =
+    "Bitte das Programm neu entpacken: vintaro-check.exe gehört neben vintaro-downloader.exe in den Ordner "
+    "'programm'.";
+#else
+inline constexpr const char* CHECKER_PLACE_STEP =
+    "Bitte das Programm mit scripts/run.sh neu bauen: vintaro-check gehört neben vintaro-downloader.";
+#endif
+
+// The next step after a video that may load when tried again: the video
+// stays checked, and the download key tries it again.
+std::string try_again_step();
+
 // The next step for every problem with the target folder, with its key.
 std::string target_folder_step();
 

@@ -399,20 +399,22 @@ TEST_F(Package, TheProgramFindsTheBundledFfmpegAndItsCheckerReadsFiles) {
     }
     CheckerSession checker(paths.CHECKER, std::make_shared<ChildGroup>());
     EXPECT_TRUE(fs::equivalent(checker.program(), top / L"programm" / L"vintaro-check.exe"));
-    ASSERT_EQ(checker_refusal(checker), "");
+    ASSERT_EQ(checker_start_trouble(checker), std::nullopt);
     struct Case {
         fs::path file;
         bool audio;
-        std::string failure;
+        FileProblem failure;
         bool sound;
     };
-    for (const Case& c : {Case{video, false, "", false}, Case{merged, false, "", true}, Case{audio, true, "", true},
-                          Case{renamed, false, "", true}, Case{headless, false, FILE_DAMAGED, false},
-                          Case{cut, false, FILE_DAMAGED, false}, Case{video, true, FILE_WITHOUT_SOUND, false},
-                          Case{half, true, FILE_SHORTER, false}, Case{noisy, true, FILE_DAMAGED, false}}) {
+    using P = FileProblem;
+    for (const Case& c : {Case{video, false, P::none, false}, Case{merged, false, P::none, true},
+                          Case{audio, true, P::none, true}, Case{renamed, false, P::none, true},
+                          Case{headless, false, P::damaged, false}, Case{cut, false, P::damaged, false},
+                          Case{video, true, P::without_sound, false}, Case{half, true, P::shorter, false},
+                          Case{noisy, true, P::damaged, false}}) {
         SCOPED_TRACE(u8string_of(c.file) + (c.audio ? " as audio" : " as video"));
         const Verdict v = check_complete(c.file, c.audio, checker, std::chrono::seconds(120));
-        EXPECT_EQ(v.failure, c.failure);
+        EXPECT_EQ(v.failure.problem, c.failure);
         EXPECT_EQ(v.has_sound, c.sound);
     }
     // The cut one was read up to its end, not refused at its start.

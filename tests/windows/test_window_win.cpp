@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "engine/ytdlp/locate.h"
 #include "jobs/texts/engine_texts.h"
+#include "jobs/texts/german.h"
 #include "app/executable_path.h"
 #include "jobs/keys.h"
 #include "jobs/program_paths.h"
@@ -154,10 +155,10 @@ TEST(WindowStatusBar, TheNativeStatusBarHoldsTheCurrentText) {
         return wide_to_utf8(text);
     };
     const std::string text = "Fehler bei 'Ein Titel': Die Seite oder das Video wurde nicht gefunden (HTTP 404).";
-    t.frame->set_status(important_text(text));
+    t.frame->set_status(important_text(german(text)));
     ASSERT_TRUE(wait_until([&] { return t.status() == text; }));
     EXPECT_EQ(native_text(), text);
-    t.frame->set_status("Bereit.");
+    t.frame->set_status(message_text(german("Bereit.")));
     ASSERT_TRUE(wait_until([&] { return t.status() == "Bereit."; }));
     EXPECT_EQ(native_text(), "Bereit.");
 }
