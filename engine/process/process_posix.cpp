@@ -3,6 +3,8 @@
 // pipes read together with poll() on the calling thread.
 #include "engine/process/process_internal.h"
 
+#include "base/posix_fd.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -22,40 +24,10 @@
 extern char** environ;
 
 namespace vt {
-namespace {
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-}  // namespace
 
 struct ChildInput::Impl {
     std::mutex mutex;
-    int fd = -1;
+    PosixFd fd;
     bool closed = false;
 };
 
@@ -66,11 +38,11 @@ bool ChildInput::write(const std::string& bytes) {
     // The write goes through a copy of the pipe's end taken under the lock,
     // so that close() neither waits for a write blocked on a full pipe nor
     // frees a descriptor number a write still uses.
-    Fd own;
+    PosixFd own;
     {
         std::lock_guard lock(impl_->mutex);
-        if (impl_->fd < 0) return false;
-        own = Fd(::fcntl(impl_->fd, F_DUPFD_CLOEXEC, 0));
+        if (!impl_->fd.valid()) return false;
+        own = PosixFd(::fcntl(impl_->fd.get(), F_DUPFD_CLOEXEC, 0));
         if (own.get() < 0) return false;
     }
     // A child that has gone raises SIGPIPE at the writer: held back on this
@@ -107,8 +79,7 @@ bool ChildInput::write(const std::string& bytes) {
 void ChildInput::close() {
     std::lock_guard lock(impl_->mutex);
     impl_->closed = true;
-    if (impl_->fd >= 0) ::close(impl_->fd);
-    impl_->fd = -1;
+    impl_->fd.reset();
 }
 
 }  // namespace vt
@@ -126,7 +97,7 @@ std::mutex& spawn_mutex() {
 
 // Close-on-exec from the start, so children spawned concurrently by other
 // threads never hold a copy of our pipe ends (which would delay our EOF).
-int make_pipe(Fd& read_end, Fd& write_end) {
+int make_pipe(PosixFd& read_end, PosixFd& write_end) {
     int fds[2];
 #ifdef __APPLE__
     // No pipe2(): our own spawns wait while the flags are set.
@@ -168,8 +139,8 @@ void kill_group(pid_t pid) {
 
 struct Spawned {
     pid_t pid = -1;
-    Fd out;
-    Fd err;
+    PosixFd out;
+    PosixFd err;
 };
 
 #ifdef __linux__
@@ -263,8 +234,8 @@ void end_own_group(int) { ::kill(0, SIGKILL); }
 
 // Returns 0 or an errno value.
 int spawn_child(const std::string& program, std::vector<char*>& argv, std::vector<char*>& envp,
-                const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, Fd* input) {
-    Fd in_r, in_w, out_r, out_w, err_r, err_w, report_r, report_w;
+                const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, PosixFd* input) {
+    PosixFd in_r, in_w, out_r, out_w, err_r, err_w, report_r, report_w;
     if (input)
         if (int e = make_pipe(in_r, in_w)) return e;
     if (int e = make_pipe(out_r, out_w)) return e;
@@ -307,7 +278,7 @@ int spawn_child(const std::string& program, std::vector<char*>& argv, std::vecto
 bool pump(Spawned& child, detail::LineSplitter& out, detail::LineSplitter& err) {
     pollfd fds[2] = {{child.out.get(), POLLIN, 0}, {child.err.get(), POLLIN, 0}};
     detail::LineSplitter* sinks[2] = {&out, &err};
-    Fd* owners[2] = {&child.out, &child.err};
+    PosixFd* owners[2] = {&child.out, &child.err};
     static constexpr std::size_t kBufferSize = 64 * 1024;
     std::vector<char> buffer(kBufferSize);
     int open = 2;
@@ -368,12 +339,12 @@ std::error_code Child::start(const std::vector<std::string>& argv, const std::ma
     std::vector<char*> c_args = c_strings(args);
     std::vector<std::string> env_strings = child_environment(env);
     std::vector<char*> c_env = c_strings(env_strings);
-    Fd in_w;
+    PosixFd in_w;
     int e = spawn_child(argv[0], c_args, c_env, cwd, merge_stderr, impl_->child, input ? &in_w : nullptr);
     if (!e && input) {
         ChildInput::Impl& in = input->impl();
         std::lock_guard lock(in.mutex);
-        if (!in.closed) in.fd = in_w.release();
+        if (!in.closed) in.fd = std::move(in_w);
     }
     return e ? std::error_code(e, std::system_category()) : std::error_code();
 }
