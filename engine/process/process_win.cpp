@@ -5,6 +5,7 @@
 #include "base/windows_api.h"
 
 #include "base/utf8.h"
+#include "base/windows_handle.h"
 #include "engine/process/process_internal.h"
 #include "engine/process/win_args.h"
 
@@ -19,36 +20,9 @@
 #include <utility>
 
 namespace vt {
-namespace {
-
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : h_(h) {}
-    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-    Handle& operator=(Handle&& other) noexcept {
-        if (this != &other) reset(std::exchange(other.h_, nullptr));
-        return *this;
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { reset(); }
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-    void reset(HANDLE h = nullptr) {
-        if (*this) ::CloseHandle(h_);
-        h_ = h;
-    }
-
-private:
-    HANDLE h_ = nullptr;
-};
-
-}  // namespace
-
 struct ChildInput::Impl {
     std::mutex mutex;
-    Handle pipe;
+    WindowsHandle pipe;
     bool closed = false;
 };
 
@@ -58,7 +32,7 @@ ChildInput::~ChildInput() { close(); }
 bool ChildInput::write(const std::string& bytes) {
     // The write goes through a copy of the pipe's handle taken under the
     // lock, so that close() never waits for a write blocked on a full pipe.
-    Handle own;
+    WindowsHandle own;
     {
         std::lock_guard lock(impl_->mutex);
         if (!impl_->pipe) return false;
@@ -130,7 +104,7 @@ std::wstring environment_block(const std::map<std::string, std::string>& extra) 
 
 // Returns 0 or a Windows error code. Only the child's end may be
 // inherited: the write end for its output, the read end for its input.
-DWORD make_pipe(Handle& read_end, Handle& write_end, bool child_reads = false) {
+DWORD make_pipe(WindowsHandle& read_end, WindowsHandle& write_end, bool child_reads = false) {
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     HANDLE r = nullptr;
     HANDLE w = nullptr;
@@ -142,16 +116,16 @@ DWORD make_pipe(Handle& read_end, Handle& write_end, bool child_reads = false) {
 }
 
 struct Spawned {
-    Handle process;
-    Handle job;
-    Handle out;
-    Handle err;
+    WindowsHandle process;
+    WindowsHandle job;
+    WindowsHandle out;
+    WindowsHandle err;
 };
 
 // Returns 0 or a Windows error code.
 DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                  const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, Handle* input) {
-    Handle out_r, out_w, err_r, err_w, in_r, in_w;
+                  const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, WindowsHandle* input) {
+    WindowsHandle out_r, out_w, err_r, err_w, in_r, in_w;
     if (DWORD e = make_pipe(out_r, out_w)) return e;
     if (DWORD e = make_pipe(err_r, err_w)) return e;
     if (input) {
@@ -163,7 +137,7 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
         if (!in_r) return ::GetLastError();
     }
 
-    Handle job(::CreateJobObjectW(nullptr, nullptr));
+    WindowsHandle job(::CreateJobObjectW(nullptr, nullptr));
     if (!job) return ::GetLastError();
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -207,8 +181,8 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
     ::DeleteProcThreadAttributeList(list);
     if (!ok) return create_error;
 
-    Handle process(pi.hProcess);
-    Handle thread(pi.hThread);
+    WindowsHandle process(pi.hProcess);
+    WindowsHandle thread(pi.hThread);
     // Into the job before it runs, so everything it starts is in the job too.
     if (!::AssignProcessToJobObject(job.get(), process.get())) {
         DWORD e = ::GetLastError();
@@ -314,7 +288,7 @@ Child::~Child() = default;
 
 std::error_code Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                              const std::filesystem::path& cwd, bool merge_stderr, ChildInput* input) {
-    Handle in_w;
+    WindowsHandle in_w;
     DWORD e = spawn_child(argv, env, cwd, merge_stderr, impl_->child, input ? &in_w : nullptr);
     if (!e && input) {
         ChildInput::Impl& in = input->impl();
