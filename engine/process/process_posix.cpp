@@ -25,26 +25,15 @@ extern char** environ;
 
 namespace vt {
 
-struct ChildInput::Impl {
-    std::mutex mutex;
-    PosixFd fd;
-    bool closed = false;
-};
+struct ChildInput::Impl : detail::InputEnd<PosixFd> {};
 
 ChildInput::ChildInput() : impl_(std::make_unique<Impl>()) {}
 ChildInput::~ChildInput() { close(); }
 
 bool ChildInput::write(const std::string& bytes) {
-    // The write goes through a copy of the pipe's end taken under the lock,
-    // so that close() neither waits for a write blocked on a full pipe nor
-    // frees a descriptor number a write still uses.
-    PosixFd own;
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (!impl_->fd.valid()) return false;
-        own = PosixFd(::fcntl(impl_->fd.get(), F_DUPFD_CLOEXEC, 0));
-        if (own.get() < 0) return false;
-    }
+    const PosixFd own =
+        impl_->copy([](const PosixFd& end) { return PosixFd(::fcntl(end.get(), F_DUPFD_CLOEXEC, 0)); });
+    if (!own.valid()) return false;
     // A child that has gone raises SIGPIPE at the writer: held back on this
     // thread for the write, and taken away again if the write raised it.
     sigset_t pipe_only, before;
@@ -76,11 +65,7 @@ bool ChildInput::write(const std::string& bytes) {
     return ok;
 }
 
-void ChildInput::close() {
-    std::lock_guard lock(impl_->mutex);
-    impl_->closed = true;
-    impl_->fd.reset();
-}
+void ChildInput::close() { impl_->close(); }
 
 }  // namespace vt
 
@@ -325,9 +310,6 @@ namespace detail {
 
 struct Child::Impl {
     Spawned child;
-    // Set before the program ends the child: a signal then reads as ended,
-    // not as a crash.
-    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
 };
 
 Child::Child() : impl_(std::make_unique<Impl>()) {}
@@ -341,17 +323,13 @@ std::error_code Child::start(const std::vector<std::string>& argv, const std::ma
     std::vector<char*> c_env = c_strings(env_strings);
     PosixFd in_w;
     int e = spawn_child(argv[0], c_args, c_env, cwd, merge_stderr, impl_->child, input ? &in_w : nullptr);
-    if (!e && input) {
-        ChildInput::Impl& in = input->impl();
-        std::lock_guard lock(in.mutex);
-        if (!in.closed) in.fd = std::move(in_w);
-    }
+    if (!e && input) input->impl().hand_over(std::move(in_w));
     return e ? std::error_code(e, std::system_category()) : std::error_code();
 }
 
 std::function<void()> Child::killer() const {
     pid_t pid = impl_->child.pid;
-    return [pid, ended = impl_->ended] {
+    return [pid, ended = ended_] {
         ended->store(true);
         kill_group(pid);
     };
@@ -371,7 +349,7 @@ void Child::collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, Proc
     const int status = reap(child.pid, id);
     if (status >= 0 && WIFEXITED(status)) {
         result.end = ChildEnd::exit(WEXITSTATUS(status));
-    } else if (status >= 0 && WIFSIGNALED(status) && !impl_->ended->load()) {
+    } else if (status >= 0 && WIFSIGNALED(status) && !ended_->load()) {
         // On Linux the guard passes the engine's signal on as its own.
         result.end.kind = ChildEnd::Kind::crashed;
         result.end.crash_code = static_cast<unsigned>(WTERMSIG(status));

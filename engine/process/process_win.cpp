@@ -20,28 +20,20 @@
 #include <utility>
 
 namespace vt {
-struct ChildInput::Impl {
-    std::mutex mutex;
-    WindowsHandle pipe;
-    bool closed = false;
-};
+struct ChildInput::Impl : detail::InputEnd<WindowsHandle> {};
 
 ChildInput::ChildInput() : impl_(std::make_unique<Impl>()) {}
 ChildInput::~ChildInput() { close(); }
 
 bool ChildInput::write(const std::string& bytes) {
-    // The write goes through a copy of the pipe's handle taken under the
-    // lock, so that close() never waits for a write blocked on a full pipe.
-    WindowsHandle own;
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (!impl_->pipe) return false;
+    const WindowsHandle own = impl_->copy([](const WindowsHandle& end) {
         HANDLE copy = nullptr;
-        if (!::DuplicateHandle(::GetCurrentProcess(), impl_->pipe.get(), ::GetCurrentProcess(), &copy, 0, FALSE,
+        if (!::DuplicateHandle(::GetCurrentProcess(), end.get(), ::GetCurrentProcess(), &copy, 0, FALSE,
                                DUPLICATE_SAME_ACCESS))
-            return false;
-        own.reset(copy);
-    }
+            return WindowsHandle();
+        return WindowsHandle(copy);
+    });
+    if (!own) return false;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -55,11 +47,7 @@ bool ChildInput::write(const std::string& bytes) {
     return true;
 }
 
-void ChildInput::close() {
-    std::lock_guard lock(impl_->mutex);
-    impl_->closed = true;
-    impl_->pipe.reset();
-}
+void ChildInput::close() { impl_->close(); }
 
 namespace {
 
@@ -278,9 +266,6 @@ namespace detail {
 
 struct Child::Impl {
     Spawned child;
-    // Set by the killer before it ends the job, so that its exit code reads
-    // as ended by the program.
-    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
 };
 
 Child::Child() : impl_(std::make_unique<Impl>()) {}
@@ -290,17 +275,13 @@ std::error_code Child::start(const std::vector<std::string>& argv, const std::ma
                              const std::filesystem::path& cwd, bool merge_stderr, ChildInput* input) {
     WindowsHandle in_w;
     DWORD e = spawn_child(argv, env, cwd, merge_stderr, impl_->child, input ? &in_w : nullptr);
-    if (!e && input) {
-        ChildInput::Impl& in = input->impl();
-        std::lock_guard lock(in.mutex);
-        if (!in.closed) in.pipe = std::move(in_w);
-    }
+    if (!e && input) input->impl().hand_over(std::move(in_w));
     return e ? std::error_code(static_cast<int>(e), std::system_category()) : std::error_code();
 }
 
 std::function<void()> Child::killer() const {
     HANDLE job = impl_->child.job.get();
-    return [job, ended = impl_->ended] {
+    return [job, ended = ended_] {
         ended->store(true);
         ::TerminateJobObject(job, kEndedByProgram);
     };
@@ -335,7 +316,7 @@ void Child::collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, Proc
     ::WaitForSingleObject(child.process.get(), INFINITE);
     DWORD code = 0;
     if (!::GetExitCodeProcess(child.process.get(), &code)) code = kEndedByProgram;
-    if (impl_->ended->load() && code == kEndedByProgram) {
+    if (ended_->load() && code == kEndedByProgram) {
         result.end.kind = ChildEnd::Kind::ended;
     } else if (is_exception_code(code)) {
         result.end.kind = ChildEnd::Kind::crashed;
