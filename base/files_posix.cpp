@@ -5,6 +5,8 @@
 // synced.
 #include "base/files.h"
 
+#include "base/posix_fd.h"
+
 #include <cerrno>
 #include <system_error>
 
@@ -16,14 +18,6 @@ namespace vt {
 
 namespace {
 
-// Closes the descriptor on every path.
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 bool regular(int fd, struct stat& st) { return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode); }
 
 }  // namespace
@@ -33,18 +27,18 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& file, 
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::refused ? O_NOFOLLOW : 0);
 #ifdef O_NOATIME
     // Only for the file's owner: EPERM for anyone else.
-    Fd f{::open(file.c_str(), flags | O_NOATIME)};
-    if (f.fd < 0 && errno == EPERM) f.fd = ::open(file.c_str(), flags);
+    PosixFd f(::open(file.c_str(), flags | O_NOATIME));
+    if (!f.valid() && errno == EPERM) f.reset(::open(file.c_str(), flags));
 #else
-    const Fd f{::open(file.c_str(), flags)};
+    const PosixFd f(::open(file.c_str(), flags));
 #endif
     struct stat st {};
-    if (f.fd < 0 || !regular(f.fd, st) || static_cast<std::uint64_t>(st.st_size) > max_bytes) return std::nullopt;
+    if (!f.valid() || !regular(f.get(), st) || static_cast<std::uint64_t>(st.st_size) > max_bytes) return std::nullopt;
     std::string text;
     text.reserve(static_cast<std::size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(f.fd, buf, sizeof buf);
+        const ssize_t n = ::read(f.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) break;
@@ -55,11 +49,12 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& file, 
 }
 
 bool append_regular_file(const std::filesystem::path& file, std::string_view text) {
-    const Fd f{::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW, 0644)};
+    const PosixFd f(
+        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW, 0644));
     struct stat st {};
-    if (f.fd < 0 || !regular(f.fd, st)) return false;
+    if (!f.valid() || !regular(f.get(), st)) return false;
     while (!text.empty()) {
-        const ssize_t n = ::write(f.fd, text.data(), text.size());
+        const ssize_t n = ::write(f.get(), text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(n));
@@ -113,11 +108,8 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
     // The new name on the disk too. The file is in place already: a folder
     // that cannot be synced (some file systems refuse) changes nothing.
     const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const PosixFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) ::fsync(dir.get());
     return true;
 }
 

@@ -16,25 +16,13 @@
 #include <vector>
 
 #include "base/windows_api.h"
+#include "base/windows_handle.h"
 
 #include <sddl.h>
 
 namespace vt {
 
 namespace {
-
-// Closes the handle on every path.
-struct Handle {
-    HANDLE h;
-    ~Handle() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-    HANDLE release() {
-        HANDLE out = h;
-        h = INVALID_HANDLE_VALUE;
-        return out;
-    }
-};
 
 constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -59,13 +47,13 @@ ReparseKind reparse_kind(HANDLE h) {
 HANDLE open_file(const std::filesystem::path& file, DWORD access, DWORD disposition, Links links) {
     if (links == Links::followed)
         return CreateFileW(file.c_str(), access, kShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    Handle named{CreateFileW(file.c_str(), access, kShare, nullptr, disposition,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
-    if (named.h == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
-    const ReparseKind kind = reparse_kind(named.h);
+    WindowsHandle named(CreateFileW(file.c_str(), access, kShare, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!named) return INVALID_HANDLE_VALUE;
+    const ReparseKind kind = reparse_kind(named.get());
     if (kind.names_another) return INVALID_HANDLE_VALUE;
     if (!kind.reparse) return named.release();
-    CloseHandle(named.release());
+    named.reset();
     return CreateFileW(file.c_str(), access, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -83,15 +71,15 @@ std::error_code last_error() { return {static_cast<int>(::GetLastError()), std::
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_bytes,
                                              Links links) {
-    const Handle f{open_file(file, GENERIC_READ, OPEN_EXISTING, links)};
+    const WindowsHandle f(open_file(file, GENERIC_READ, OPEN_EXISTING, links));
     std::uint64_t size = 0;
-    if (f.h == INVALID_HANDLE_VALUE || !disk_file(f.h, size) || size > max_bytes) return std::nullopt;
+    if (!f || !disk_file(f.get(), size) || size > max_bytes) return std::nullopt;
     std::string text;
     text.reserve(static_cast<std::size_t>(size));
     char buf[1 << 16];
     for (;;) {
         DWORD n = 0;
-        if (!ReadFile(f.h, buf, sizeof buf, &n, nullptr)) return std::nullopt;
+        if (!ReadFile(f.get(), buf, sizeof buf, &n, nullptr)) return std::nullopt;
         if (n == 0) break;
         if (text.size() + n > max_bytes) return std::nullopt;  // grew meanwhile
         text.append(buf, n);
@@ -100,13 +88,13 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& file, 
 }
 
 bool append_regular_file(const std::filesystem::path& file, std::string_view text) {
-    const Handle f{open_file(file, FILE_APPEND_DATA, OPEN_ALWAYS, Links::refused)};
+    const WindowsHandle f(open_file(file, FILE_APPEND_DATA, OPEN_ALWAYS, Links::refused));
     std::uint64_t size = 0;
-    if (f.h == INVALID_HANDLE_VALUE || !disk_file(f.h, size)) return false;
+    if (!f || !disk_file(f.get(), size)) return false;
     while (!text.empty()) {
         DWORD n = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
-        if (!WriteFile(f.h, text.data(), chunk, &n, nullptr) || n == 0) return false;
+        if (!WriteFile(f.get(), text.data(), chunk, &n, nullptr) || n == 0) return false;
         text.remove_prefix(n);
     }
     return true;
@@ -115,9 +103,9 @@ bool append_regular_file(const std::filesystem::path& file, std::string_view tex
 bool is_symbolic_link(const std::filesystem::path& p) {
     const DWORD attributes = ::GetFileAttributesW(p.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-    const Handle named{CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, kShare, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-    return named.h == INVALID_HANDLE_VALUE || reparse_kind(named.h).names_another;
+    const WindowsHandle named(CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, kShare, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return !named || reparse_kind(named.get()).names_another;
 }
 
 bool is_link(const std::filesystem::path& p) {

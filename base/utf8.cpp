@@ -8,6 +8,25 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Calls `f(c, at)` for each code point `c` of `s` that starts at byte `at`;
+// an invalid byte is one U+FFFD (of length 0) and is stepped over alone.
+template <class F>
+void each_code_point(std::string_view s, F&& f) {
+    for (std::size_t i = 0; i < s.size();) {
+        const CodePoint c = decode_utf8_at(s, i);
+        f(c, i);
+        i += c.len == 0 ? 1 : c.len;
+    }
+}
+
+// UTF-16's surrogates: a high one (D800..DBFF) then a low one (DC00..DFFF)
+// make one code point beyond U+FFFF.
+constexpr bool is_high_surrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+constexpr bool is_low_surrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+constexpr char32_t joined_surrogates(char32_t high, char32_t low) {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 }  // namespace
 
 CodePoint decode_utf8_at(std::string_view s, std::size_t i) {
@@ -55,11 +74,7 @@ bool is_control_or_direction(char32_t cp) {
 
 std::size_t utf16_length(std::string_view utf8) {
     std::size_t units = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const CodePoint c = decode_utf8_at(utf8, i);
-        units += c.cp >= 0x10000 ? 2 : 1;  // a surrogate pair
-        i += c.len == 0 ? 1 : c.len;
-    }
+    each_code_point(utf8, [&](CodePoint c, std::size_t) { units += c.cp >= 0x10000 ? 2 : 1; });  // a surrogate pair
     return units;
 }
 
@@ -115,17 +130,10 @@ std::size_t grapheme_cut(std::string_view text, std::size_t max_bytes) {
 std::string sanitize_utf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        CodePoint d = decode_utf8_at(s, i);
-        if (d.len == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(s.substr(i, d.len));
-            i += d.len;
-        }
-    }
+    each_code_point(s, [&](CodePoint c, std::size_t at) {
+        if (c.len == 0) append_utf8(out, kReplacement);
+        else out.append(s.substr(at, c.len));
+    });
     return out;
 }
 
@@ -163,21 +171,18 @@ std::string windows1252_to_utf8(std::string_view s) {
 std::wstring utf8_to_wide(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        CodePoint d = decode_utf8_at(text, i);
-        i += d.len == 0 ? 1 : d.len;
-        char32_t cp = d.cp;
+    each_code_point(text, [&](CodePoint c, std::size_t) {
+        char32_t cp = c.cp;
         if constexpr (sizeof(wchar_t) == 2) {
             if (cp >= 0x10000) {
                 cp -= 0x10000;
                 out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
                 out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-                continue;
+                return;
             }
         }
         out.push_back(static_cast<wchar_t>(cp));
-    }
+    });
     return out;
 }
 
@@ -188,10 +193,10 @@ std::string wide_to_utf8(std::wstring_view text) {
         auto cp = static_cast<char32_t>(text[i]);
         if constexpr (sizeof(wchar_t) == 2) {
             cp &= 0xFFFF;
-            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) {
+            if (is_high_surrogate(cp) && i + 1 < text.size()) {
                 const auto low = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                if (is_low_surrogate(low)) {
+                    cp = joined_surrogates(cp, low);
                     ++i;
                 }
             }
@@ -237,12 +242,12 @@ std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         char32_t cp = unit(i);
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return std::nullopt;
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
+        if (is_low_surrogate(cp)) return std::nullopt;
+        if (is_high_surrogate(cp)) {
             if (i + 2 >= bytes.size()) return std::nullopt;
             const char32_t low = unit(i + 2);
-            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            if (!is_low_surrogate(low)) return std::nullopt;
+            cp = joined_surrogates(cp, low);
             i += 2;
         }
         append_utf8(out, cp);

@@ -49,13 +49,6 @@ std::vector<std::string> path_parts(const std::string& rest) {
     return parts;
 }
 
-bool is_scheme(const std::string& text) {
-    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
-    for (char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
-    return true;
-}
-
 // Code points of UTF-8 text (each byte that starts none counts as one).
 std::size_t character_count(const std::string& text) {
     std::size_t n = 0;
@@ -113,7 +106,8 @@ std::variant<std::string, LinkRefused> complete_link(const std::string& typed) {
     // A scheme is letters, digits, "+", "-" and "." before "://" at the very
     // start; only the web's two are links here ("file://localhost/etc/passwd"
     // would reach the engine's file reader otherwise).
-    if (const size_t scheme_end = link.find("://"); scheme_end != std::string::npos && is_scheme(link.substr(0, scheme_end))) {
+    if (const size_t scheme_end = link.find("://");
+        scheme_end != std::string::npos && is_uri_scheme(std::string_view(link).substr(0, scheme_end))) {
         const std::string scheme = lower(link.substr(0, scheme_end));
         if ((scheme != "http" && scheme != "https") || host_of(link).empty()) return refused();
         return link;

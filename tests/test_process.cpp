@@ -429,6 +429,15 @@ TEST(RunProcess, AnInputPipeCarriesRequestsWhileTheChildRuns) {
     };
     vt::ProcessResult r = vt::run_process({"/bin/sh", "-c", "exec 0<&-; echo zu; sleep 1"}, quick);
     EXPECT_TRUE(r.end.exited_with(0));
+
+    // Closed before the child starts: the child reads the end at once.
+    vt::ProcessOptions closed_early;
+    closed_early.input = std::make_shared<vt::ChildInput>();
+    closed_early.input->close();
+    closed_early.keep_stdout = true;
+    r = vt::run_process({"/bin/sh", "-c", "cat; echo ende"}, closed_early);
+    EXPECT_TRUE(r.end.exited_with(0));
+    EXPECT_EQ(r.std_out, "ende\n");
 }
 
 TEST(RunProcess, UnstartableProgramGivesTheSystemsCode) {

@@ -61,6 +61,14 @@ TEST(TextRules, SmallTextHelpers) {
     EXPECT_EQ(utf16_length("a\xC3\xA4\xF0\x9F\x8E\xAC"), 4u);
 }
 
+// The link field and a redirect's Location both ask this.
+TEST(TextRules, ALinksScheme) {
+    using namespace std::string_literals;
+    for (const char* s : {"https", "HTTP", "svn+ssh", "x-y.z", "a1"}) EXPECT_TRUE(is_uri_scheme(s)) << s;
+    for (const std::string& s : {""s, "1http"s, "+x"s, "ht tp"s, "h_t"s, "ht:tp"s, "\xC3\xA4x"s, "x\xC3\xA4"s, "ht\0tp"s})
+        EXPECT_FALSE(is_uri_scheme(s)) << s;
+}
+
 TEST(TextRules, AFileIsReplacedInOneStep) {
     const test::TempFolder folder;
     const fs::path& dir = folder.path;

@@ -1,8 +1,9 @@
 #include "engine/net/http.h"
 
+#include "base/text.h"
+
 #include <cctype>
 #include <algorithm>
-#include <cstring>
 
 namespace vt {
 
@@ -49,18 +50,11 @@ struct Reference {
     std::string query;
 };
 
-bool is_scheme(const std::string& s) {
-    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("+-.", c)) return false;
-    return true;
-}
-
 Reference split_reference(const std::string& s) {
     Reference r;
     std::size_t i = 0;
     const std::size_t colon = s.find_first_of(":/?#");
-    if (colon != std::string::npos && s[colon] == ':' && is_scheme(s.substr(0, colon))) {
+    if (colon != std::string::npos && s[colon] == ':' && is_uri_scheme(std::string_view(s).substr(0, colon))) {
         r.scheme = s.substr(0, colon);
         i = colon + 1;
     }

@@ -46,6 +46,13 @@ struct Reader {
         for (int i = 0; i < octets; ++i) n = (n << 8) | byte();
         return n;
     }
+    // Section 4.2.2 and 5.2.3.1: a length whose first octet `first` was
+    // read already: one octet below 192, two up to 254, else four more.
+    std::uint32_t length(unsigned first) {
+        if (first < 192) return first;
+        if (first < 255) return ((first - 192) << 8) + byte() + 192;
+        return number(4);
+    }
     std::string_view take(std::size_t n) {
         if (left() < n) {
             failed = true;
@@ -84,10 +91,8 @@ std::optional<Packet> next_packet(Reader& r) {
     if (head & 0x40) {
         p.tag = head & 0x3f;
         const unsigned first = r.byte();
-        if (first < 192) length = first;
-        else if (first < 224) length = ((first - 192) << 8) + r.byte() + 192;
-        else if (first == 255) length = r.number(4);
-        else return std::nullopt;
+        if (first >= 224 && first < 255) return std::nullopt;  // a partial body length
+        length = r.length(first);
     } else {
         p.tag = (head >> 2) & 0x0f;
         switch (head & 3) {
@@ -114,11 +119,7 @@ std::optional<std::vector<Subpacket>> subpackets(std::string_view area) {
     std::vector<Subpacket> out;
     Reader r{area};
     while (r.ok() && r.left() > 0) {
-        const unsigned first = r.byte();
-        std::uint32_t length = 0;
-        if (first < 192) length = first;
-        else if (first < 255) length = ((first - 192) << 8) + r.byte() + 192;
-        else length = r.number(4);
+        const std::uint32_t length = r.length(r.byte());
         if (!r.ok() || length == 0) return std::nullopt;
         const std::string_view body = r.take(length);
         if (!r.ok()) return std::nullopt;

@@ -3,14 +3,17 @@
 // elsewhere.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/process/process.h"
@@ -69,6 +72,39 @@ private:
     BlockText partial_;
 };
 
+// What ChildInput holds on either platform: the write end of the child's
+// input (`End`, the platform's descriptor guard), set once the child has
+// started unless close() came first. A write goes through a copy of the end
+// made under the lock, so that close() never waits for a write blocked on a
+// full pipe nor frees a descriptor a write still uses.
+template <class End>
+class InputEnd {
+public:
+    // The end of a child just started; closed at once if the input was.
+    void hand_over(End end) {
+        std::lock_guard lock(mutex_);
+        if (!closed_) end_ = std::move(end);
+    }
+    // `copy(end)` makes the copy a write uses; an empty End when the child
+    // has not started yet or the input was closed.
+    template <class Copy>
+    End copy(Copy&& copy) {
+        std::lock_guard lock(mutex_);
+        if (!end_.valid()) return End();
+        return copy(end_);
+    }
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        end_.reset();
+    }
+
+private:
+    std::mutex mutex_;
+    End end_;
+    bool closed_ = false;
+};
+
 // One child process; each platform file implements it.
 class Child {
 public:
@@ -97,6 +133,10 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    // Set by the killer before it ends the child, so that how the child
+    // ended (a signal, the exit code the job was ended with) reads as ended
+    // by the program, not as a crash.
+    std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace vt::detail

@@ -3,6 +3,8 @@
 // pipes read together with poll() on the calling thread.
 #include "engine/process/process_internal.h"
 
+#include "base/posix_fd.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -22,57 +24,16 @@
 extern char** environ;
 
 namespace vt {
-namespace {
 
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-}  // namespace
-
-struct ChildInput::Impl {
-    std::mutex mutex;
-    int fd = -1;
-    bool closed = false;
-};
+struct ChildInput::Impl : detail::InputEnd<PosixFd> {};
 
 ChildInput::ChildInput() : impl_(std::make_unique<Impl>()) {}
 ChildInput::~ChildInput() { close(); }
 
 bool ChildInput::write(const std::string& bytes) {
-    // The write goes through a copy of the pipe's end taken under the lock,
-    // so that close() neither waits for a write blocked on a full pipe nor
-    // frees a descriptor number a write still uses.
-    Fd own;
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (impl_->fd < 0) return false;
-        own = Fd(::fcntl(impl_->fd, F_DUPFD_CLOEXEC, 0));
-        if (own.get() < 0) return false;
-    }
+    const PosixFd own =
+        impl_->copy([](const PosixFd& end) { return PosixFd(::fcntl(end.get(), F_DUPFD_CLOEXEC, 0)); });
+    if (!own.valid()) return false;
     // A child that has gone raises SIGPIPE at the writer: held back on this
     // thread for the write, and taken away again if the write raised it.
     sigset_t pipe_only, before;
@@ -104,12 +65,7 @@ bool ChildInput::write(const std::string& bytes) {
     return ok;
 }
 
-void ChildInput::close() {
-    std::lock_guard lock(impl_->mutex);
-    impl_->closed = true;
-    if (impl_->fd >= 0) ::close(impl_->fd);
-    impl_->fd = -1;
-}
+void ChildInput::close() { impl_->close(); }
 
 }  // namespace vt
 
@@ -126,7 +82,7 @@ std::mutex& spawn_mutex() {
 
 // Close-on-exec from the start, so children spawned concurrently by other
 // threads never hold a copy of our pipe ends (which would delay our EOF).
-int make_pipe(Fd& read_end, Fd& write_end) {
+int make_pipe(PosixFd& read_end, PosixFd& write_end) {
     int fds[2];
 #ifdef __APPLE__
     // No pipe2(): our own spawns wait while the flags are set.
@@ -168,8 +124,8 @@ void kill_group(pid_t pid) {
 
 struct Spawned {
     pid_t pid = -1;
-    Fd out;
-    Fd err;
+    PosixFd out;
+    PosixFd err;
 };
 
 #ifdef __linux__
@@ -263,8 +219,8 @@ void end_own_group(int) { ::kill(0, SIGKILL); }
 
 // Returns 0 or an errno value.
 int spawn_child(const std::string& program, std::vector<char*>& argv, std::vector<char*>& envp,
-                const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, Fd* input) {
-    Fd in_r, in_w, out_r, out_w, err_r, err_w, report_r, report_w;
+                const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, PosixFd* input) {
+    PosixFd in_r, in_w, out_r, out_w, err_r, err_w, report_r, report_w;
     if (input)
         if (int e = make_pipe(in_r, in_w)) return e;
     if (int e = make_pipe(out_r, out_w)) return e;
@@ -307,7 +263,7 @@ int spawn_child(const std::string& program, std::vector<char*>& argv, std::vecto
 bool pump(Spawned& child, detail::LineSplitter& out, detail::LineSplitter& err) {
     pollfd fds[2] = {{child.out.get(), POLLIN, 0}, {child.err.get(), POLLIN, 0}};
     detail::LineSplitter* sinks[2] = {&out, &err};
-    Fd* owners[2] = {&child.out, &child.err};
+    PosixFd* owners[2] = {&child.out, &child.err};
     static constexpr std::size_t kBufferSize = 64 * 1024;
     std::vector<char> buffer(kBufferSize);
     int open = 2;
@@ -354,9 +310,6 @@ namespace detail {
 
 struct Child::Impl {
     Spawned child;
-    // Set before the program ends the child: a signal then reads as ended,
-    // not as a crash.
-    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
 };
 
 Child::Child() : impl_(std::make_unique<Impl>()) {}
@@ -368,19 +321,15 @@ std::error_code Child::start(const std::vector<std::string>& argv, const std::ma
     std::vector<char*> c_args = c_strings(args);
     std::vector<std::string> env_strings = child_environment(env);
     std::vector<char*> c_env = c_strings(env_strings);
-    Fd in_w;
+    PosixFd in_w;
     int e = spawn_child(argv[0], c_args, c_env, cwd, merge_stderr, impl_->child, input ? &in_w : nullptr);
-    if (!e && input) {
-        ChildInput::Impl& in = input->impl();
-        std::lock_guard lock(in.mutex);
-        if (!in.closed) in.fd = in_w.release();
-    }
+    if (!e && input) input->impl().hand_over(std::move(in_w));
     return e ? std::error_code(e, std::system_category()) : std::error_code();
 }
 
 std::function<void()> Child::killer() const {
     pid_t pid = impl_->child.pid;
-    return [pid, ended = impl_->ended] {
+    return [pid, ended = ended_] {
         ended->store(true);
         kill_group(pid);
     };
@@ -400,7 +349,7 @@ void Child::collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, Proc
     const int status = reap(child.pid, id);
     if (status >= 0 && WIFEXITED(status)) {
         result.end = ChildEnd::exit(WEXITSTATUS(status));
-    } else if (status >= 0 && WIFSIGNALED(status) && !impl_->ended->load()) {
+    } else if (status >= 0 && WIFSIGNALED(status) && !ended_->load()) {
         // On Linux the guard passes the engine's signal on as its own.
         result.end.kind = ChildEnd::Kind::crashed;
         result.end.crash_code = static_cast<unsigned>(WTERMSIG(status));

@@ -5,6 +5,7 @@
 #include "base/windows_api.h"
 
 #include "base/utf8.h"
+#include "base/windows_handle.h"
 #include "engine/process/process_internal.h"
 #include "engine/process/win_args.h"
 
@@ -19,55 +20,20 @@
 #include <utility>
 
 namespace vt {
-namespace {
-
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : h_(h) {}
-    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-    Handle& operator=(Handle&& other) noexcept {
-        if (this != &other) reset(std::exchange(other.h_, nullptr));
-        return *this;
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { reset(); }
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-    void reset(HANDLE h = nullptr) {
-        if (*this) ::CloseHandle(h_);
-        h_ = h;
-    }
-
-private:
-    HANDLE h_ = nullptr;
-};
-
-}  // namespace
-
-struct ChildInput::Impl {
-    std::mutex mutex;
-    Handle pipe;
-    bool closed = false;
-};
+struct ChildInput::Impl : detail::InputEnd<WindowsHandle> {};
 
 ChildInput::ChildInput() : impl_(std::make_unique<Impl>()) {}
 ChildInput::~ChildInput() { close(); }
 
 bool ChildInput::write(const std::string& bytes) {
-    // The write goes through a copy of the pipe's handle taken under the
-    // lock, so that close() never waits for a write blocked on a full pipe.
-    Handle own;
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (!impl_->pipe) return false;
+    const WindowsHandle own = impl_->copy([](const WindowsHandle& end) {
         HANDLE copy = nullptr;
-        if (!::DuplicateHandle(::GetCurrentProcess(), impl_->pipe.get(), ::GetCurrentProcess(), &copy, 0, FALSE,
+        if (!::DuplicateHandle(::GetCurrentProcess(), end.get(), ::GetCurrentProcess(), &copy, 0, FALSE,
                                DUPLICATE_SAME_ACCESS))
-            return false;
-        own.reset(copy);
-    }
+            return WindowsHandle();
+        return WindowsHandle(copy);
+    });
+    if (!own) return false;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -81,11 +47,7 @@ bool ChildInput::write(const std::string& bytes) {
     return true;
 }
 
-void ChildInput::close() {
-    std::lock_guard lock(impl_->mutex);
-    impl_->closed = true;
-    impl_->pipe.reset();
-}
+void ChildInput::close() { impl_->close(); }
 
 namespace {
 
@@ -130,7 +92,7 @@ std::wstring environment_block(const std::map<std::string, std::string>& extra) 
 
 // Returns 0 or a Windows error code. Only the child's end may be
 // inherited: the write end for its output, the read end for its input.
-DWORD make_pipe(Handle& read_end, Handle& write_end, bool child_reads = false) {
+DWORD make_pipe(WindowsHandle& read_end, WindowsHandle& write_end, bool child_reads = false) {
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     HANDLE r = nullptr;
     HANDLE w = nullptr;
@@ -142,16 +104,16 @@ DWORD make_pipe(Handle& read_end, Handle& write_end, bool child_reads = false) {
 }
 
 struct Spawned {
-    Handle process;
-    Handle job;
-    Handle out;
-    Handle err;
+    WindowsHandle process;
+    WindowsHandle job;
+    WindowsHandle out;
+    WindowsHandle err;
 };
 
 // Returns 0 or a Windows error code.
 DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                  const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, Handle* input) {
-    Handle out_r, out_w, err_r, err_w, in_r, in_w;
+                  const std::filesystem::path& cwd, bool merge_stderr, Spawned& child, WindowsHandle* input) {
+    WindowsHandle out_r, out_w, err_r, err_w, in_r, in_w;
     if (DWORD e = make_pipe(out_r, out_w)) return e;
     if (DWORD e = make_pipe(err_r, err_w)) return e;
     if (input) {
@@ -163,7 +125,7 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
         if (!in_r) return ::GetLastError();
     }
 
-    Handle job(::CreateJobObjectW(nullptr, nullptr));
+    WindowsHandle job(::CreateJobObjectW(nullptr, nullptr));
     if (!job) return ::GetLastError();
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -207,8 +169,8 @@ DWORD spawn_child(const std::vector<std::string>& argv, const std::map<std::stri
     ::DeleteProcThreadAttributeList(list);
     if (!ok) return create_error;
 
-    Handle process(pi.hProcess);
-    Handle thread(pi.hThread);
+    WindowsHandle process(pi.hProcess);
+    WindowsHandle thread(pi.hThread);
     // Into the job before it runs, so everything it starts is in the job too.
     if (!::AssignProcessToJobObject(job.get(), process.get())) {
         DWORD e = ::GetLastError();
@@ -304,9 +266,6 @@ namespace detail {
 
 struct Child::Impl {
     Spawned child;
-    // Set by the killer before it ends the job, so that its exit code reads
-    // as ended by the program.
-    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
 };
 
 Child::Child() : impl_(std::make_unique<Impl>()) {}
@@ -314,19 +273,15 @@ Child::~Child() = default;
 
 std::error_code Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                              const std::filesystem::path& cwd, bool merge_stderr, ChildInput* input) {
-    Handle in_w;
+    WindowsHandle in_w;
     DWORD e = spawn_child(argv, env, cwd, merge_stderr, impl_->child, input ? &in_w : nullptr);
-    if (!e && input) {
-        ChildInput::Impl& in = input->impl();
-        std::lock_guard lock(in.mutex);
-        if (!in.closed) in.pipe = std::move(in_w);
-    }
+    if (!e && input) input->impl().hand_over(std::move(in_w));
     return e ? std::error_code(static_cast<int>(e), std::system_category()) : std::error_code();
 }
 
 std::function<void()> Child::killer() const {
     HANDLE job = impl_->child.job.get();
-    return [job, ended = impl_->ended] {
+    return [job, ended = ended_] {
         ended->store(true);
         ::TerminateJobObject(job, kEndedByProgram);
     };
@@ -361,7 +316,7 @@ void Child::collect(LineSplitter& out, LineSplitter& err, std::uint64_t id, Proc
     ::WaitForSingleObject(child.process.get(), INFINITE);
     DWORD code = 0;
     if (!::GetExitCodeProcess(child.process.get(), &code)) code = kEndedByProgram;
-    if (impl_->ended->load() && code == kEndedByProgram) {
+    if (ended_->load() && code == kEndedByProgram) {
         result.end.kind = ChildEnd::Kind::ended;
     } else if (is_exception_code(code)) {
         result.end.kind = ChildEnd::Kind::crashed;

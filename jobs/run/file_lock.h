@@ -16,7 +16,15 @@ public:
     FileLock(FileLock&& other) noexcept : handle_(other.handle_), unsupported_(other.unsupported_) {
         other.handle_ = kNone;
     }
-    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept {
+        if (this != &other) {
+            release();
+            handle_ = other.handle_;
+            unsupported_ = other.unsupported_;
+            other.handle_ = kNone;
+        }
+        return *this;
+    }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock() { release(); }

@@ -8,16 +8,6 @@
 
 namespace vt {
 
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = other.handle_;
-        unsupported_ = other.unsupported_;
-        other.handle_ = kNone;
-    }
-    return *this;
-}
-
 FileLock FileLock::try_take(const std::filesystem::path& file) {
     FileLock lock;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -5,16 +5,6 @@
 
 namespace vt {
 
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = other.handle_;
-        unsupported_ = other.unsupported_;
-        other.handle_ = kNone;
-    }
-    return *this;
-}
-
 FileLock FileLock::try_take(const std::filesystem::path& file) {
     FileLock lock;
     // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link is opened itself, not

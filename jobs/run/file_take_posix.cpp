@@ -5,6 +5,8 @@
 // change times (a change time cannot be set back by a program).
 #include "jobs/run/file_take.h"
 
+#include "base/posix_fd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -15,27 +17,6 @@
 namespace vt {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -100,7 +81,7 @@ int copy_bytes(int in, int out, off_t size, const std::atomic<bool>* stop) {
 Taken take_file(const std::filesystem::path& root, const std::vector<std::filesystem::path>& below,
                 const std::filesystem::path& copy, const std::atomic<bool>* stop) {
     if (below.empty()) return failed(TakeFailure::outside);
-    Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    PosixFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dir.get() < 0) return failed(open_failure(errno), errno);
     for (std::size_t i = 0; i + 1 < below.size(); ++i) {
         const int next = ::openat(dir.get(), below[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -109,7 +90,7 @@ Taken take_file(const std::filesystem::path& root, const std::vector<std::filesy
     }
     const char* name = below.back().c_str();
     // O_NONBLOCK: a FIFO in the file's place must not hold the check.
-    Fd in(::openat(dir.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    PosixFd in(::openat(dir.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.get() < 0) return failed(open_failure(errno), errno);
     struct stat before {};
     if (::fstat(in.get(), &before) != 0) return failed(TakeFailure::system, errno);
@@ -119,7 +100,7 @@ Taken take_file(const std::filesystem::path& root, const std::vector<std::filesy
     if (before.st_nlink != 1) return failed(TakeFailure::linked);
     if (before.st_size == 0) return failed(TakeFailure::empty);
 
-    Fd out(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    PosixFd out(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0) return failed(TakeFailure::system, errno);
     auto discard = [&](Taken t) {
         out.reset();

@@ -10,27 +10,11 @@
 #include <cwchar>
 
 #include "base/windows_api.h"
+#include "base/windows_handle.h"
 
 namespace vt {
 
 namespace {
-
-class Handle {
-public:
-    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { reset(); }
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    void reset() {
-        if (valid()) ::CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE h_;
-};
 
 Taken failed(TakeFailure f, DWORD e = 0) {
     Taken t;
@@ -78,8 +62,8 @@ Taken take_file(const std::filesystem::path& root, const std::vector<std::filesy
     if (below.empty()) return failed(TakeFailure::outside);
     std::filesystem::path full = root;
     for (const auto& part : below) full /= part;
-    Handle in(::CreateFileW(full.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    WindowsHandle in(::CreateFileW(full.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!in.valid()) {
         const DWORD e = ::GetLastError();
         return failed(open_failure(e), e);
@@ -94,8 +78,9 @@ Taken take_file(const std::filesystem::path& root, const std::vector<std::filesy
     // Where the handle really is: the work folder's own final path and the
     // names below it, with no junction on the way.
     {
-        Handle top(::CreateFileW(root.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        WindowsHandle top(::CreateFileW(root.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!top.valid()) return failed(TakeFailure::outside);
         std::wstring expected = final_path(top.get());
         for (const auto& part : below) expected += L"\\" + part.wstring();
@@ -103,7 +88,8 @@ Taken take_file(const std::filesystem::path& root, const std::vector<std::filesy
         if (expected.empty() || actual.empty() || !same_path(expected, actual)) return failed(TakeFailure::outside);
     }
 
-    Handle out(::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    WindowsHandle out(
+        ::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out.valid()) return failed(TakeFailure::system, ::GetLastError());
     auto discard = [&](Taken t) {
         out.reset();
