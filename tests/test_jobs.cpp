@@ -748,6 +748,7 @@ TEST(Progress, ArithmeticAndTexts) {
         EXPECT_EQ(t.text.str(), c.status);
         EXPECT_EQ(t.kind, StatusKind::progress);
         EXPECT_EQ(t.position, c.pos);
+        EXPECT_EQ(t.stream, video_progress(c.pos));
         EXPECT_DOUBLE_EQ(t.percent, c.percent);
     }
     struct Done { int pos, total, gauge; const char* status; };

@@ -298,9 +298,9 @@ void JobSession::renew_engine() {
     road_->post(message_text(engine_fetch_start_text()));
     view_.set_gauge(0);
     // Every percentage moves the gauge; the status road speaks the quarters.
-    auto progress = [road = road_, position = -++engine_fetches_](int percent) {
+    auto progress = [road = road_, stream = engine_fetch_progress(++engine_fetches_)](int percent) {
         StatusText text(engine_fetch_progress_text(percent), StatusKind::progress);
-        text.position = position;
+        text.stream = stream;
         text.percent = percent;
         text.gauge = percent;
         road->post(std::move(text));

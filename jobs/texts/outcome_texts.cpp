@@ -51,6 +51,7 @@ StatusText run_event_status(const RunEvent& e) {
         // quarters say only how far it is.
         t.spoken = german(spoken_progress_text(e.position, e.total, e.progress.percent_text));
         t.position = e.position;
+        t.stream = video_progress(e.position);
         t.percent = e.progress.percent;
         t.gauge = e.progress.gauge;
         return t;
