@@ -87,8 +87,8 @@ MainFrame::MainFrame(const FrameContext& context)
     download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);
     update_btn->Bind(wxEVT_BUTTON, &MainFrame::on_update, this);
     browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        if (std::string text = browser_choice_text(utf8_text(browser_choice->GetStringSelection())); !text.empty())
-            set_status(important_text(german(std::move(text))));
+        if (UserText text = browser_choice_text(utf8_text(browser_choice->GetStringSelection())); !text.empty())
+            set_status(important_text(std::move(text)));
     });
     // Bound after the status text's handler: called before it.
     browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {

@@ -114,7 +114,7 @@ void JobSession::analyse(const std::string& typed, const std::string& browser_la
         post([this, exe = job.engine.exe] { _engine_found(exe); });
         if (job.engine.exe.empty()) return refuse(important_text(engine_missing_text()));
         if (std::optional<CookieRefusal> refusal = cookie_file_problem(browser_cookies, cookie_file))
-            return refuse(important_text(german(error_text(cookie_refusal_text(*refusal).str()))));
+            return refuse(important_text(error_text(cookie_refusal_text(*refusal))));
         post([this, first = links.front(), single = links.size() == 1] {
             source_url_ = first;
             entries_.clear();
@@ -128,7 +128,7 @@ void JobSession::analyse(const std::string& typed, const std::string& browser_la
                 }),
             on_ui<const AnalysisFailure&>(post, [this](auto why) { _ended_with(important_text(analysis_failed_text(why))); }),
             on_ui<>(post, [this] { _ended_with(important_text(german(ANALYSIS_ENDED_TEXT))); }),
-            [road](std::size_t index, std::size_t count) { road->post(message_text(german(reading_link_text(index, count)))); },
+            [road](std::size_t index, std::size_t count) { road->post(message_text(reading_link_text(index, count))); },
             on_ui<const std::string&, bool, AnalysisSink::PasswordAnswer>(
                 post, [this](auto link, auto wrong, auto answer) {
                     answer(view_.ask_password(password_question(link, wrong)));
@@ -273,7 +273,7 @@ void JobSession::_ask_engine_version() {
             if (question != version_question_) return;  // a renewal came in between and knows better
             _learn_version(answer);
             if (engine_outdated_ && state_ == SessionState::idle)
-                view_.show_age_note(message_text(german(engine_age_note(*engine_released_))));
+                view_.show_age_note(message_text(engine_age_note(*engine_released_)));
         });
     }).detach();
 }

@@ -96,8 +96,8 @@ std::string password_question(const std::string& video, bool wrong) {
     return wrong ? "Das Passwort war falsch. " + question : question;
 }
 
-std::string reading_link_text(std::size_t index, std::size_t count) {
-    return "Analysiere Link " + std::to_string(index + 1) + " von " + std::to_string(count) + ", bitte warten...";
+UserText reading_link_text(std::size_t index, std::size_t count) {
+    return german("Analysiere Link " + std::to_string(index + 1) + " von " + std::to_string(count) + ", bitte warten...");
 }
 
 UserText links_found_text(const LinksSummary& summary, std::size_t count, std::size_t known) {

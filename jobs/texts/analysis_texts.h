@@ -57,7 +57,7 @@ UserText analysis_failure_reason(const AnalysisFailure& failure);
 UserText analysis_failed_text(const AnalysisFailure& failure);
 
 // "Analysiere Link {i} von {n}, bitte warten..." (`index` 0-based).
-std::string reading_link_text(std::size_t index, std::size_t count);
+UserText reading_link_text(std::size_t index, std::size_t count);
 
 // The end of an analysis of several links: "{k} von {n} Links ergaben
 // Videos: " and found_status_with_known(), or "Keiner der {n} Links ergab

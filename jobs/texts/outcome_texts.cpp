@@ -70,7 +70,7 @@ StatusText run_event_status(const RunEvent& e) {
         t.failure = failure;
         return t;
     }
-    case RunEvent::Kind::trouble: return important_text(german(error_text(fault_text(e.thrown).str())));
+    case RunEvent::Kind::trouble: return important_text(error_text(fault_text(e.thrown)));
     }
     return {};
 }
@@ -78,7 +78,7 @@ StatusText run_event_status(const RunEvent& e) {
 UserText run_event_outcome(const RunEvent& e) {
     switch (e.kind) {
     case RunEvent::Kind::finished: return german(delivered_outcome(e.without_sound));
-    case RunEvent::Kind::failed: return german(error_text(failure_sentence(e.failure)));
+    case RunEvent::Kind::failed: return error_text(german(failure_sentence(e.failure)));
     default: break;
     }
     return {};
@@ -112,7 +112,7 @@ StatusText run_refusal_status(const RunRefusal& r) {
     case RunRefusal::Kind::target_folder: return important_text(folder_refusal_text(r.folder_text, r.folder));
     case RunRefusal::Kind::ffmpeg_missing: return important_text(german(FFMPEG_MISSING_STATUS));
     case RunRefusal::Kind::checker: return important_text(german(checker_refusal_text(r.program, r.checker)));
-    case RunRefusal::Kind::cookie_file: return important_text(german(error_text(cookie_refusal_text(r.cookies).str())));
+    case RunRefusal::Kind::cookie_file: return important_text(error_text(cookie_refusal_text(r.cookies)));
     case RunRefusal::Kind::folder_not_made: return important_text(german(folder_not_made_text(r.folder_text, r.error)));
     case RunRefusal::Kind::folder_not_writable: return important_text(german(folder_not_writable_text(r.folder_text)));
     }

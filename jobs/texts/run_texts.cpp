@@ -59,7 +59,7 @@ std::string cookie_copy_not_made_text(const std::string& parent) {
            " die Cookie-Datei leeren und ohne sie laden.";
 }
 
-std::string error_text(const std::string& problem) { return "Fehler: " + problem; }
+UserText error_text(const UserText& problem) { return german("Fehler: " + problem.str()); }
 
 namespace {
 
@@ -97,9 +97,9 @@ std::string folder_not_writable_text(const std::string& text) {
     return "Der Zielordner '" + shown_path(text) + "' ist nicht beschreibbar. " + target_folder_step();
 }
 
-std::string download_folder_not_made_text(const std::string& folder, const std::error_code& ec) {
-    return with_system_reason("Der Download-Ordner '" + shown_path(folder) + "' konnte nicht angelegt werden.", ec) +
-           " Bitte das Programm in einen Ordner entpacken, in dem Sie schreiben dürfen.";
+UserText download_folder_not_made_text(const std::string& folder, const std::error_code& ec) {
+    return german(with_system_reason("Der Download-Ordner '" + shown_path(folder) + "' konnte nicht angelegt werden.", ec) +
+                  " Bitte das Programm in einen Ordner entpacken, in dem Sie schreiben dürfen.");
 }
 
 std::string loading_text(int pos, int total, const std::string& title) {

@@ -51,7 +51,7 @@ std::string cookie_copy_not_made_text(const std::string& parent);
 
 // "Fehler: {problem}": a refusal in the status line, and a failed video's
 // outcome in its row.
-std::string error_text(const std::string& problem);
+UserText error_text(const UserText& problem);
 
 // ---- The target folder ------------------------------------------------------
 
@@ -70,7 +70,7 @@ std::string folder_not_made_text(const std::string& text, const std::error_code&
 std::string folder_not_writable_text(const std::string& text);
 // At start: the default download folder beside the program could not be
 // made (`ec` the system's reason).
-std::string download_folder_not_made_text(const std::string& folder, const std::error_code& ec);
+UserText download_folder_not_made_text(const std::string& folder, const std::error_code& ec);
 
 // ---- A running download -----------------------------------------------------
 
