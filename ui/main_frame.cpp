@@ -319,12 +319,12 @@ void MainFrame::set_status(StatusText text) {
 
 void MainFrame::on_select_all(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, true);
-    set_status(message_text(german(ALL_CHECKED_TEXT)));
+    set_status(message_text(all_checked_text()));
 }
 
 void MainFrame::on_select_none(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, false);
-    set_status(message_text(german(NONE_CHECKED_TEXT)));
+    set_status(message_text(none_checked_text()));
 }
 
 void MainFrame::on_close(wxCloseEvent& event) {

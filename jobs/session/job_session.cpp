@@ -12,7 +12,6 @@
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/texts/engine_update_texts.h"
-#include "jobs/texts/german.h"
 #include "jobs/texts/links.h"
 #include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
@@ -119,7 +118,7 @@ void JobSession::analyse(const std::string& typed, const std::string& browser_la
             source_url_ = first;
             entries_.clear();
             view_.show_list({}, {});
-            if (single) road_->post(message_text(german(ANALYSING_TEXT)));
+            if (single) road_->post(message_text(analysing_text()));
         });
         AnalysisSink sink{
             on_ui<std::vector<VideoEntry>, std::vector<bool>, LinksSummary>(
@@ -127,7 +126,7 @@ void JobSession::analyse(const std::string& typed, const std::string& browser_la
                     _listed(std::move(entries), std::move(known), summary);
                 }),
             on_ui<const AnalysisFailure&>(post, [this](auto why) { _ended_with(important_text(analysis_failed_text(why))); }),
-            on_ui<>(post, [this] { _ended_with(important_text(german(ANALYSIS_ENDED_TEXT))); }),
+            on_ui<>(post, [this] { _ended_with(important_text(analysis_ended_text())); }),
             [road](std::size_t index, std::size_t count) { road->post(message_text(reading_link_text(index, count))); },
             on_ui<const std::string&, bool, AnalysisSink::PasswordAnswer>(
                 post, [this](auto link, auto wrong, auto answer) {

@@ -75,9 +75,9 @@ inline constexpr const char* PASSWORD_DIALOG_TITLE = "Passwort für das Video";
 std::string password_question(const std::string& video, bool wrong);
 
 // The window's texts around an analysis and the check marks.
-inline constexpr const char* ANALYSING_TEXT = "Analysiere Link, bitte warten...";
-inline constexpr const char* ANALYSIS_ENDED_TEXT = "Analyse abgebrochen.";
-inline constexpr const char* ALL_CHECKED_TEXT = "Alle Videos ausgewaehlt.";
-inline constexpr const char* NONE_CHECKED_TEXT = "Auswahl aufgehoben.";
+UserText analysing_text();
+UserText analysis_ended_text();
+UserText all_checked_text();
+UserText none_checked_text();
 
 }  // namespace vt
