@@ -10,7 +10,6 @@
 #include "jobs/tables.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/failures.h"
-#include "jobs/texts/german.h"
 #include "jobs/texts/run_texts.h"
 #include "settings/config.h"
 #include "ui/layout.h"
@@ -281,7 +280,7 @@ void MainFrame::_show_relevant_hint() {
 }
 
 void MainFrame::_start_status_line(std::shared_ptr<StatusWatcher> watcher) {
-    status_area = std::make_unique<StatusArea>(this, german("Bereit."));
+    status_area = std::make_unique<StatusArea>(this, ready_text());
     status_bar = status_area->bar();
     status_label = status_area->line();
     StatusOutputs out;

@@ -111,6 +111,7 @@ UserText links_found_text(const LinksSummary& summary, std::size_t count, std::s
     return joined(german(std::move(text)), logged_lines_text(summary.logged));
 }
 
+UserText ready_text() { return german("Bereit."); }
 UserText analysing_text() { return german("Analysiere Link, bitte warten..."); }
 UserText analysis_ended_text() { return german("Analyse abgebrochen."); }
 UserText all_checked_text() { return german("Alle Videos ausgewaehlt."); }

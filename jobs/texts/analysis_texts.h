@@ -74,7 +74,9 @@ std::string private_options_failure_text();
 inline constexpr const char* PASSWORD_DIALOG_TITLE = "Passwort für das Video";
 std::string password_question(const std::string& video, bool wrong);
 
-// The window's texts around an analysis and the check marks.
+// The window's texts: at its start, around an analysis and for the check
+// marks.
+UserText ready_text();
 UserText analysing_text();
 UserText analysis_ended_text();
 UserText all_checked_text();
