@@ -217,7 +217,7 @@ TEST(JobSession, ARunThatCannotStartStaysIdle) {
     t.session->download({}, {"ziel", "", "", "", ""});
     EXPECT_EQ(t.session->state(), SessionState::idle);
     EXPECT_TRUE(t.view.states.empty());
-    EXPECT_EQ(t.last_text(), nothing_checked_text());
+    EXPECT_EQ(t.last_text(), nothing_checked_text().str());
 }
 
 TEST(JobSession, WhatFollowsARun) {

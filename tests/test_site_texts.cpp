@@ -596,7 +596,7 @@ std::string table_letters() {
 // Every key a text names is one the window has: the window's labels carry
 // the same letters (the window test checks its labels against this table).
 TEST(Keys, TheTextsNameTheKeysOfTheTable) {
-    const std::vector<std::string> texts = {no_link_text().str(), nothing_checked_text(), no_target_folder_text(),
+    const std::vector<std::string> texts = {no_link_text().str(), nothing_checked_text().str(), no_target_folder_text().str(),
                                             no_videos_found_text().str(), try_again_step(), engine_update_step(),
                                             with_retry_hint({}, true).str(), browser_choice_text("Chrome", true).str(),
                                             target_folder_step(), found_status_with_known(3, 3)};
