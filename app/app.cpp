@@ -92,7 +92,7 @@ bool VintaroDownloaderApp::OnInit() {
     use_german_toolkit_texts(compute_paths(exe).BASE_DIR);
     Startup s = prepare_startup(exe, path_var.utf8_string());
     if (!s.error.empty()) {
-        wxMessageBox(wxString::FromUTF8(sanitize_utf8(s.error)), "Vintaro-Downloader", wxOK | wxICON_ERROR);
+        wxMessageBox(wxString::FromUTF8(s.error.str()), "Vintaro-Downloader", wxOK | wxICON_ERROR);
         return false;  // wxEntry then returns a non-zero status
     }
     SetTopWindow(new MainFrame(s.context));

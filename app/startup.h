@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "base/user_text.h"
 #include "ui/frame_context.h"
 
 namespace vt {
 
 struct Startup {
-    std::string error;      // empty on success, else the German reason the program cannot start
+    UserText error;         // empty on success, else the reason the program cannot start
     FrameContext context;   // the paths and the engine found
 };
 

@@ -21,6 +21,20 @@ enum class StatusKind {
     silent,     // shown, never spoken
 };
 
+// Whose percentages a progress text carries: a video of the run, by its
+// place, or one fetch of the engine, by its count since the window opened.
+// The status line speaks each stream from its first quarter on.
+struct ProgressStream {
+    enum class Of { video, engine_fetch };
+    Of of = Of::video;
+    int number = 0;
+
+    friend bool operator==(const ProgressStream&, const ProgressStream&) = default;
+};
+
+inline ProgressStream video_progress(int position) { return {ProgressStream::Of::video, position}; }
+inline ProgressStream engine_fetch_progress(int fetch) { return {ProgressStream::Of::engine_fetch, fetch}; }
+
 struct StatusText {
     StatusText() = default;
     StatusText(UserText text_, StatusKind kind_ = StatusKind::message) : text(std::move(text_)), kind(kind_) {}
@@ -31,8 +45,9 @@ struct StatusText {
     // shows (a running percentage without the title the video's start
     // already said); empty: the text itself.
     UserText spoken;
-    int position = 0;          // progress, finished: the video's place in the run (1-based)
-    double percent = 0;        // progress: the video's own percentage
+    int position = 0;          // a video's text: its place in the run (1-based)
+    ProgressStream stream;     // progress: whose percentages these are
+    double percent = 0;        // progress: the stream's own percentage
     std::optional<int> gauge;  // the bar's overall value the text goes with, not clamped
     // A video's failure (with `position`): the reason its row ends in, by
     // which failures that come together are told in one text; empty for

@@ -107,24 +107,41 @@ CutClass cut_class(char32_t c) {
 
 }  // namespace
 
-std::size_t grapheme_cut(std::string_view text, std::size_t max_bytes) {
-    if (text.size() <= max_bytes) return text.size();
-    std::size_t cut = 0;
+namespace {
+
+// Calls `at(i)` for every byte offset i <= last where a grapheme of `text`
+// begins, in order (0 first for a text that is not empty).
+template <class At>
+void each_grapheme_start(std::string_view text, std::size_t last, At&& at) {
     CutClass before = CutClass::other;
     std::size_t regionals = 0;  // regional indicators in a row before this one
-    for (std::size_t i = 0; i <= max_bytes && i < text.size();) {
+    for (std::size_t i = 0; i <= last && i < text.size();) {
         const CodePoint c = decode_utf8_at(text, i);
         const CutClass now = cut_class(c.cp);
         const bool joined = now == CutClass::extend || now == CutClass::joiner ||
                             (before == CutClass::joiner && now == CutClass::pictograph) ||
                             (before == CutClass::regional && now == CutClass::regional && regionals % 2 == 1) ||
                             (i > 0 && text[i - 1] == '\r' && text[i] == '\n');
-        if (!joined) cut = i;
+        if (!joined) at(i);
         regionals = now == CutClass::regional ? regionals + 1 : 0;
         before = now;
         i += c.len == 0 ? 1 : c.len;
     }
+}
+
+}  // namespace
+
+std::size_t grapheme_cut(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text.size();
+    std::size_t cut = 0;
+    each_grapheme_start(text, max_bytes, [&](std::size_t i) { cut = i; });
     return cut;
+}
+
+std::vector<std::size_t> grapheme_starts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    each_grapheme_start(text, text.size(), [&](std::size_t i) { starts.push_back(i); });
+    return starts;
 }
 
 std::string sanitize_utf8(std::string_view s) {

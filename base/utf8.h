@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vt {
 
@@ -59,6 +60,9 @@ std::size_t utf16_length(std::string_view utf8);
 // inside an emoji sequence (joined by U+200D, with variation selectors and
 // skin tones). Returns its length in bytes.
 std::size_t grapheme_cut(std::string_view text, std::size_t max_bytes);
+// Where each grapheme of `text` begins (byte offsets, ascending): the places
+// grapheme_cut() may cut at.
+std::vector<std::size_t> grapheme_starts(std::string_view text);
 
 // UTF-8 to wide characters (UTF-16 on Windows, UTF-32 elsewhere); invalid
 // bytes become U+FFFD, one for each byte, as in sanitize_utf8.

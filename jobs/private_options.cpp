@@ -1,10 +1,9 @@
 #include "jobs/private_options.h"
 
-#include <cstdio>
 #include <fstream>
-#include <random>
 #include <system_error>
 
+#include "base/files.h"
 #include "base/utf8.h"
 #include "engine/ytdlp/ytdlp_args.h"
 #include "jobs/links.h"
@@ -42,12 +41,9 @@ bool needs_private_options(const std::vector<std::string>& links, const std::str
 std::unique_ptr<PrivateOptions> PrivateOptions::create(const fs::path& parent, const std::vector<std::string>& links,
                                                        const std::string& video_password) {
     std::unique_ptr<PrivateOptions> p(new PrivateOptions);
-    std::random_device random;
     std::error_code ec;
     for (int attempt = 0; attempt < 16 && p->folder_.empty(); ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "vt-zugang-%08x", static_cast<unsigned>(random()));
-        const fs::path folder = parent / name;
+        const fs::path folder = parent / temp_name("vt-zugang-", {}, 8);
         if (fs::create_directory(folder, ec)) p->folder_ = folder;
     }
     if (p->folder_.empty()) return nullptr;

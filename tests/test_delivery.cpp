@@ -682,7 +682,7 @@ TEST(ChecksBesideTheEngine, TheCheckerThatCannotRunAndTheVideoWithoutSound) {
         fs::permissions(script, fs::perms::owner_all);
         CheckerSession checker(script, nullptr);
         const std::optional<CheckerTrouble> trouble = checker_start_trouble(checker);
-        const std::string refusal = trouble ? checker_refusal_text(script.string(), *trouble) : "";
+        const std::string refusal = trouble ? checker_refusal_text(script.string(), *trouble).str() : "";
         if (c.script == "exit 0") {
             EXPECT_EQ(refusal, "Fehler: Das Prüfprogramm ('" + script.string() +
                                    "') lässt sich nicht starten. Ohne es kann keine geladene Datei geprüft werden, "

@@ -43,7 +43,7 @@ TEST(EngineAge, VersionsAndTheNinetyDayRule) {
         if (!release) continue;
         EXPECT_EQ(engine_outdated(*release, today), c.outdated);
         if (c.note_date) {
-            EXPECT_EQ(engine_age_note(*release),
+            EXPECT_EQ(engine_age_note(*release).str(),
                       std::string("Bereit. Hinweis: Das Modul yt-dlp ist vom ") + c.note_date +
                           " und damit älter als 90 Tage. Videoseiten ändern sich oft; mit Alt+M wird es "
                           "aktualisiert.");

@@ -748,6 +748,7 @@ TEST(Progress, ArithmeticAndTexts) {
         EXPECT_EQ(t.text.str(), c.status);
         EXPECT_EQ(t.kind, StatusKind::progress);
         EXPECT_EQ(t.position, c.pos);
+        EXPECT_EQ(t.stream, video_progress(c.pos));
         EXPECT_DOUBLE_EQ(t.percent, c.percent);
     }
     struct Done { int pos, total, gauge; const char* status; };
@@ -773,7 +774,7 @@ TEST(Shell, TheProgramUsesWhatLiesBesideIt) {
     const fs::path settings = d.file("VT-Config.ini", "[settings]\nquality = 720p\n");
     d.file(fs::path("ffmpeg_bin") / ".ffmpeg_ready", "");
     const Startup s = prepare_startup(exe, "");
-    ASSERT_EQ(s.error, "");
+    ASSERT_TRUE(s.error.empty()) << s.error.str();
     const AppPaths& p = s.context.paths;
     EXPECT_TRUE(fs::equivalent(p.CONFIG_FILE, settings));
     EXPECT_TRUE(fs::equivalent(p.SOUND_FILE, sound));
@@ -794,18 +795,18 @@ TEST(Shell, StartupCreatesTheDownloadFolder) {
     test::TempFolder d;
     fs::create_directories(d.path / "programm");
     const fs::path exe = d.path / "programm" / "vintaro-downloader";
-    EXPECT_EQ(prepare_startup(exe, "").error, "");
+    EXPECT_TRUE(prepare_startup(exe, "").error.empty());
     EXPECT_TRUE(fs::is_directory(d.path / "downloads"));
     std::ofstream(d.path / "downloads" / "alt.mp4") << "bleibt";
     const Startup again = prepare_startup(exe, "");
-    EXPECT_EQ(again.error, "");
+    EXPECT_TRUE(again.error.empty());
     EXPECT_TRUE(fs::exists(d.path / "downloads" / "alt.mp4")) << "an existing folder is left alone";
     EXPECT_EQ(again.context.paths.ROOT_DIR, d.path);
 
     test::TempFolder blocked;
     fs::create_directories(blocked.path / "programm");
     blocked.file("downloads");  // a file where the folder belongs
-    std::string error = prepare_startup(blocked.path / "programm" / "vintaro-downloader", "").error;
+    const std::string error = prepare_startup(blocked.path / "programm" / "vintaro-downloader", "").error.str();
     EXPECT_NE(error.find((blocked.path / "downloads").string()), std::string::npos) << error;
     EXPECT_EQ(error.rfind("Der Download-Ordner", 0), 0u) << error;
 }

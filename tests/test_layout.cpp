@@ -64,6 +64,8 @@ TEST(RowText, TheEndingStaysInViewTheTitleIsCut) {
          "a blank before the cut goes"},
         {"Grüße aus Köln am Rhein", " \u2013 fertig", 270, "Grüße aus Köln am\u2026 \u2013 fertig", true,
          "cut between characters, not bytes"},
+        {"Ein sehr langer Cafe\u0301titel", " \u2013 fertig", 300, "Ein sehr langer Caf\u2026 \u2013 fertig", true,
+         "never between a letter and its combining accent"},
         {"Ein sehr langer Videotitel", " \u2013 Fehler: Die Datei ist weg.", 100,
          "Ein sehr langer\u2026 \u2013 Fehler: Die Datei ist weg.", false,
          "an ending wider than the row: the title keeps its first characters"},

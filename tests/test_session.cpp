@@ -161,7 +161,7 @@ TEST(JobSession, TheAgeNoteFollowsTheVersionTheDateAndTheHeldRelease) {
         ASSERT_TRUE(t.ui.run_until([&] { return t.ui.all_run(); }));
         ASSERT_EQ(t.view.age_notes.size(), c.due ? 1u : 0u);
         if (c.due) {
-            EXPECT_EQ(t.view.age_notes[0].text.str(), engine_age_note(*engine_release_date(c.version)));
+            EXPECT_EQ(t.view.age_notes[0].text.str(), engine_age_note(*engine_release_date(c.version)).str());
         }
         EXPECT_TRUE(t.view.states.empty()) << "the question is no job";
     }
@@ -217,7 +217,7 @@ TEST(JobSession, ARunThatCannotStartStaysIdle) {
     t.session->download({}, {"ziel", "", "", "", ""});
     EXPECT_EQ(t.session->state(), SessionState::idle);
     EXPECT_TRUE(t.view.states.empty());
-    EXPECT_EQ(t.last_text(), nothing_checked_text());
+    EXPECT_EQ(t.last_text(), nothing_checked_text().str());
 }
 
 TEST(JobSession, WhatFollowsARun) {

@@ -402,13 +402,13 @@ TEST(SiteTexts, OnWindowsTheWayThroughIsFirefox) {
 TEST(SiteTexts, ChoosingAChromiumBrowserOnWindowsSaysSoAtOnce) {
     for (const char* chromium : {"Chrome", "Edge", "Brave", "Opera", "Vivaldi"}) {
         SCOPED_TRACE(chromium);
-        const std::string text = browser_choice_text(chromium, true);
+        const std::string text = browser_choice_text(chromium, true).str();
         EXPECT_NE(text.find("Firefox"), std::string::npos) << text;
         EXPECT_NE(text.find("Alt+B"), std::string::npos);
         EXPECT_NE(text.find("Alt+C"), std::string::npos);
-        EXPECT_EQ(browser_choice_text(chromium, false), "") << "Linux reads their cookies";
+        EXPECT_TRUE(browser_choice_text(chromium, false).empty()) << "Linux reads their cookies";
     }
-    for (const char* other : {"Firefox", "Keine (manuell/kein Login)"}) EXPECT_EQ(browser_choice_text(other, true), "");
+    for (const char* other : {"Firefox", "Keine (manuell/kein Login)"}) EXPECT_TRUE(browser_choice_text(other, true).empty());
 }
 
 TEST(SiteTexts, TheFallbackNamesAStepOnlyWhereOneHelps) {
@@ -596,9 +596,9 @@ std::string table_letters() {
 // Every key a text names is one the window has: the window's labels carry
 // the same letters (the window test checks its labels against this table).
 TEST(Keys, TheTextsNameTheKeysOfTheTable) {
-    const std::vector<std::string> texts = {no_link_text().str(), nothing_checked_text(), no_target_folder_text(),
+    const std::vector<std::string> texts = {no_link_text().str(), nothing_checked_text().str(), no_target_folder_text().str(),
                                             no_videos_found_text().str(), try_again_step(), engine_update_step(),
-                                            with_retry_hint({}, true).str(), browser_choice_text("Chrome", true),
+                                            with_retry_hint({}, true).str(), browser_choice_text("Chrome", true).str(),
                                             target_folder_step(), found_status_with_known(3, 3)};
     const std::string letters = table_letters();
     for (const std::string& text : texts) {

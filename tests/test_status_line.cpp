@@ -66,8 +66,18 @@ StatusText progress(int pos, double percent, std::optional<int> gauge = std::nul
     StatusText t{german("Video " + std::to_string(pos) + ": " + std::to_string(static_cast<int>(percent)) + "%"),
                  StatusKind::progress};
     t.position = pos;
+    t.stream = video_progress(pos);
     t.percent = percent;
     t.gauge = gauge;
+    return t;
+}
+
+// The engine's fetch of the given count, at a percentage.
+StatusText fetching(int fetch, int percent) {
+    StatusText t{german("Modul yt-dlp wird geladen: " + std::to_string(percent) + " %"), StatusKind::progress};
+    t.stream = engine_fetch_progress(fetch);
+    t.percent = percent;
+    t.gauge = percent;
     return t;
 }
 
@@ -92,6 +102,10 @@ TEST(StatusLine, WhatIsSpoken) {
         {progress(2, 60), Speech::progress},  // a new video starts afresh
         {progress(2, 74), Speech::none},
         {progress(2, 75), Speech::progress},
+        // The engine's fetch is a stream of its own, whatever its count.
+        {fetching(2, 30), Speech::progress},
+        {fetching(2, 45), Speech::none},
+        {fetching(3, 30), Speech::progress},  // a new fetch starts afresh
         {of_kind("Fehler bei 'T': kaputt", StatusKind::message), Speech::message},  // worded like a failure
         {of_kind("Alles gut", StatusKind::important), Speech::important},
         {of_kind("Nur zu sehen", StatusKind::silent), Speech::none},

@@ -130,7 +130,7 @@ TEST(TargetFolder, ALongPathIsShortenedInTheMiddleOfItsText) {
     EXPECT_EQ(shown.find("…\xCC\x88"), std::string::npos) << "a mark without its letter";
     EXPECT_FALSE(shown.ends_with("a")) << "a letter without its mark";
 
-    const std::string text = folder_not_made_text(path, std::make_error_code(std::errc::filename_too_long));
+    const std::string text = folder_not_made_text(path, std::make_error_code(std::errc::filename_too_long)).str();
     EXPECT_EQ(text.rfind("Der Zielordner '" + shown + "' konnte nicht angelegt werden.", 0), 0u) << text;
     EXPECT_LT(utf16_length(text), 400u) << text;
 

@@ -562,7 +562,7 @@ TEST(WindowCookies, AChromiumBrowserOnWindowsSaysWhatWorksInstead) {
     TempRoot root;
     FrameUnderTest t;
     MainFrame* f = t.frame;
-    const std::string chromium = browser_choice_text("Chrome", /*windows=*/true);
+    const std::string chromium = browser_choice_text("Chrome", /*windows=*/true).str();
     ASSERT_EQ(chromium.rfind("Unter Windows geben Chrome, Edge, Brave, Opera und Vivaldi ihre Cookies", 0), 0u);
     ASSERT_TRUE(wait_until([&] { return f->IsShownOnScreen(); }, std::chrono::seconds(10)));
     f->Raise();
@@ -576,7 +576,7 @@ TEST(WindowCookies, AChromiumBrowserOnWindowsSaysWhatWorksInstead) {
         const CivilDate now{today.GetYear(), static_cast<unsigned>(today.GetMonth()) + 1,
                             static_cast<unsigned>(today.GetDay())};
         if (engine_outdated(*release, now)) {
-            ASSERT_TRUE(wait_until([&] { return !t.statuses.empty() && t.statuses.back() == engine_age_note(*release); },
+            ASSERT_TRUE(wait_until([&] { return !t.statuses.empty() && t.statuses.back() == engine_age_note(*release).str(); },
                                    std::chrono::seconds(20)))
                 << ::testing::PrintToString(t.statuses);
         }

@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
+#include "base/utf8.h"
 #include "ui/platform.h"
 
 namespace vt {
@@ -155,10 +156,9 @@ void show_rows(wxCheckListBox* list, int rows) {
 std::string fit_row_text(const std::string& title, const std::string& ending, int width,
                          const std::function<int(const std::string&)>& measure) {
     if (measure(title + ending) <= width) return title + ending;
-    // Where each character of the title begins (UTF-8 lead bytes).
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < title.size(); ++i)
-        if ((static_cast<unsigned char>(title[i]) & 0xC0) != 0x80) starts.push_back(i);
+    // Where each character of the title begins, as a reader hears one: a
+    // cut never parts a letter from its accent.
+    const std::vector<std::size_t> starts = grapheme_starts(title);
     static const std::string ellipsis = "\u2026";
     auto cut = [&](std::size_t chars) {
         std::string kept = title.substr(0, chars < starts.size() ? starts[chars] : title.size());

@@ -10,7 +10,6 @@
 #include "jobs/tables.h"
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/failures.h"
-#include "jobs/texts/german.h"
 #include "jobs/texts/run_texts.h"
 #include "settings/config.h"
 #include "ui/layout.h"
@@ -87,8 +86,8 @@ MainFrame::MainFrame(const FrameContext& context)
     download_btn->Bind(wxEVT_BUTTON, &MainFrame::on_download, this);
     update_btn->Bind(wxEVT_BUTTON, &MainFrame::on_update, this);
     browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        if (std::string text = browser_choice_text(utf8_text(browser_choice->GetStringSelection())); !text.empty())
-            set_status(important_text(german(std::move(text))));
+        if (UserText text = browser_choice_text(utf8_text(browser_choice->GetStringSelection())); !text.empty())
+            set_status(important_text(std::move(text)));
     });
     // Bound after the status text's handler: called before it.
     browser_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
@@ -281,7 +280,7 @@ void MainFrame::_show_relevant_hint() {
 }
 
 void MainFrame::_start_status_line(std::shared_ptr<StatusWatcher> watcher) {
-    status_area = std::make_unique<StatusArea>(this, german("Bereit."));
+    status_area = std::make_unique<StatusArea>(this, ready_text());
     status_bar = status_area->bar();
     status_label = status_area->line();
     StatusOutputs out;
@@ -319,12 +318,12 @@ void MainFrame::set_status(StatusText text) {
 
 void MainFrame::on_select_all(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, true);
-    set_status(message_text(german(ALL_CHECKED_TEXT)));
+    set_status(message_text(all_checked_text()));
 }
 
 void MainFrame::on_select_none(wxCommandEvent&) {
     for (unsigned i = 0; i < video_list->GetCount(); ++i) video_list->Check(i, false);
-    set_status(message_text(german(NONE_CHECKED_TEXT)));
+    set_status(message_text(none_checked_text()));
 }
 
 void MainFrame::on_close(wxCloseEvent& event) {

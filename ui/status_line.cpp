@@ -37,7 +37,7 @@ std::vector<StatusText> FailureMeasure::take(StatusText text, long long now) {
     } else if (in_measure) {
         // A video's percentages wait as its newest, as on their way here.
         if (text.kind == StatusKind::progress && !waiting_.empty() && waiting_.back().kind == StatusKind::progress &&
-            waiting_.back().position == text.position)
+            waiting_.back().stream == text.stream)
             waiting_.back() = std::move(text);
         else
             waiting_.push_back(std::move(text));
@@ -117,7 +117,7 @@ void StatusLine::post(StatusText text) {
                 created = open_;
             }
             auto& items = open_->items;
-            if (!items.empty() && items.back().position == text.position)
+            if (!items.empty() && items.back().stream == text.stream)
                 items.back() = std::move(text);
             else
                 items.push_back(std::move(text));
@@ -155,8 +155,8 @@ Speech StatusLine::speech_for(const StatusText& text) {
     case StatusKind::silent: return Speech::none;
     case StatusKind::progress: break;
     }
-    if (text.position != spoken_position_) {
-        spoken_position_ = text.position;
+    if (text.stream != spoken_stream_) {
+        spoken_stream_ = text.stream;
         spoken_quarter_ = 0;
     }
     // 100 % counts as the last quarter: "fertig" follows at once.

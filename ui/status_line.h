@@ -156,8 +156,8 @@ private:
     std::shared_ptr<Batch> open_;
 
     // UI thread only.
-    int spoken_position_ = 0;
-    int spoken_quarter_ = 0;  // quarters already spoken of video spoken_position_
+    ProgressStream spoken_stream_;
+    int spoken_quarter_ = 0;  // quarters already spoken of spoken_stream_
     std::optional<int> gauge_;
     std::optional<long long> accepted_ms_;  // when the last text was taken
     std::optional<long long> line_ms_;      // when the line last changed

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <fstream>
-#include <random>
 #include <regex>
 #include <string_view>
 #include <vector>
@@ -373,7 +372,7 @@ void note_held_release(const fs::path& base_dir, const EngineFetchResult& r) {
         fs::remove(base_dir / HELD_MARK, ec);
         return;
     }
-    std::ofstream(base_dir / HELD_MARK) << r.tag << "\n";
+    replace_file(base_dir / HELD_MARK, r.tag + "\n");
 }
 
 }  // namespace

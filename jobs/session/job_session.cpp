@@ -12,7 +12,6 @@
 #include "jobs/texts/analysis_texts.h"
 #include "jobs/texts/engine_fetch_texts.h"
 #include "jobs/texts/engine_update_texts.h"
-#include "jobs/texts/german.h"
 #include "jobs/texts/links.h"
 #include "jobs/texts/outcome_texts.h"
 #include "jobs/texts/run_texts.h"
@@ -114,12 +113,12 @@ void JobSession::analyse(const std::string& typed, const std::string& browser_la
         post([this, exe = job.engine.exe] { _engine_found(exe); });
         if (job.engine.exe.empty()) return refuse(important_text(engine_missing_text()));
         if (std::optional<CookieRefusal> refusal = cookie_file_problem(browser_cookies, cookie_file))
-            return refuse(important_text(german(error_text(cookie_refusal_text(*refusal).str()))));
+            return refuse(important_text(error_text(cookie_refusal_text(*refusal))));
         post([this, first = links.front(), single = links.size() == 1] {
             source_url_ = first;
             entries_.clear();
             view_.show_list({}, {});
-            if (single) road_->post(message_text(german(ANALYSING_TEXT)));
+            if (single) road_->post(message_text(analysing_text()));
         });
         AnalysisSink sink{
             on_ui<std::vector<VideoEntry>, std::vector<bool>, LinksSummary>(
@@ -127,8 +126,8 @@ void JobSession::analyse(const std::string& typed, const std::string& browser_la
                     _listed(std::move(entries), std::move(known), summary);
                 }),
             on_ui<const AnalysisFailure&>(post, [this](auto why) { _ended_with(important_text(analysis_failed_text(why))); }),
-            on_ui<>(post, [this] { _ended_with(important_text(german(ANALYSIS_ENDED_TEXT))); }),
-            [road](std::size_t index, std::size_t count) { road->post(message_text(german(reading_link_text(index, count)))); },
+            on_ui<>(post, [this] { _ended_with(important_text(analysis_ended_text())); }),
+            [road](std::size_t index, std::size_t count) { road->post(message_text(reading_link_text(index, count))); },
             on_ui<const std::string&, bool, AnalysisSink::PasswordAnswer>(
                 post, [this](auto link, auto wrong, auto answer) {
                     answer(view_.ask_password(password_question(link, wrong)));
@@ -273,7 +272,7 @@ void JobSession::_ask_engine_version() {
             if (question != version_question_) return;  // a renewal came in between and knows better
             _learn_version(answer);
             if (engine_outdated_ && state_ == SessionState::idle)
-                view_.show_age_note(message_text(german(engine_age_note(*engine_released_))));
+                view_.show_age_note(message_text(engine_age_note(*engine_released_)));
         });
     }).detach();
 }
@@ -298,9 +297,9 @@ void JobSession::renew_engine() {
     road_->post(message_text(engine_fetch_start_text()));
     view_.set_gauge(0);
     // Every percentage moves the gauge; the status road speaks the quarters.
-    auto progress = [road = road_, position = -++engine_fetches_](int percent) {
+    auto progress = [road = road_, stream = engine_fetch_progress(++engine_fetches_)](int percent) {
         StatusText text(engine_fetch_progress_text(percent), StatusKind::progress);
-        text.position = position;
+        text.stream = stream;
         text.percent = percent;
         text.gauge = percent;
         road->post(std::move(text));

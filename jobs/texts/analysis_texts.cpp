@@ -96,8 +96,8 @@ std::string password_question(const std::string& video, bool wrong) {
     return wrong ? "Das Passwort war falsch. " + question : question;
 }
 
-std::string reading_link_text(std::size_t index, std::size_t count) {
-    return "Analysiere Link " + std::to_string(index + 1) + " von " + std::to_string(count) + ", bitte warten...";
+UserText reading_link_text(std::size_t index, std::size_t count) {
+    return german("Analysiere Link " + std::to_string(index + 1) + " von " + std::to_string(count) + ", bitte warten...");
 }
 
 UserText links_found_text(const LinksSummary& summary, std::size_t count, std::size_t known) {
@@ -110,5 +110,11 @@ UserText links_found_text(const LinksSummary& summary, std::size_t count, std::s
     for (const LinkFailure& f : summary.failures) text += " Link " + f.link + ": " + analysis_failed_text(f.why).str();
     return joined(german(std::move(text)), logged_lines_text(summary.logged));
 }
+
+UserText ready_text() { return german("Bereit."); }
+UserText analysing_text() { return german("Analysiere Link, bitte warten..."); }
+UserText analysis_ended_text() { return german("Analyse abgebrochen."); }
+UserText all_checked_text() { return german("Alle Videos ausgewaehlt."); }
+UserText none_checked_text() { return german("Auswahl aufgehoben."); }
 
 }  // namespace vt

@@ -57,7 +57,7 @@ UserText analysis_failure_reason(const AnalysisFailure& failure);
 UserText analysis_failed_text(const AnalysisFailure& failure);
 
 // "Analysiere Link {i} von {n}, bitte warten..." (`index` 0-based).
-std::string reading_link_text(std::size_t index, std::size_t count);
+UserText reading_link_text(std::size_t index, std::size_t count);
 
 // The end of an analysis of several links: "{k} von {n} Links ergaben
 // Videos: " and found_status_with_known(), or "Keiner der {n} Links ergab
@@ -74,10 +74,12 @@ std::string private_options_failure_text();
 inline constexpr const char* PASSWORD_DIALOG_TITLE = "Passwort für das Video";
 std::string password_question(const std::string& video, bool wrong);
 
-// The window's texts around an analysis and the check marks.
-inline constexpr const char* ANALYSING_TEXT = "Analysiere Link, bitte warten...";
-inline constexpr const char* ANALYSIS_ENDED_TEXT = "Analyse abgebrochen.";
-inline constexpr const char* ALL_CHECKED_TEXT = "Alle Videos ausgewaehlt.";
-inline constexpr const char* NONE_CHECKED_TEXT = "Auswahl aufgehoben.";
+// The window's texts: at its start, around an analysis and for the check
+// marks.
+UserText ready_text();
+UserText analysing_text();
+UserText analysis_ended_text();
+UserText all_checked_text();
+UserText none_checked_text();
 
 }  // namespace vt

@@ -1,6 +1,7 @@
 #include "jobs/texts/delivery_texts.h"
 
 #include "jobs/keys.h"
+#include "jobs/texts/german.h"
 #include "jobs/texts/steps.h"
 #include "jobs/texts/system_texts.h"
 
@@ -69,11 +70,11 @@ std::string checker_trouble_text(CheckerTrouble why) {
     return {};
 }
 
-std::string checker_refusal_text(const std::string& program, CheckerTrouble why) {
-    return "Fehler: Das Prüfprogramm ('" + shown_path(program) + "') lässt sich nicht starten" +
-           with_reason(checker_trouble_text(why)) +
-           ". Ohne es kann keine geladene Datei geprüft werden, deshalb wird nichts heruntergeladen. " +
-           CHECKER_PLACE_STEP;
+UserText checker_refusal_text(const std::string& program, CheckerTrouble why) {
+    return german("Fehler: Das Prüfprogramm ('" + shown_path(program) + "') lässt sich nicht starten" +
+                  with_reason(checker_trouble_text(why)) +
+                  ". Ohne es kann keine geladene Datei geprüft werden, deshalb wird nichts heruntergeladen. " +
+                  CHECKER_PLACE_STEP);
 }
 
 std::string wrong_file_kind_text(const std::string& extension) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/user_text.h"
 #include "jobs/run/delivery.h"
 #include "jobs/texts/steps.h"
 
@@ -24,7 +25,7 @@ inline const std::string FFMPEG_MISSING_STATUS =
 
 // The file checker did not start or did not greet before a run: the run is
 // refused. `program` is where it should be.
-std::string checker_refusal_text(const std::string& program, CheckerTrouble why);
+UserText checker_refusal_text(const std::string& program, CheckerTrouble why);
 
 // Why the checker did not run or does not count, as the refusal above and
 // a file's failure say it; empty for a start that failed without a reason.

@@ -3,14 +3,16 @@
 #include <cstdio>
 
 #include "jobs/keys.h"
+#include "jobs/texts/german.h"
 
 namespace vt {
 
-std::string engine_age_note(const CivilDate& release) {
+UserText engine_age_note(const CivilDate& release) {
     char date[48];
     std::snprintf(date, sizeof date, "%02u.%02u.%04d", release.day, release.month, release.year);
-    return std::string("Bereit. Hinweis: Das Modul yt-dlp ist vom ") + date +
-           " und damit älter als 90 Tage. Videoseiten ändern sich oft; mit " + alt_key(Key::Update) + " wird es aktualisiert.";
+    return german(std::string("Bereit. Hinweis: Das Modul yt-dlp ist vom ") + date +
+                  " und damit älter als 90 Tage. Videoseiten ändern sich oft; mit " + alt_key(Key::Update) +
+                  " wird es aktualisiert.");
 }
 
 std::string engine_age_hint() {

@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "base/user_text.h"
 #include "jobs/engine_setup/engine_age.h"
 
 namespace vt {
 
 // "Bereit. Hinweis: Das Modul yt-dlp ist vom DD.MM.YYYY und damit älter als
 // 90 Tage. ..." for the status line of an idle window.
-std::string engine_age_note(const CivilDate& release);
+UserText engine_age_note(const CivilDate& release);
 
 // What ends a failure text of an outdated engine.
 std::string engine_age_hint();

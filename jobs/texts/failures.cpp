@@ -11,6 +11,7 @@
 #include "jobs/texts/run_texts.h"
 #include "jobs/texts/engine_update_texts.h"
 #include "jobs/keys.h"
+#include "jobs/texts/german.h"
 #include "jobs/texts/links.h"
 
 namespace vt {
@@ -340,14 +341,14 @@ std::string logged_error_text(const std::string& raw, const std::string& link, b
     return "Dabei meldete yt-dlp einen Fehler, über den es hinwegging (englisch): " + with_period(cut(cleaned, 160));
 }
 
-std::string browser_choice_text(const std::string& browser_label, bool windows) {
+UserText browser_choice_text(const std::string& browser_label, bool windows) {
     if (!windows) return {};
     for (const char* chromium : {"Chrome", "Edge", "Brave", "Opera", "Vivaldi"})
         if (browser_label == chromium) {
             EngineLine kept;
             kept.kind = LineKind::chromium_cookies_kept;
             kept.next = kind_traits(kept.kind).next;
-            return line_sentence(kept, {}, windows);
+            return german(line_sentence(kept, {}, windows));
         }
     return {};
 }

@@ -73,6 +73,6 @@ std::string logged_error_text(const std::string& raw, const std::string& link, b
 // cookies from other programs: the sentence that says so and what works
 // (Firefox, a cookie file), said at once when one of them is chosen. Empty
 // for Firefox, for "Keine" and everywhere but on Windows.
-std::string browser_choice_text(const std::string& browser_label, bool windows = kOnWindows);
+UserText browser_choice_text(const std::string& browser_label, bool windows = kOnWindows);
 
 }  // namespace vt

@@ -42,21 +42,22 @@ UserText video_failure_text(const VideoFailure& f) { return german(failure_sente
 
 StatusText run_event_status(const RunEvent& e) {
     switch (e.kind) {
-    case RunEvent::Kind::loading: return message_text(german(loading_text(e.position, e.total, title_of(e))));
-    case RunEvent::Kind::checking: return message_text(german(checking_text(e.position, e.total, title_of(e))));
+    case RunEvent::Kind::loading: return message_text(loading_text(e.position, e.total, title_of(e)));
+    case RunEvent::Kind::checking: return message_text(checking_text(e.position, e.total, title_of(e)));
     case RunEvent::Kind::progress: {
-        StatusText t{german(progress_text(e.position, e.total, title_of(e), e.progress.percent_text)),
+        StatusText t{progress_text(e.position, e.total, title_of(e), e.progress.percent_text),
                      StatusKind::progress};
         // The title is heard with the video's start and its outcome; its
         // quarters say only how far it is.
-        t.spoken = german(spoken_progress_text(e.position, e.total, e.progress.percent_text));
+        t.spoken = spoken_progress_text(e.position, e.total, e.progress.percent_text);
         t.position = e.position;
+        t.stream = video_progress(e.position);
         t.percent = e.progress.percent;
         t.gauge = e.progress.gauge;
         return t;
     }
     case RunEvent::Kind::finished: {
-        StatusText t{german(finished_video_text(e.position, e.total, title_of(e), e.without_sound)),
+        StatusText t{finished_video_text(e.position, e.total, title_of(e), e.without_sound),
                      StatusKind::finished};
         t.position = e.position;
         t.gauge = e.progress.gauge;
@@ -64,12 +65,12 @@ StatusText run_event_status(const RunEvent& e) {
     }
     case RunEvent::Kind::failed: {
         const UserText failure = video_failure_text(e.failure);
-        StatusText t = important_text(german(failed_video_text(title_of(e), failure.str())));
+        StatusText t = important_text(failed_video_text(title_of(e), failure));
         t.position = e.position;
         t.failure = failure;
         return t;
     }
-    case RunEvent::Kind::trouble: return important_text(german(error_text(fault_text(e.thrown).str())));
+    case RunEvent::Kind::trouble: return important_text(error_text(fault_text(e.thrown)));
     }
     return {};
 }
@@ -77,7 +78,7 @@ StatusText run_event_status(const RunEvent& e) {
 UserText run_event_outcome(const RunEvent& e) {
     switch (e.kind) {
     case RunEvent::Kind::finished: return german(delivered_outcome(e.without_sound));
-    case RunEvent::Kind::failed: return german(error_text(failure_sentence(e.failure)));
+    case RunEvent::Kind::failed: return error_text(german(failure_sentence(e.failure)));
     default: break;
     }
     return {};
@@ -106,14 +107,14 @@ UserText folder_refusal_text(const std::string& text, const FolderRefusal& r) {
 
 StatusText run_refusal_status(const RunRefusal& r) {
     switch (r.kind) {
-    case RunRefusal::Kind::nothing_checked: return message_text(german(nothing_checked_text()));
-    case RunRefusal::Kind::no_target_folder: return message_text(german(no_target_folder_text()));
+    case RunRefusal::Kind::nothing_checked: return message_text(nothing_checked_text());
+    case RunRefusal::Kind::no_target_folder: return message_text(no_target_folder_text());
     case RunRefusal::Kind::target_folder: return important_text(folder_refusal_text(r.folder_text, r.folder));
     case RunRefusal::Kind::ffmpeg_missing: return important_text(german(FFMPEG_MISSING_STATUS));
-    case RunRefusal::Kind::checker: return important_text(german(checker_refusal_text(r.program, r.checker)));
-    case RunRefusal::Kind::cookie_file: return important_text(german(error_text(cookie_refusal_text(r.cookies).str())));
-    case RunRefusal::Kind::folder_not_made: return important_text(german(folder_not_made_text(r.folder_text, r.error)));
-    case RunRefusal::Kind::folder_not_writable: return important_text(german(folder_not_writable_text(r.folder_text)));
+    case RunRefusal::Kind::checker: return important_text(checker_refusal_text(r.program, r.checker));
+    case RunRefusal::Kind::cookie_file: return important_text(error_text(cookie_refusal_text(r.cookies)));
+    case RunRefusal::Kind::folder_not_made: return important_text(folder_not_made_text(r.folder_text, r.error));
+    case RunRefusal::Kind::folder_not_writable: return important_text(folder_not_writable_text(r.folder_text));
     }
     return {};
 }

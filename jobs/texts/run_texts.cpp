@@ -16,13 +16,13 @@ UserText no_link_text() {
     return german("Bitte zuerst einen Link eintragen. Mit " + alt_key(Key::Link) + " in das Linkfeld wechseln.");
 }
 
-std::string nothing_checked_text() {
-    return "Bitte mindestens ein Video auswaehlen. In der Liste mit " + alt_key(Key::SelectAll) +
-           " alle oder mit der Leertaste einzelne Videos auswählen.";
+UserText nothing_checked_text() {
+    return german("Bitte mindestens ein Video auswaehlen. In der Liste mit " + alt_key(Key::SelectAll) +
+                  " alle oder mit der Leertaste einzelne Videos auswählen.");
 }
 
-std::string no_target_folder_text() {
-    return "Bitte einen Zielordner auswaehlen. Mit " + alt_key(Key::TargetFolder) + " den Zielordner wählen.";
+UserText no_target_folder_text() {
+    return german("Bitte einen Zielordner auswaehlen. Mit " + alt_key(Key::TargetFolder) + " den Zielordner wählen.");
 }
 
 std::string check_link_step() {
@@ -59,7 +59,7 @@ std::string cookie_copy_not_made_text(const std::string& parent) {
            " die Cookie-Datei leeren und ohne sie laden.";
 }
 
-std::string error_text(const std::string& problem) { return "Fehler: " + problem; }
+UserText error_text(const UserText& problem) { return german("Fehler: " + problem.str()); }
 
 namespace {
 
@@ -88,44 +88,44 @@ std::string folder_is_a_file_text(const std::string& text) {
     return choose_another("Der Zielordner '" + shown_path(text) + "' ist eine Datei, kein Ordner.");
 }
 
-std::string folder_not_made_text(const std::string& text, const std::error_code& ec) {
+UserText folder_not_made_text(const std::string& text, const std::error_code& ec) {
     const std::string problem = "Der Zielordner '" + shown_path(text) + "' konnte nicht angelegt werden.";
-    return (ec ? with_system_reason(problem, ec) : problem + " Es ist kein Ordner.") + " " + target_folder_step();
+    return german((ec ? with_system_reason(problem, ec) : problem + " Es ist kein Ordner.") + " " + target_folder_step());
 }
 
-std::string folder_not_writable_text(const std::string& text) {
-    return "Der Zielordner '" + shown_path(text) + "' ist nicht beschreibbar. " + target_folder_step();
+UserText folder_not_writable_text(const std::string& text) {
+    return german("Der Zielordner '" + shown_path(text) + "' ist nicht beschreibbar. " + target_folder_step());
 }
 
-std::string download_folder_not_made_text(const std::string& folder, const std::error_code& ec) {
-    return with_system_reason("Der Download-Ordner '" + shown_path(folder) + "' konnte nicht angelegt werden.", ec) +
-           " Bitte das Programm in einen Ordner entpacken, in dem Sie schreiben dürfen.";
+UserText download_folder_not_made_text(const std::string& folder, const std::error_code& ec) {
+    return german(with_system_reason("Der Download-Ordner '" + shown_path(folder) + "' konnte nicht angelegt werden.", ec) +
+                  " Bitte das Programm in einen Ordner entpacken, in dem Sie schreiben dürfen.");
 }
 
-std::string loading_text(int pos, int total, const std::string& title) {
-    return "Lade " + of_total(pos, total) + ": " + title;
+UserText loading_text(int pos, int total, const std::string& title) {
+    return german("Lade " + of_total(pos, total) + ": " + title);
 }
 
-std::string checking_text(int pos, int total, const std::string& title) {
-    return "Video " + of_total(pos, total) + " wird geprüft: " + title;
+UserText checking_text(int pos, int total, const std::string& title) {
+    return german("Video " + of_total(pos, total) + " wird geprüft: " + title);
 }
 
-std::string progress_text(int pos, int total, const std::string& title, const std::string& percent) {
-    return "Video " + of_total(pos, total) + " (" + title + "): " + percent;
+UserText progress_text(int pos, int total, const std::string& title, const std::string& percent) {
+    return german("Video " + of_total(pos, total) + " (" + title + "): " + percent);
 }
 
-std::string spoken_progress_text(int pos, int total, const std::string& percent) {
-    return "Video " + of_total(pos, total) + ": " + percent;
+UserText spoken_progress_text(int pos, int total, const std::string& percent) {
+    return german("Video " + of_total(pos, total) + ": " + percent);
 }
 
-std::string finished_video_text(int pos, int total, const std::string& title, bool without_sound) {
-    return "Video " + of_total(pos, total) + " fertig" + (without_sound ? WITHOUT_SOUND : "") + ": " + title;
+UserText finished_video_text(int pos, int total, const std::string& title, bool without_sound) {
+    return german("Video " + of_total(pos, total) + " fertig" + (without_sound ? WITHOUT_SOUND : "") + ": " + title);
 }
 
 std::string delivered_outcome(bool without_sound) { return std::string("fertig") + (without_sound ? WITHOUT_SOUND : ""); }
 
-std::string failed_video_text(const std::string& title, const std::string& failure) {
-    return "Fehler bei '" + title + "': " + failure;
+UserText failed_video_text(const std::string& title, const UserText& failure) {
+    return german("Fehler bei '" + title + "': " + failure.str());
 }
 
 UserText failures_together_text(const std::vector<std::pair<int, UserText>>& failures) {

@@ -22,9 +22,9 @@ struct RunResult;  // jobs/run/run_result.h
 // "Bitte zuerst einen Link eintragen." and the key of the link field.
 UserText no_link_text();
 // "Bitte mindestens ein Video auswaehlen." and how to check videos.
-std::string nothing_checked_text();
+UserText nothing_checked_text();
 // "Bitte einen Zielordner auswaehlen." and the key of the folder picker.
-std::string no_target_folder_text();
+UserText no_target_folder_text();
 // The step after an answer without videos or without information: the
 // link, checked in the browser, or a single video's link instead, with the
 // link field's key.
@@ -51,7 +51,7 @@ std::string cookie_copy_not_made_text(const std::string& parent);
 
 // "Fehler: {problem}": a refusal in the status line, and a failed video's
 // outcome in its row.
-std::string error_text(const std::string& problem);
+UserText error_text(const UserText& problem);
 
 // ---- The target folder ------------------------------------------------------
 
@@ -65,31 +65,31 @@ std::string folder_path_too_long_text(std::size_t max_length);
 std::string folder_is_a_file_text(const std::string& text);
 // The folder could not be made: the system's reason `ec`, or none when
 // something that is no folder stands in its place.
-std::string folder_not_made_text(const std::string& text, const std::error_code& ec);
+UserText folder_not_made_text(const std::string& text, const std::error_code& ec);
 // No work folder can be made in it.
-std::string folder_not_writable_text(const std::string& text);
+UserText folder_not_writable_text(const std::string& text);
 // At start: the default download folder beside the program could not be
 // made (`ec` the system's reason).
-std::string download_folder_not_made_text(const std::string& folder, const std::error_code& ec);
+UserText download_folder_not_made_text(const std::string& folder, const std::error_code& ec);
 
 // ---- A running download -----------------------------------------------------
 
 // "Lade {pos} von {total}: {title}", when the engine gets to a video.
-std::string loading_text(int pos, int total, const std::string& title);
+UserText loading_text(int pos, int total, const std::string& title);
 // "Video {pos} von {total} wird geprüft: {title}", while the check of its
 // file takes longer than a few seconds.
-std::string checking_text(int pos, int total, const std::string& title);
+UserText checking_text(int pos, int total, const std::string& title);
 // A video's progress: "Video {pos} von {total} ({title}): {percent}" on the
 // line, and without the title for a screen reader.
-std::string progress_text(int pos, int total, const std::string& title, const std::string& percent);
-std::string spoken_progress_text(int pos, int total, const std::string& percent);
+UserText progress_text(int pos, int total, const std::string& title, const std::string& percent);
+UserText spoken_progress_text(int pos, int total, const std::string& percent);
 // "Video {pos} von {total} fertig: {title}", with " (ohne Ton)" after
 // "fertig" for a video without sound.
-std::string finished_video_text(int pos, int total, const std::string& title, bool without_sound);
+UserText finished_video_text(int pos, int total, const std::string& title, bool without_sound);
 // A delivered video's outcome in its row: "fertig", or "fertig (ohne Ton)".
 std::string delivered_outcome(bool without_sound);
 // "Fehler bei '{title}': {failure}".
-std::string failed_video_text(const std::string& title, const std::string& failure);
+UserText failed_video_text(const std::string& title, const UserText& failure);
 // Failures that came together, told in one text: "Videos 3 bis 40
 // fehlgeschlagen: {failure}" for a stretch of videos, else "{n} Videos
 // fehlgeschlagen", and, when the reasons differ, the most common one and

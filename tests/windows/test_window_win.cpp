@@ -42,7 +42,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     const fs::path exe = root.root / "programm" / "vintaro-downloader.exe";
     // Nothing on the PATH either: only the program's folder counts.
     const Startup without = prepare_startup(exe, "");
-    ASSERT_EQ(without.error, "");
+    ASSERT_TRUE(without.error.empty()) << without.error.str();
     ASSERT_TRUE(without.context.engine.exe.empty());
     {
         FrameContext context = without.context;
@@ -66,7 +66,7 @@ TEST(WindowProgramFolder, MissingEngineThenTheStandInBesideTheProgram) {
     }
 
     const Startup with = prepare_startup(exe, "");
-    ASSERT_EQ(with.error, "");
+    ASSERT_TRUE(with.error.empty()) << with.error.str();
     ASSERT_EQ(with.context.engine.exe, root.root / "programm" / "yt-dlp.exe");
     // The stand-in's mode comes from a file, changed between jobs.
     FrameContext context = with.context;
