@@ -504,9 +504,8 @@ void MainFrame::show_outcome(int position, const std::string& outcome) {
 wxString MainFrame::_row_text(int position) const {
     const std::string& reason = row_reasons[position];
     if (reason.empty()) return wx_text(row_label(session->entries()[position], reason));
-    // The whole label's ending: what row_label() puts after the title.
-    const std::string title = row_label(session->entries()[position], "");
-    const std::string ending = row_label(session->entries()[position], reason).substr(title.size());
+    const std::string title = entry_label(session->entries()[position]);
+    const std::string ending = row_ending(reason);
     const int width = check_list_text_width(video_list);
     return wx_text(fit_row_text(title, ending, width, [this](const std::string& text) {
         return video_list->GetTextExtent(wx_text(text)).x;

@@ -33,9 +33,9 @@ std::string entry_label(const VideoEntry& e) {
     return title + buf;
 }
 
-std::string row_label(const VideoEntry& e, const std::string& reason) {
-    return reason.empty() ? entry_label(e) : entry_label(e) + " \u2013 " + reason;
-}
+std::string row_ending(const std::string& reason) { return reason.empty() ? std::string() : " \u2013 " + reason; }
+
+std::string row_label(const VideoEntry& e, const std::string& reason) { return entry_label(e) + row_ending(reason); }
 
 std::string entry_title(const VideoEntry& e) { return title_or(e, "Video"); }
 

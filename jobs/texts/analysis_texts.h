@@ -23,6 +23,9 @@ std::string entry_label(const VideoEntry& e);
 // A list row: the entry's label, and after " – " why the row is as it is (a
 // run's outcome, "fertig" or "Fehler: …", or "schon geladen"), if anything.
 std::string row_label(const VideoEntry& e, const std::string& reason);
+// What row_label() puts after the entry's label for `reason`: " – {reason}",
+// or nothing for no reason.
+std::string row_ending(const std::string& reason);
 
 // Title for status texts: "title", else "id", else "Video".
 std::string entry_title(const VideoEntry& e);
