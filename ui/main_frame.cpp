@@ -326,12 +326,16 @@ void MainFrame::on_select_none(wxCommandEvent&) {
     set_status(message_text(none_checked_text()));
 }
 
+Choices MainFrame::_choices() const {
+    return {.output_dir = utf8_text(output_picker->GetPath()),
+            .quality = utf8_text(quality_choice->GetStringSelection()),
+            .format = utf8_text(format_choice->GetStringSelection()),
+            .cookie_file = utf8_text(cookie_picker->GetPath()),
+            .cookie_browser = utf8_text(browser_choice->GetStringSelection())};
+}
+
 void MainFrame::on_close(wxCloseEvent& event) {
-    settings.choices = {.output_dir = utf8_text(output_picker->GetPath()),
-                        .quality = utf8_text(quality_choice->GetStringSelection()),
-                        .format = utf8_text(format_choice->GetStringSelection()),
-                        .cookie_file = utf8_text(cookie_picker->GetPath()),
-                        .cookie_browser = utf8_text(browser_choice->GetStringSelection())};
+    settings.choices = _choices();
     // A settings file that cannot be written must not keep the window open;
     // the old file stays as it was. One that could not be read is kept as
     // "VT-Config.ini.bak" first.
@@ -366,8 +370,8 @@ void MainFrame::on_url_paste(wxClipboardTextEvent& event) {
 // ---- The user's presses --------------------------------------------------------
 
 void MainFrame::on_weiter(wxCommandEvent&) {
-    session->analyse(utf8_text(url_ctrl->GetValue()), utf8_text(browser_choice->GetStringSelection()),
-                     utf8_text(cookie_picker->GetPath()));
+    const Choices c = _choices();
+    session->analyse(utf8_text(url_ctrl->GetValue()), c.cookie_browser, c.cookie_file);
 }
 
 void MainFrame::on_url_enter(wxCommandEvent& event) {
@@ -385,10 +389,9 @@ void MainFrame::on_char_hook(wxKeyEvent& event) {
 void MainFrame::on_download(wxCommandEvent&) {
     wxArrayInt checked;
     video_list->GetCheckedItems(checked);
+    const Choices c = _choices();
     session->download(std::vector<int>(checked.begin(), checked.end()),
-                      {utf8_text(output_picker->GetPath()), utf8_text(quality_choice->GetStringSelection()),
-                       utf8_text(format_choice->GetStringSelection()), utf8_text(cookie_picker->GetPath()),
-                       utf8_text(browser_choice->GetStringSelection())});
+                      {c.output_dir, c.quality, c.format, c.cookie_file, c.cookie_browser});
 }
 
 void MainFrame::on_update(wxCommandEvent&) { session->renew_engine(); }

@@ -85,6 +85,8 @@ private:
     void _build_run_rows(wxPanel* panel, wxBoxSizer* main_column);
     void _start_status_line(std::shared_ptr<StatusWatcher> watcher);
     void _restore_choices();
+    // The five choices as the controls show them now.
+    Choices _choices() const;
     void _show_relevant_hint();
 
     // What the session tells the window (SessionView).
